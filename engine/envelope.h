@@ -1,0 +1,28 @@
+// Envelope generator (type 7): up to eight linear ramps from a first level, restarted by a trigger.
+#pragma once
+
+#include <cstdint>
+
+#include "signal_level.h"
+
+namespace corvane {
+
+inline constexpr int MaxEnvelopeSteps = 8;
+inline constexpr int EnvelopeValueCount = 18;  // count, first level, then eight (level, ms) pairs
+
+struct EnvelopeState {
+    std::int16_t level[MaxEnvelopeSteps + 1];
+    std::int32_t duration[MaxEnvelopeSteps + 1];  // [1..8] in samples; [0] unused
+    std::int32_t counter;
+    std::int32_t rate[MaxEnvelopeSteps + 1];  // [1..count] accumulator increments
+    std::int16_t step;                        // 1 … count + 1; count + 1 means finished
+    std::int16_t count;
+    std::int32_t progress;  // 0 at a step's start, about 240000000 at its end
+};
+
+// values: the eighteen integers in file order. Every used step's time must be at least 1 ms
+// and count within 0 … 8; the reader refuses anything else before calling this.
+void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeValueCount]);
+void EnvelopeTick(const CurrentModule& module);
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+// File dump set-up, tick and close, with every failure reported through the fatal-error routine.
+#include "file_dump.h"
+
+#include "fatal_error.h"
+
+namespace corvane {
+
+namespace {
+
+void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
+    out[0] = static_cast<unsigned char>(value % 256);
+    out[1] = static_cast<unsigned char>(value / 256 % 256);
+    out[2] = static_cast<unsigned char>(value / 65536 % 256);
+    out[3] = static_cast<unsigned char>(value / 16777216 % 256);
+}
+
+}  // namespace
+
+void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]) {
+    static constexpr unsigned char Template[WavHeaderSize] = {
+        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+        16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,
+        2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    for (int i = 0; i < WavHeaderSize; ++i) header[i] = Template[i];
+    const auto dataSize = static_cast<std::uint32_t>(2 * std::int64_t{sampleCount});
+    PutLittleEndian32(header + 4, dataSize + 36);
+    PutLittleEndian32(header + 40, dataSize);
+}
+
+void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
+                  std::int32_t sampleCount) {
+    state.file = &file;
+    if (!file.Open(path)) FatalError(FatalCode::SampleFileNotOpened);
+    if (format == 0) {
+        unsigned char header[WavHeaderSize];
+        MakeWavHeader(sampleCount, header);
+        // A failure here can only be a flush of a full buffer, which 44 bytes never cause;
+        // the file's state remembers any failure for the first sample write and the close.
+        file.PutBytes(header, WavHeaderSize);
+    }
+}
+
+void FileDumpTick(const CurrentModule& module) {
+    auto& state = *static_cast<FileDumpState*>(module.CurrentState);
+    const auto sample = static_cast<std::uint16_t>(LevelToSample(*module.CurrentInputs[0]));
+    if (!state.file->PutSample(sample)) FatalError(FatalCode::SampleNotWritten);
+}
+
+void FileDumpClose(FileDumpState& state) {
+    if (state.file != nullptr && !state.file->Close()) FatalError(FatalCode::SampleNotWritten);
+}
+
+}  // namespace corvane

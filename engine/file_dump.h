@@ -1,0 +1,41 @@
+// File dump (type 16): records its audio input as 16-bit mono samples in a WAV or raw file.
+#pragma once
+
+#include <cstdint>
+
+#include "sample_file.h"
+#include "signal_level.h"
+
+namespace corvane {
+
+inline constexpr int WavHeaderSize = 44;
+
+struct FileDumpState {
+    SampleFile* file;  // owned by the engine's pool of sample files, one per module slot
+};
+
+// Level to 16-bit sample: v × 32767 / 12000, truncated, then limited to 16 bits, because the
+// triangle's lowest entry lies just outside full scale and would otherwise wrap to a spike.
+constexpr std::int16_t LevelToSample(SignalLevel level) {
+    std::int32_t sample = std::int32_t{level} * 32767 / 12000;
+    if (sample < -32768) sample = -32768;
+    if (sample > 32767) sample = 32767;
+    return static_cast<std::int16_t>(sample);
+}
+
+// The 44-byte RIFF WAVE header for sampleCount samples (which must satisfy WavSizesFit).
+void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]);
+constexpr bool WavSizesFit(std::int32_t sampleCount) {
+    return sampleCount >= 0 && 2 * std::int64_t{sampleCount} + 36 <= 0xFFFFFFFFll;
+}
+
+// Opens the file and, for format 0, writes the header. Ends the run with fatal error 2
+// when the file cannot be opened.
+void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
+                  std::int32_t sampleCount);
+// Ends the run with fatal error 4 when a sample cannot be written.
+void FileDumpTick(const CurrentModule& module);
+// Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.
+void FileDumpClose(FileDumpState& state);
+
+}  // namespace corvane

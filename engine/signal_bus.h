@@ -1,0 +1,51 @@
+// The signal bus: module, state, output, input and constant tables, and the sample loop over them.
+#pragma once
+
+#include <cstdint>
+
+#include "description_reader.h"
+#include "envelope.h"
+#include "file_dump.h"
+#include "lowpass_filter.h"
+#include "oscillator.h"
+#include "signal_level.h"
+
+namespace corvane {
+
+inline constexpr int ConstantTableLength = 2 * FullScale + 1;
+
+union ModuleStateRecord {
+    OscillatorState oscillator;
+    FilterState filter;
+    EnvelopeState envelope;
+    FileDumpState fileDump;
+};
+
+struct ModuleTableEntry {
+    std::int16_t typeCode;
+    TickHandler tick;
+};
+
+// Every table a run needs, in one value so that tests can build a bus of their own.
+struct SignalBus {
+    RunHeader header;
+    ModuleTableEntry ModuleTable[MaxModules];
+    ModuleStateRecord States[MaxModules];
+    SignalLevel OutputTable[MaxModules][2];  // main, sync
+    const SignalLevel* InputTable[MaxModules][InputsPerModule];
+    SignalLevel ConstantTable[ConstantTableLength];
+    CurrentModule Contexts[MaxModules];  // each module's context, fixed before the loop
+};
+
+// The tick handler for a type code the reader accepts.
+TickHandler HandlerFor(std::int16_t typeCode);
+
+void FillConstantTable(SignalBus& bus);
+void InitialiseFeedback(SignalBus& bus);
+// Points every input of every module at its source, and fixes each module's context.
+void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections);
+
+// Runs samples first … last − 1: every module's tick in module order, for each sample.
+void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last);
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+// Signal levels, their limits, and the context a module's tick handler works through.
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+// Audio spans −12000 … +12000; control signals 0 … 12000; a trigger is high only at exactly 12000.
+using SignalLevel = std::int16_t;
+
+inline constexpr SignalLevel FullScale = 12000;
+inline constexpr int InputsPerModule = 5;
+
+constexpr SignalLevel ClampSignal(std::int32_t value) {
+    if (value < -FullScale) return -FullScale;
+    if (value > FullScale) return FullScale;
+    return static_cast<SignalLevel>(value);
+}
+
+constexpr SignalLevel ClampControl(std::int32_t value) {
+    if (value < 0) return 0;
+    if (value > FullScale) return FullScale;
+    return static_cast<SignalLevel>(value);
+}
+
+// What one module's tick can reach: its private state, its five input references and
+// its two output slots. Built once per module before the loop and handed to the handler.
+struct CurrentModule {
+    void* CurrentState;
+    const SignalLevel* const* CurrentInputs;
+    SignalLevel* CurrentMainOutput;
+    SignalLevel* CurrentSyncOutput;
+};
+
+using TickHandler = void (*)(const CurrentModule&);
+
+}  // namespace corvane

@@ -1,0 +1,60 @@
+// Builds the waveform tables by the exact stepping and truncation that sample files depend on.
+#include "wave_tables.h"
+
+#include <cmath>
+
+namespace corvane {
+
+SignalLevel WaveTable[WaveTableCount * WaveTableLength];
+
+namespace {
+
+// Float to level, truncating toward zero (never rounding, never flooring).
+SignalLevel Truncate(float value) { return static_cast<SignalLevel>(static_cast<int>(value)); }
+
+void BuildSawtooth(SignalLevel* table) {
+    // The running value is stepped in single precision; computing 12000 − i·step
+    // directly gives different entries in about a quarter of the table.
+    const float step = 4.449388f;  // 24000/5394 in single precision
+    float a = 12000.0f;
+    for (int i = 0; i < WaveTableLength; ++i) {
+        table[i] = Truncate(a);
+        a = a - step;
+    }
+}
+
+void BuildTriangle(SignalLevel* table) {
+    const float step = 8.898776f;  // 24000/2697 in single precision
+    float b = 0.0f;
+    int j = 0;
+    for (; j < 1348; ++j) {
+        table[j] = Truncate(b);
+        b = b + step;
+    }
+    for (; j < 4045; ++j) {
+        table[j] = Truncate(b);
+        b = b - step;
+    }
+    for (; j < WaveTableLength; ++j) {
+        table[j] = Truncate(b);
+        b = b + step;
+    }
+}
+
+void BuildSine(SignalLevel* table) {
+    // The divisor is 5394/(2π) rounded to single precision; the exact value moves three entries.
+    const double divisor = static_cast<double>(858.48175f);
+    for (int i = 0; i < WaveTableLength; ++i) {
+        table[i] = static_cast<SignalLevel>(static_cast<int>(std::sin(i / divisor) * 12000.0));
+    }
+}
+
+}  // namespace
+
+void BuildWaveTables() {
+    BuildSawtooth(WaveTable + 0 * WaveTableLength);
+    BuildTriangle(WaveTable + 2 * WaveTableLength);
+    BuildSine(WaveTable + 1 * WaveTableLength);
+}
+
+}  // namespace corvane

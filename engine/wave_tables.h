@@ -1,0 +1,17 @@
+// The single-cycle waveform tables the oscillator reads: sawtooth, sine and triangle back to back.
+#pragma once
+
+#include "signal_level.h"
+
+namespace corvane {
+
+inline constexpr int WaveTableLength = 5394;
+inline constexpr int WaveTableCount = 3;
+
+// Entries w × WaveTableLength … w × WaveTableLength + 5393 hold waveform code w (0, 1 or 2).
+extern SignalLevel WaveTable[WaveTableCount * WaveTableLength];
+
+// Fills WaveTable; idempotent, so tests may call it freely.
+void BuildWaveTables();
+
+}  // namespace corvane

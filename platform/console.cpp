@@ -1,0 +1,149 @@
+// Console output through write(2), with the screen line modelled for plain redraws.
+#include "console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+
+namespace corvane::platform {
+
+namespace {
+constexpr std::string_view SaveSequence = "\0337";
+constexpr std::string_view RestoreSequence = "\0338";
+constexpr std::string_view ClearSequence = "\033[K";
+}  // namespace
+
+Console::Console(int outputFd, int inputFd, Mode mode)
+    : outputFd_(outputFd), inputFd_(inputFd), mode_(mode) {}
+
+Console& Console::Standard() {
+    static Console console(STDOUT_FILENO, STDIN_FILENO,
+                           isatty(STDOUT_FILENO) ? Mode::Terminal : Mode::Plain);
+    return console;
+}
+
+void Console::WriteOut() {
+    std::size_t done = 0;
+    while (done < used_) {
+        const ssize_t n = write(outputFd_, buffer_ + done, used_ - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a closed or failing console must not stop the render
+        done += static_cast<std::size_t>(n);
+    }
+    used_ = 0;
+}
+
+void Console::Emit(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == BufferSize) WriteOut();
+        const std::size_t n = std::min(bytes.size(), BufferSize - used_);
+        std::memcpy(buffer_ + used_, bytes.data(), n);
+        used_ += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void Console::Track(std::string_view text) {
+    for (const char c : text) {
+        if (c == '\n') {
+            lineLength_ = column_ = 0;
+            continue;
+        }
+        if (column_ < LineCapacity) line_[column_] = c;
+        ++column_;
+        if (column_ > lineLength_) lineLength_ = column_;
+    }
+}
+
+void Console::EmitPendingRedraw() {
+    if (!hasPending_) return;
+    hasPending_ = false;
+    Emit(RestoreSequence);
+    Emit({pending_, pendingLength_});
+    column_ = savedColumn_;
+    Track({pending_, pendingLength_});
+    lastRedraw_ = std::chrono::steady_clock::now();
+}
+
+void Console::Print(std::string_view text) {
+    EmitPendingRedraw();
+    Emit(text);
+    Track(text);
+    if (mode_ == Mode::Terminal) WriteOut();
+}
+
+void Console::SaveCursor() {
+    EmitPendingRedraw();
+    savedColumn_ = column_;
+    if (mode_ == Mode::Terminal) {
+        Emit(SaveSequence);
+        WriteOut();
+    }
+}
+
+void Console::RestoreCursor() {
+    EmitPendingRedraw();
+    if (mode_ == Mode::Terminal) {
+        Emit(RestoreSequence);
+        WriteOut();
+    } else if (column_ != savedColumn_) {
+        Emit("\r");
+        Emit({line_, std::min(savedColumn_, LineCapacity)});
+    }
+    column_ = savedColumn_;
+}
+
+void Console::ClearToEndOfLine() {
+    EmitPendingRedraw();
+    if (mode_ == Mode::Terminal) {
+        Emit(ClearSequence);
+        WriteOut();
+    } else {
+        // Blanks over whatever a terminal would still show behind the cursor.
+        for (std::size_t c = column_; c < lineLength_; ++c) Emit(" ");
+        column_ = lineLength_;
+    }
+    lineLength_ = column_;
+}
+
+void Console::Redraw(std::string_view text) {
+    if (mode_ == Mode::Plain) {
+        const std::size_t covered = lineLength_ > savedColumn_ ? lineLength_ - savedColumn_ : 0;
+        RestoreCursor();
+        Print(text);
+        for (std::size_t c = text.size(); c < covered; ++c) Print(" ");
+        return;
+    }
+    const std::size_t n = std::min(text.size(), sizeof pending_);
+    std::memcpy(pending_, text.data(), n);
+    pendingLength_ = n;
+    hasPending_ = true;
+    if (std::chrono::steady_clock::now() - lastRedraw_ >= RedrawInterval) {
+        EmitPendingRedraw();
+        WriteOut();
+    }
+}
+
+void Console::Flush() {
+    EmitPendingRedraw();
+    WriteOut();
+}
+
+void Console::ReadChar() {
+    Flush();
+    char c;
+    while (read(inputFd_, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+bool LocaleIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace corvane::platform

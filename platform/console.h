@@ -1,0 +1,66 @@
+// A text console on standard output: cursor save and restore, clearing to the line's end,
+// and reading one character, on a terminal or, with no escape sequences, on a pipe or file.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+namespace corvane::platform {
+
+class Console {
+public:
+    enum class Mode {
+        Terminal,  // escape sequences, every print written at once
+        Plain,     // no escape sequences; redraws become a carriage return and the line again
+    };
+
+    Console(int outputFd, int inputFd, Mode mode);
+    // Standard output and input, as a terminal when standard output is one.
+    static Console& Standard();
+
+    Mode mode() const { return mode_; }
+
+    void Print(std::string_view text);
+    void SaveCursor();
+    // Moves the cursor back to where SaveCursor left it (on the same line).
+    void RestoreCursor();
+    void ClearToEndOfLine();
+    // RestoreCursor, then Print. On a terminal a burst of redraws is written at most every
+    // few tens of milliseconds, the latest one winning, so that drawing costs the caller
+    // next to nothing; it is always written before anything else reaches the screen.
+    void Redraw(std::string_view text);
+    void Flush();
+    // Reads one character of input after flushing; returns at once at the end of input.
+    void ReadChar();
+
+private:
+    void Emit(std::string_view bytes);
+    void EmitPendingRedraw();
+    void Track(std::string_view text);
+    void WriteOut();
+
+    static constexpr std::size_t BufferSize = 8192;
+    static constexpr std::size_t LineCapacity = 512;
+    static constexpr std::chrono::milliseconds RedrawInterval{40};
+
+    int outputFd_;
+    int inputFd_;
+    Mode mode_;
+    char buffer_[BufferSize];
+    std::size_t used_ = 0;
+    // What the current screen line shows, so that a plain console can redraw it.
+    char line_[LineCapacity];
+    std::size_t lineLength_ = 0;
+    std::size_t column_ = 0;
+    std::size_t savedColumn_ = 0;
+    char pending_[64];
+    std::size_t pendingLength_ = 0;
+    bool hasPending_ = false;
+    std::chrono::steady_clock::time_point lastRedraw_{};
+};
+
+// True when the locale's character set is UTF-8.
+bool LocaleIsUtf8();
+
+}  // namespace corvane::platform
