@@ -1,0 +1,138 @@
+// The File commands (New, Open, Save, Save As and the save question), with the questions,
+// messages and file dialogs left to a host that the windows supply.
+#include "commands.h"
+
+namespace corvane {
+namespace {
+
+std::string WithReason(std::string message, const std::string& reason) {
+    return reason.empty() ? message : message + ": " + reason;
+}
+
+// The hourglass for as long as a file operation runs.
+class Busy {
+public:
+    explicit Busy(CommandHost& host) : host_(host) { host_.SetBusy(true); }
+    ~Busy() { host_.SetBusy(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    CommandHost& host_;
+};
+
+FileResult Write(const std::string& path, const EditorState& state, CommandHost& host,
+                 std::string& why) {
+    Busy busy(host);
+    return WriteProjectFile(path, state.Cells, &why);
+}
+
+}  // namespace
+
+std::string OpenErrorMessage(const std::string& path, const std::string& reason) {
+    return WithReason("Error opening " + path, reason);
+}
+
+std::string NotProjectFileMessage(const std::string& path) {
+    return path + " is not a " + kAppTitle + " project file";
+}
+
+std::string SaveErrorMessage(const std::string& path, const std::string& reason) {
+    return WithReason("Error saving " + path, reason);
+}
+
+void SetModified(EditorState& state, CommandHost& host, bool modified) {
+    state.Modified = modified;
+    host.UpdateCaption();
+}
+
+void NewProject(EditorState& state, CommandHost& host) {
+    for (int k = 0; k < kCellCount; ++k) ClearCell(state.Cells, k);
+    state.CurrentFile = kUntitled;
+    host.UpdateCaption();
+    host.RedrawAll();
+    ClearPending(state);
+}
+
+void NewCommand(EditorState& state, CommandHost& host) {
+    if (state.Modified && !QuerySave(state, host)) return;
+    SetModified(state, host, false);
+    NewProject(state, host);
+}
+
+void OpenProject(EditorState& state, CommandHost& host) {
+    if (!state.Modified || QuerySave(state, host)) {
+        const std::string path = host.AskOpenFileName();
+        if (!path.empty()) {
+            std::string why;
+            FileResult result;
+            {
+                Busy busy(host);
+                result = ReadProjectFile(path, state.Cells, &why);
+            }
+            switch (result) {
+                case FileResult::Done:
+                    state.CurrentFile = path;
+                    ClearPending(state);
+                    host.RedrawAll();
+                    SetModified(state, host, false);
+                    break;
+                case FileResult::NotProjectFile:
+                    host.ShowError(NotProjectFileMessage(path));
+                    NewProject(state, host);
+                    SetModified(state, host, false);
+                    break;
+                default:
+                    host.ShowError(OpenErrorMessage(path, why));
+                    NewProject(state, host);
+                    SetModified(state, host, false);
+                    break;
+            }
+        }
+    }
+    state.DragArmed = false;
+}
+
+FileResult SaveProject(EditorState& state, CommandHost& host) {
+    if (state.CurrentFile == kUntitled) return SaveProjectAs(state, host);
+    std::string why;
+    FileResult result = Write(state.CurrentFile, state, host, why);
+    if (result == FileResult::Done)
+        SetModified(state, host, false);
+    else
+        host.ShowError(SaveErrorMessage(state.CurrentFile, why));
+    return result;
+}
+
+FileResult SaveProjectAs(EditorState& state, CommandHost& host) {
+    const std::string path =
+        host.AskSaveFileName(state.CurrentFile == kUntitled ? "" : state.CurrentFile);
+    FileResult result = FileResult::Cancelled;
+    if (!path.empty()) {
+        std::string why;
+        result = Write(path, state, host, why);
+        if (result == FileResult::Done) {
+            state.CurrentFile = path;
+            SetModified(state, host, false);
+        } else {
+            host.ShowError(SaveErrorMessage(path, why));
+        }
+    }
+    state.DragArmed = false;
+    return result;
+}
+
+bool QuerySave(EditorState& state, CommandHost& host) {
+    switch (host.AskYesNoCancel("Save changes to " + state.CurrentFile + "?")) {
+        case CommandHost::Answer::Yes: return SaveProject(state, host) == FileResult::Done;
+        case CommandHost::Answer::No: return true;
+        case CommandHost::Answer::Cancel: return false;
+    }
+    return false;
+}
+
+bool MayClose(EditorState& state, CommandHost& host) {
+    return !state.Modified || QuerySave(state, host);
+}
+
+}  // namespace corvane

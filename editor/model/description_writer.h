@@ -1,0 +1,67 @@
+// The description writer: turns the patch into the text file that the engine renders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "paths.h"
+#include "patch.h"
+
+namespace corvane {
+
+// The name the engine opens in its current directory.
+inline constexpr const char* kDescriptionFileName = "~cvn0001.tmp";
+// The engine reads at most this many characters of a sample file path.
+inline constexpr std::size_t kMaxSamplePathLength = 79;
+
+// One run's description: the module and connection entries, one line per module each, joined
+// with CR LF and without a line end after the last one.
+struct Description {
+    std::int32_t SampleCount = 0;
+    std::int16_t ModuleCount = 0;
+    std::string ModuleText;
+    std::string ConnectionText;
+};
+
+// Appends line to text, with a CR LF before it when text is not empty; an empty line adds
+// nothing.
+void AppendLine(std::string& text, const std::string& line);
+
+// The path a File dump writes: its file name in the normalised sample file directory (the
+// "SampleFileDirectory" setting as it stands).
+std::string SampleFilePath(const std::string& sampleFileName,
+                           const std::string& sampleFileDirectory,
+                           PathStyle style = PathStyle::Native);
+
+// The module entry of one cell: the type code and its parameters in engine order.
+std::string ModuleLine(std::int16_t typeCode, const std::array<std::int16_t, kParamCount + 1>& params,
+                       const std::string& sampleFileName, const std::string& sampleFileDirectory,
+                       PathStyle style = PathStyle::Native);
+
+// The connection entry of cell k: five input specifiers, "1 level" for a constant or
+// "0 module output" for a connection. Needs the DescriptionIndex of every source cell.
+std::string ConnectionLine(const Patch& cells, int k);
+
+// Numbers the occupied cells column by column (top cell first within a column), storing each
+// one's DescriptionIndex, then builds the module and connection entries in that order.
+Description BuildDescription(Patch& cells, std::int32_t sampleCount,
+                             const std::string& sampleFileDirectory,
+                             PathStyle style = PathStyle::Native);
+
+// The file's bytes: sample count, module count, module entries, connection entries, each
+// followed by CR LF.
+std::string DescriptionText(const Description& description);
+
+// Writes the description to fileName, relative to the current directory. Returns false (and
+// says why) when the file cannot be written; a partly written file is removed.
+bool WriteDescription(const Description& description, const std::string& fileName,
+                      std::string* why = nullptr);
+
+// The File dump paths of the patch that the engine could not read whole (longer than
+// kMaxSamplePathLength), in cell order.
+std::vector<std::string> OverlongSamplePaths(const Patch& cells,
+                                             const std::string& sampleFileDirectory,
+                                             PathStyle style = PathStyle::Native);
+
+}  // namespace corvane

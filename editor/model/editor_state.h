@@ -1,0 +1,53 @@
+// The editor's state beside the patch, and the edits that go through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "patch.h"
+
+namespace corvane {
+
+inline constexpr const char* kAppTitle = "Corvane";
+inline constexpr const char* kUntitled = "(Untitled)";
+inline constexpr const char* kProjectExtension = "CVN";
+
+// A connection end: a cell and an output number (source) or input number (destination).
+struct PendingEnd {
+    std::int16_t Cell = kNoSource;
+    std::int16_t Number = kNoSource;
+};
+
+// Everything the windows share about the open project. A window shows it and edits it only
+// through the functions of the model, then marks it modified.
+struct EditorState {
+    Patch Cells = EmptyPatch();
+    // The cell the pointer last moved over: the one the pop-up menus and dialogs act on.
+    std::int16_t CurrentCell = 0;
+    // The connection being made (source output, destination input); kNoSource when none.
+    PendingEnd PendingSource;
+    PendingEnd PendingDestination;
+    // Set by a button press on an icon, cleared by the file commands (dragging must not
+    // continue across a file dialog).
+    bool DragArmed = false;
+    // The open project's path, or kUntitled.
+    std::string CurrentFile = kUntitled;
+    // The patch differs from the project file; shown as "*" in the caption.
+    bool Modified = false;
+    // The InstallationDirectory setting, normalised once at start-up.
+    std::string InstallDirectory;
+};
+
+void ClearPending(EditorState& state);
+
+// Feeds input PendingDestination.Number of cell PendingDestination.Cell from output
+// PendingSource.Number of cell PendingSource.Cell, overwriting any earlier source of that
+// input, then clears the pending ends. Does nothing (returns false) when an end is out of the
+// two cells' input and output counts; the window redraws the connections afterwards.
+bool MakeConnection(EditorState& state);
+
+// The main window's caption: "Corvane - " + the file's name and extension (its first 12
+// characters and "..." when longer), and "*" when modified.
+std::string CaptionText(const EditorState& state);
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+// The render length: the typed length in seconds or samples, and the length an envelope suggests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "patch.h"
+
+namespace corvane {
+
+inline constexpr std::int32_t kSampleRate = 44100;
+inline constexpr std::int32_t kMaxSampleCount = 2147483647;
+
+enum class LengthUnit { Seconds, Samples };
+
+// The sample count for a typed length, or nothing (the caller shows "Invalid number entered")
+// for text that is not a number, a length of 0 or less, or more than kMaxSampleCount samples.
+// Seconds count 44100 samples each; a fraction of a sample is rounded half to even, so 0.4
+// samples is a count of 0.
+std::optional<std::int32_t> ParseSampleLength(std::string_view text, LengthUnit unit);
+
+// The longest total of the active steps of any envelope, in seconds; nothing when there is no
+// envelope or every total is 0.
+std::optional<double> DefaultSampleLength(const Patch& cells);
+
+// DefaultSampleLength as the length field shows it ("2.25"), or "" when there is none.
+std::string DefaultSampleLengthText(const Patch& cells);
+
+}  // namespace corvane

@@ -1,0 +1,43 @@
+// Project files: the binary layout of a patch, and its safe writing and checked reading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "patch.h"
+
+namespace corvane {
+
+// Result codes of the file operations and the file commands.
+enum class FileResult : int { Done = 0, Error = 1, Cancelled = 2, NotProjectFile = 3 };
+
+inline constexpr const char* kProjectSignature = "Corvane";
+// Written by earlier versions; read in the same layout, with every InputUnit taken as 0.
+inline constexpr const char* kOlderProjectSignature = "miniORLA";
+
+// The bytes of a project file holding cells: every number signed 16-bit little-endian, every
+// text a 16-bit length and its bytes, the signature first and then cells 0 ... 9. Fails
+// (returns false) when a text is longer than a 16-bit length can say.
+bool EncodeProject(const Patch& cells, std::string& bytes, std::string* why = nullptr,
+                   std::string_view signature = kProjectSignature);
+
+// Reads the bytes of a project file into cells. Anything wrong leaves cells as they were and
+// says why: a file that ends early, a negative length, a type code other than 0, 1, 5, 7, 16,
+// a source cell outside -1 ... 9, or an input or output number beyond what the two cells' types
+// have (Error); a signature other than the two accepted ones (NotProjectFile).
+FileResult DecodeProject(std::string_view bytes, Patch& cells, std::string* why = nullptr);
+
+// Writes cells to path. The new contents go to a temporary file beside it first; only when that
+// is complete does an existing project become base name + ".BAK" in the project's own folder
+// (replacing an older one) and the new file take its place. On any failure the project file is
+// left as it was and the temporary file removed.
+FileResult WriteProjectFile(const std::string& path, const Patch& cells,
+                            std::string* why = nullptr);
+
+// Reads the project file at path into cells, all or nothing (see DecodeProject).
+FileResult ReadProjectFile(const std::string& path, Patch& cells, std::string* why = nullptr);
+
+// The backup that saving path makes: base name + ".BAK", in the folder of path.
+std::string BackupPath(const std::string& path);
+
+}  // namespace corvane

@@ -1,0 +1,38 @@
+// The editor's settings: where the settings file lives, its keys, and their defaults.
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+inline constexpr const char* kSettingsFileName = "CORVEDIT.INI";
+inline constexpr const char* kSettingsSection = "Corvane";
+inline constexpr const char* kSampleFileDirectoryKey = "SampleFileDirectory";
+inline constexpr const char* kInstallationDirectoryKey = "InstallationDirectory";
+inline constexpr const char* kWindowXPositionKey = "WindowXPosition";
+inline constexpr const char* kWindowYPositionKey = "WindowYPosition";
+
+// $XDG_CONFIG_HOME/corvane/CORVEDIT.INI, or ~/.config/corvane/CORVEDIT.INI when that variable
+// is unset or empty. Asked afresh on every call.
+std::string SettingsFilePath();
+
+// The value of key in section "Corvane" of the settings file: at most 127 characters, "" when
+// the file or the key is missing.
+std::string GetIni(const std::string& key);
+
+// Writes key=value into section "Corvane", creating the folder, the file, the section or the key
+// as needed and leaving every other line alone. A failure is not reported: settings are a
+// convenience, and the editor works on without them.
+void PutIni(const std::string& key, const std::string& value);
+
+// The current working directory ("/" if it cannot be found).
+std::string CurrentDirectory();
+
+// The SampleFileDirectory a first start in startDirectory writes: startDirectory + "/samples".
+std::string DefaultSampleFileDirectory(const std::string& startDirectory);
+
+// Writes the defaults of the two directory keys when they are missing or empty: startDirectory
+// + "/samples" and startDirectory itself. startDirectory is the current directory when empty.
+void InitSettings(std::string startDirectory = "");
+
+}  // namespace corvane

@@ -1,0 +1,81 @@
+// Display units of input levels: conversions both ways, the units each input offers, and the
+// logic of a value row (slider, unit list, value text) without any widget.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// Level 0 of a pitch input is this frequency, in Hz.
+inline constexpr double kPitchZeroHz = 8.175798916;
+// The ratio of one equal-tempered semitone, 100 levels.
+inline constexpr double kSemitoneRatio = 1.059463094;
+
+// The ten unit names, in list order.
+inline constexpr const char* kUnitNames[] = {"fast Hz", "slow Hz",  "semitones",  "percent",
+                                             "b.p.m.",  "msec",     "zeta",       "amp factor",
+                                             "volts",   "units"};
+
+inline constexpr const char* kInvalidNumberMessage = "Invalid number entered";
+inline constexpr const char* kExternalText = "External";      // a wired value input
+inline constexpr const char* kPresentText = "Present";        // a wired assertion input
+inline constexpr const char* kNotPresentText = "Not present";  // an unwired assertion input
+
+// A level shown in a unit, rounded to three decimals (half to even); 0 for an unknown unit.
+double LevelToUnit(double level, std::string_view unitName);
+
+// A value in a unit as a level: the value is first limited to -12000 ... +12000 in the unit's
+// own scale; the result is neither rounded nor limited to a slider. 0 for an unknown unit. A
+// value of 0 or less in "fast Hz" has no logarithm and gives kPitchZeroHz.
+double UnitToLevel(double value, std::string_view unitName);
+
+// Appends the flagged unit names in list order, then "volts" and "units", which every list has.
+void SetUnitList(std::vector<std::string>& unitList, bool fastHz, bool slowHz, bool semitones,
+                 bool percent, bool bpm, bool msec, bool zeta, bool ampFactor);
+
+// How a module dialog shows an input.
+enum class InputStyle { Value = 0, Assertion = 1 };
+
+// The slider range and unit list of a value input. SliderMin is above SliderMax for the
+// envelope's vertical level slider (+12000 at the top).
+struct ValueInputSpec {
+    int SliderMin = 0;
+    int SliderMax = 0;
+    std::vector<std::string> Units;
+    bool Reversed() const { return SliderMin > SliderMax; }
+};
+
+// The value input of slot (1 ... 5) of a module type, or nothing for an assertion input (the
+// sync and audio inputs) and for slots a type does not have.
+std::optional<ValueInputSpec> ValueInput(int typeCode, int slot);
+
+// The envelope's step levels: all ten units, +12000 ... -12000.
+ValueInputSpec EnvelopeLevelInput();
+
+InputStyle InputStyleOf(int typeCode, int slot);
+
+// A slider's range and its value, the level.
+struct SliderValue {
+    int Min = 0;
+    int Max = 0;
+    int Value = 0;
+};
+
+// The value text for the slider's level in the unit (blanks around the unit name ignored): at
+// most three decimals, a leading blank unless negative.
+std::string RefreshValueText(const SliderValue& slider, std::string_view unitText);
+
+// Takes a typed value over into the slider: converted from the unit, limited to the slider's
+// range, rounded half to even. Returns the redone value text, or nothing when typedText is not
+// a number (the caller then shows kInvalidNumberMessage and leaves the slider as it was).
+std::optional<std::string> ApplyTypedValue(SliderValue& slider, std::string_view unitText,
+                                           std::string_view typedText);
+
+// The same for a slider whose minimum is above its maximum.
+std::optional<std::string> ApplyTypedValueReversed(SliderValue& slider, std::string_view unitText,
+                                                   std::string_view typedText);
+
+}  // namespace corvane

@@ -1,0 +1,21 @@
+// The patch check: a missing File dump, and modules whose outputs feed nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "patch.h"
+
+namespace corvane {
+
+inline constexpr const char* kNoProblemsText = "No problems detected.";
+
+// The warnings, in report order: the missing File dump first, then each module whose outputs
+// feed no input, row by row and left to right. Empty when there is nothing to report.
+std::vector<std::string> ValidationWarnings(const Patch& cells);
+
+// The report as the report window shows it: the warnings joined with CR LF, or
+// "No problems detected." when there are none.
+std::string ValidationReport(const Patch& cells);
+
+}  // namespace corvane
