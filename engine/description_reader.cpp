@@ -69,18 +69,21 @@ bool DescriptionReader::ReadNumber(std::int64_t min, std::int64_t max, std::int6
         return Fail("expected a number for %s, found the byte 0x%02X", subject, c);
     }
     // Accumulate with a ceiling, so that any run of digits stays within 64 bits.
+    constexpr std::int64_t Ceiling = std::int64_t{1} << 40;
     std::int64_t magnitude = 0;
+    bool tooLong = false;
     while (IsDigit(Peek())) {
-        if (magnitude <= std::numeric_limits<std::int32_t>::max())
-            magnitude = magnitude * 10 + (Next() - '0');
+        const int digit = Next() - '0';
+        if (magnitude < Ceiling)
+            magnitude = magnitude * 10 + digit;
         else
-            Next();
+            tooLong = true;
     }
     value = negative ? -magnitude : magnitude;
     if (value < min || value > max) {
-        if (magnitude > std::numeric_limits<std::int32_t>::max())
-            return Fail("%s is out of range: too many digits", subject);
-        return Fail("%s %lld is out of range %lld to %lld", subject, static_cast<long long>(value),
+        if (tooLong)
+            return Fail("%s: the number has too many digits", subject);
+        return Fail("%s: %lld does not fit in %lld to %lld", subject, static_cast<long long>(value),
                     static_cast<long long>(min), static_cast<long long>(max));
     }
     return true;

@@ -53,25 +53,7 @@ void WaitForReturn() {
 class EngineModuleSink final : public ModuleSink {
 public:
     void CreateModule(int i, const ModuleEntry& entry, const RunHeader& header) override {
-        Bus.ModuleTable[i] = {entry.typeCode, HandlerFor(entry.typeCode)};
-        ModuleStateRecord& record = Bus.States[i];
-        switch (entry.typeCode) {
-            case OscillatorType:
-                OscillatorInit(record.oscillator, entry.waveform, entry.bipolar);
-                break;
-            case LowPassFilterType:
-                FilterInit(record.filter);
-                break;
-            case EnvelopeType:
-                EnvelopeInit(record.envelope, entry.envelopeValues);
-                break;
-            case FileDumpType:
-                FileDumpOpen(record.fileDump, SampleFiles[i], entry.path, entry.format,
-                             header.SampleCount);
-                break;
-            default:
-                break;  // the reader accepts no other type
-        }
+        CreateModuleOnBus(Bus, i, entry, header, SampleFiles[i]);
     }
 };
 

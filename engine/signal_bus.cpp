@@ -13,6 +13,28 @@ TickHandler HandlerFor(std::int16_t typeCode) {
     }
 }
 
+void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
+                       SampleFile& sampleFile) {
+    bus.ModuleTable[index] = {entry.typeCode, HandlerFor(entry.typeCode)};
+    ModuleStateRecord& record = bus.States[index];
+    switch (entry.typeCode) {
+        case OscillatorType:
+            OscillatorInit(record.oscillator, entry.waveform, entry.bipolar);
+            break;
+        case LowPassFilterType:
+            FilterInit(record.filter);
+            break;
+        case EnvelopeType:
+            EnvelopeInit(record.envelope, entry.envelopeValues);
+            break;
+        case FileDumpType:
+            FileDumpOpen(record.fileDump, sampleFile, entry.path, entry.format, header.SampleCount);
+            break;
+        default:
+            break;  // the reader accepts no other type
+    }
+}
+
 void FillConstantTable(SignalBus& bus) {
     for (int e = 0; e < ConstantTableLength; ++e)
         bus.ConstantTable[e] = static_cast<SignalLevel>(e - FullScale);

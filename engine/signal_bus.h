@@ -40,6 +40,11 @@ struct SignalBus {
 // The tick handler for a type code the reader accepts.
 TickHandler HandlerFor(std::int16_t typeCode);
 
+// Stores the module's type and handler and runs its set-up; a File dump opens its file,
+// ending the run with fatal error 2 when it cannot.
+void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
+                       SampleFile& sampleFile);
+
 void FillConstantTable(SignalBus& bus);
 void InitialiseFeedback(SignalBus& bus);
 // Points every input of every module at its source, and fixes each module's context.

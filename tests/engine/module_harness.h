@@ -1,0 +1,35 @@
+// Test helper: one module on its own, with inputs the test sets sample by sample.
+#pragma once
+
+#include <vector>
+
+#include "signal_bus.h"
+#include "wave_tables.h"
+
+namespace corvane::testing {
+
+struct ModuleHarness {
+    ModuleStateRecord state{};
+    SignalLevel inputs[InputsPerModule] = {};
+    SignalLevel main = 0;
+    SignalLevel sync = 0;
+    const SignalLevel* inputRefs[InputsPerModule] = {&inputs[0], &inputs[1], &inputs[2],
+                                                     &inputs[3], &inputs[4]};
+    TickHandler tick;
+
+    explicit ModuleHarness(TickHandler handler) : tick(handler) { BuildWaveTables(); }
+
+    void Tick() { tick(CurrentModule{&state, inputRefs, &main, &sync}); }
+
+    // Main (or sync) output of each of `count` ticks.
+    std::vector<SignalLevel> Run(int count, bool syncOutput = false) {
+        std::vector<SignalLevel> out;
+        for (int i = 0; i < count; ++i) {
+            Tick();
+            out.push_back(syncOutput ? sync : main);
+        }
+        return out;
+    }
+};
+
+}  // namespace corvane::testing
