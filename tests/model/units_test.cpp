@@ -1,0 +1,115 @@
+// Tests of the display units, the unit lists and the typed-value logic.
+#include <gtest/gtest.h>
+
+#include "catalogue.h"
+#include "units.h"
+
+namespace corvane {
+namespace {
+
+TEST(Units, LevelReadings) {
+    struct Case {
+        double level;
+        const char* unit;
+        double value;
+    };
+    const Case cases[] = {
+        {6900, "fast Hz", 440.0},    {0, "fast Hz", 8.176},     {12000, "fast Hz", 8372.018},
+        {6000, "percent", 50.0},     {6000, "zeta", 1.0},       {0, "zeta", 2.0},
+        {6000, "volts", 6.0},        {6000, "semitones", 60.0}, {6000, "amp factor", 50.0},
+        {1000, "slow Hz", 8.176},    {1000, "b.p.m.", 122.637}, {-250, "msec", -250.0},
+        {123, "units", 123.0},       {6000, "", 0.0},           {6000, "furlongs", 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LevelToUnit(c.level, c.unit), c.value) << c.level << " " << c.unit;
+}
+
+TEST(Units, EveryUnitReadsBackItsLevel) {
+    for (const char* unit : kUnitNames)
+        for (int level : {-12000, -4321, 0, 1, 6900, 11999}) {
+            if (std::string(unit) == "fast Hz" && level < 0) continue;  // no negative frequency
+            double value = LevelToUnit(level, unit);
+            // Three decimals lose at most half a thousandth of the unit: 3 levels of "zeta"
+            // (6000 levels a unit), less than half a level for the others.
+            double tolerance = std::string(unit) == "zeta" ? 3.0 : 0.5;
+            EXPECT_NEAR(UnitToLevel(value, unit), level, tolerance) << unit << " " << level;
+        }
+}
+
+TEST(Units, UnitLists) {
+    EXPECT_EQ(ValueInput(kOscillator, 1)->Units,
+              (std::vector<std::string>{"fast Hz", "semitones", "volts", "units"}));
+    EXPECT_EQ(ValueInput(kOscillator, 2)->Units,
+              (std::vector<std::string>{"semitones", "volts", "units"}));
+    EXPECT_EQ(ValueInput(kOscillator, 4)->Units,
+              (std::vector<std::string>{"percent", "volts", "units"}));
+    EXPECT_EQ(ValueInput(kLowPassFilter, 5)->Units,
+              (std::vector<std::string>{"zeta", "volts", "units"}));
+    EXPECT_EQ(ValueInput(kLowPassFilter, 3)->SliderMin, -12000);
+    EXPECT_EQ(EnvelopeLevelInput().Units.size(), 10u);
+    EXPECT_EQ(EnvelopeLevelInput().Units[8], "volts");  // the default level-unit position
+    EXPECT_TRUE(EnvelopeLevelInput().Reversed());
+    for (auto [type, slot] : {std::pair<int, int>{kOscillator, 5}, {kLowPassFilter, 1},
+                              {kEnvelopeGenerator, 1}, {kFileDump, 1}})
+        EXPECT_EQ(InputStyleOf(type, slot), InputStyle::Assertion) << type << " " << slot;
+}
+
+TEST(Units, TypedValues) {
+    struct Case {
+        const char* name;
+        SliderValue slider;
+        const char* unit;
+        const char* typed;
+        int level;
+        const char* text;
+    };
+    const SliderValue frequency{0, 12000, 3000};
+    const SliderValue mod{-12000, 12000, 3000};
+    const Case cases[] = {
+        {"440 Hz", frequency, "fast Hz", "440", 6900, " 440"},
+        {"msec limited before conversion", frequency, "msec", "20000", 12000, " 12000"},
+        {"units limited", frequency, "units", "20000", 12000, " 12000"},
+        {"volts limited by the slider", frequency, "volts", "15", 12000, " 12"},
+        {"negative on a pitch", frequency, "semitones", "-5", 0, " 0"},
+        {"negative on a modulation", mod, "semitones", "-5", -500, "-5"},
+        {"rounded level, redone text", mod, " semitones ", " 1.234 ", 123, " 1.23"},
+        {"half to even", mod, "units", "100.5", 100, " 100"},
+        {"half to even, odd", mod, "units", "101.5", 102, " 102"},
+        {"no logarithm", frequency, "fast Hz", "0", 8, " 8.214"},
+        {"no unit", mod, "", "55", 0, " 0"},
+    };
+    for (const Case& c : cases) {
+        SliderValue slider = c.slider;
+        std::optional<std::string> text = ApplyTypedValue(slider, c.unit, c.typed);
+        ASSERT_TRUE(text) << c.name;
+        EXPECT_EQ(slider.Value, c.level) << c.name;
+        EXPECT_EQ(*text, c.text) << c.name;
+    }
+}
+
+TEST(Units, NotANumberChangesNothing) {
+    for (const char* typed : {"", "abc", "1,5", "  "}) {
+        SliderValue slider{0, 12000, 4321};
+        EXPECT_FALSE(ApplyTypedValue(slider, "units", typed)) << typed;
+        EXPECT_EQ(slider.Value, 4321);
+    }
+}
+
+TEST(Units, ReversedSliderLimitsToItsBounds) {
+    SliderValue slider{12000, -12000, 0};
+    EXPECT_EQ(ApplyTypedValueReversed(slider, "volts", "-20"), "-12");
+    EXPECT_EQ(slider.Value, -12000);
+    EXPECT_EQ(ApplyTypedValueReversed(slider, "volts", "3.5"), " 3.5");
+    EXPECT_EQ(slider.Value, 3500);
+}
+
+TEST(Units, ChangingTheUnitKeepsTheLevel) {
+    SliderValue slider{-12000, 12000, 1234};
+    EXPECT_EQ(RefreshValueText(slider, "semitones"), " 12.34");
+    EXPECT_EQ(RefreshValueText(slider, "volts"), " 1.234");
+    EXPECT_EQ(RefreshValueText(slider, "semitones"), " 12.34");
+    EXPECT_EQ(slider.Value, 1234);
+}
+
+}  // namespace
+}  // namespace corvane
