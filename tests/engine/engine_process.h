@@ -1,0 +1,93 @@
+// Test helper: runs the built engine in a directory, on a pipe or on a pseudo-terminal.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+struct EngineRun {
+    int status = -1;  // exit status, or -1 when the engine did not exit normally
+    std::string output;
+};
+
+namespace detail {
+
+inline void ExecEngine(const std::string& dir, const std::vector<std::string>& env) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("CORVANE_SPEAKER", "off", 1);
+    setenv("LC_ALL", "C", 1);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    execl(CVNVSE_PATH, "cvnvse", "~CVN0001.TMP", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+inline std::string DrainAndWait(int fd, pid_t child, int& status) {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // end of file, or EIO once a pseudo-terminal's last writer has gone
+    }
+    close(fd);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+}  // namespace detail
+
+// Standard input at its end, standard output a pipe.
+inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::string>& env = {},
+                             const char* shellPrefix = nullptr) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        const int nullIn = open("/dev/null", O_RDONLY);
+        dup2(nullIn, STDIN_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (shellPrefix != nullptr) {  // e.g. a resource limit, set before the engine starts
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            setenv("CORVANE_SPEAKER", "off", 1);
+            setenv("LC_ALL", "C", 1);
+            const std::string command = std::string(shellPrefix) + " && exec \"$0\" ~CVN0001.TMP";
+            execl("/bin/sh", "sh", "-c", command.c_str(), CVNVSE_PATH, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        detail::ExecEngine(dir, env);
+    }
+    close(pipeFds[1]);
+    EngineRun run;
+    run.output = detail::DrainAndWait(pipeFds[0], child, run.status);
+    return run;
+}
+
+// Standard input and output a pseudo-terminal; RETURN is typed for the final prompt.
+inline EngineRun RunEngineOnTerminal(const std::string& dir) {
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child < 0) return {};
+    if (child == 0) detail::ExecEngine(dir, {});
+    const char enter = '\n';
+    [[maybe_unused]] const ssize_t n = write(master, &enter, 1);  // waits in the line discipline
+    EngineRun run;
+    run.output = detail::DrainAndWait(master, child, run.status);
+    return run;
+}
+
+}  // namespace corvane::testing
