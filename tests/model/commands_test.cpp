@@ -1,0 +1,198 @@
+// Tests of the File commands against a scripted host.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "commands.h"
+#include "temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+// Answers questions and dialogs from scripts and records what the windows would have shown.
+class ScriptedHost : public CommandHost {
+public:
+    std::deque<Answer> answers;
+    std::deque<std::string> openNames, saveNames;
+    std::vector<std::string> questions, errors, saveInitialNames;
+    int captionUpdates = 0, redraws = 0, busy = 0;
+
+    Answer AskYesNoCancel(const std::string& question) override {
+        questions.push_back(question);
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    std::string AskOpenFileName() override { return Pop(openNames); }
+    std::string AskSaveFileName(const std::string& initial) override {
+        saveInitialNames.push_back(initial);
+        return Pop(saveNames);
+    }
+    void RedrawAll() override { ++redraws; }
+    void UpdateCaption() override { ++captionUpdates; }
+    void SetBusy(bool on) override { busy += on ? 1 : -1; }
+
+private:
+    static std::string Pop(std::deque<std::string>& names) {
+        std::string name = names.front();
+        names.pop_front();
+        return name;
+    }
+};
+
+EditorState ModifiedState() {
+    EditorState state;
+    PlaceModule(state.Cells, 0, kOscillator);
+    state.Modified = true;
+    state.DragArmed = true;
+    return state;
+}
+
+TEST(Commands, SaveOnUntitledIsSaveAs) {
+    TempFolder folder;
+    EditorState state = ModifiedState();
+    ScriptedHost host;
+    host.saveNames = {folder / "a.CVN"};
+    EXPECT_EQ(SaveProject(state, host), FileResult::Done);
+    EXPECT_EQ(host.saveInitialNames, std::vector<std::string>{""});
+    EXPECT_EQ(state.CurrentFile, folder / "a.CVN");
+    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(state.DragArmed);
+    EXPECT_EQ(CaptionText(state), "Corvane - a.CVN");
+    EXPECT_EQ(host.busy, 0);
+
+    // Save on a titled project writes it and keeps the name; Save As offers the current name.
+    state.Modified = true;
+    EXPECT_EQ(SaveProject(state, host), FileResult::Done);
+    EXPECT_FALSE(state.Modified);
+    host.saveNames = {""};
+    EXPECT_EQ(SaveProjectAs(state, host), FileResult::Cancelled);
+    EXPECT_EQ(host.saveInitialNames.back(), folder / "a.CVN");
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST(Commands, FailedSaveKeepsModifiedAndName) {
+    EditorState state = ModifiedState();
+    state.CurrentFile = "/nonexistent/dir/a.CVN";
+    ScriptedHost host;
+    EXPECT_EQ(SaveProject(state, host), FileResult::Error);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Error saving /nonexistent/dir/a.CVN: ", 0), 0u);
+    EXPECT_TRUE(state.Modified);
+    EXPECT_EQ(state.CurrentFile, "/nonexistent/dir/a.CVN");
+}
+
+TEST(Commands, QuerySaveAnswers) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        CommandHost::Answer answer;
+        std::string saveName;
+        bool mayGoOn;
+    };
+    const Case cases[] = {
+        {"yes, saved", CommandHost::Answer::Yes, folder / "q.CVN", true},
+        {"yes, save dialog cancelled", CommandHost::Answer::Yes, "", false},
+        {"yes, save failed", CommandHost::Answer::Yes, "/nonexistent/q.CVN", false},
+        {"no", CommandHost::Answer::No, "", true},
+        {"cancel", CommandHost::Answer::Cancel, "", false},
+    };
+    for (const Case& c : cases) {
+        EditorState state = ModifiedState();
+        ScriptedHost host;
+        host.answers = {c.answer};
+        host.saveNames = {c.saveName};
+        EXPECT_EQ(QuerySave(state, host), c.mayGoOn) << c.name;
+        EXPECT_EQ(host.questions, std::vector<std::string>{"Save changes to (Untitled)?"});
+    }
+}
+
+TEST(Commands, NewAsksFirstAndCancelKeepsThePatch) {
+    EditorState state = ModifiedState();
+    ScriptedHost host;
+    host.answers = {CommandHost::Answer::Cancel};
+    NewCommand(state, host);
+    EXPECT_TRUE(state.Cells[0].IsOccupied());
+    EXPECT_TRUE(state.Modified);
+
+    host.answers = {CommandHost::Answer::No};
+    state.PendingSource = {0, 1};
+    NewCommand(state, host);
+    EXPECT_FALSE(state.Cells[0].IsOccupied());
+    EXPECT_FALSE(state.Modified);
+    EXPECT_EQ(state.CurrentFile, kUntitled);
+    EXPECT_EQ(state.PendingSource.Cell, kNoSource);
+    EXPECT_GT(host.redraws, 0);
+}
+
+TEST(Commands, OpenResults) {
+    TempFolder folder;
+    Patch saved = EmptyPatch();
+    PlaceModule(saved, 4, kFileDump);
+    ASSERT_EQ(WriteProjectFile(folder / "good.CVN", saved), FileResult::Done);
+    WriteBytes(folder / "other.CVN", std::string("\x04\x00RIFF", 6));
+    std::string bad;
+    EncodeProject(saved, bad);
+    bad[9 + 2 + 4 * 86] = 9;  // cell 4's type code
+    WriteBytes(folder / "bad.CVN", bad);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string error;  // "" for none
+        bool opened;
+    };
+    const Case cases[] = {
+        {"good", folder / "good.CVN", "", true},
+        {"cancelled", "", "", false},
+        {"not a project", folder / "other.CVN",
+         folder / "other.CVN" + " is not a Corvane project file", false},
+        {"bad value", folder / "bad.CVN",
+         "Error opening " + folder / "bad.CVN" + ": cell 4: unknown module type 9", false},
+        {"missing", folder / "missing.CVN",
+         "Error opening " + folder / "missing.CVN" + ": No such file or directory", false},
+    };
+    for (const Case& c : cases) {
+        EditorState state = ModifiedState();
+        state.CurrentFile = "/earlier.CVN";
+        ScriptedHost host;
+        host.answers = {CommandHost::Answer::No};
+        host.openNames = {c.path};
+        OpenProject(state, host);
+        EXPECT_EQ(host.errors, c.error.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{c.error})
+            << c.name;
+        EXPECT_FALSE(state.DragArmed) << c.name;
+        if (c.opened) {
+            EXPECT_TRUE(SamePatch(state.Cells, saved)) << c.name;
+            EXPECT_EQ(state.CurrentFile, c.path) << c.name;
+            EXPECT_FALSE(state.Modified) << c.name;
+        } else if (c.path.empty()) {
+            EXPECT_TRUE(state.Cells[0].IsOccupied()) << c.name;  // nothing changed
+            EXPECT_TRUE(state.Modified) << c.name;
+            EXPECT_EQ(state.CurrentFile, "/earlier.CVN") << c.name;
+        } else {
+            EXPECT_TRUE(SamePatch(state.Cells, EmptyPatch())) << c.name;  // a new project
+            EXPECT_EQ(state.CurrentFile, kUntitled) << c.name;
+            EXPECT_FALSE(state.Modified) << c.name;
+        }
+    }
+}
+
+TEST(Commands, OpenCancelledAtTheQuestionStillDisarmsDragging) {
+    EditorState state = ModifiedState();
+    ScriptedHost host;
+    host.answers = {CommandHost::Answer::Cancel};
+    OpenProject(state, host);
+    EXPECT_FALSE(state.DragArmed);
+    EXPECT_TRUE(state.Modified);
+    EXPECT_TRUE(state.Cells[0].IsOccupied());
+}
+
+}  // namespace
+}  // namespace corvane
