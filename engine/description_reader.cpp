@@ -153,11 +153,17 @@ bool DescriptionReader::ReadModule(int index, const RunHeader& header, ModuleEnt
 }
 
 bool DescriptionReader::ReadModuleSection(RunHeader& header, ModuleSink& sink) {
-    if (!Read(header.SampleCount, "the sample count")) return false;
-    if (header.SampleCount < 0) return Fail("negative sample count %d", header.SampleCount);
-    if (!Read(header.ModuleCount, "the module count")) return false;
-    if (header.ModuleCount < 0 || header.ModuleCount > MaxModules)
-        return Fail("module count %d is outside 0 to %d", header.ModuleCount, MaxModules);
+    // The header takes only checked values, so a caller never sees a count beyond the tables.
+    header = RunHeader{};
+    std::int32_t sampleCount;
+    std::int16_t moduleCount;
+    if (!Read(sampleCount, "the sample count")) return false;
+    if (sampleCount < 0) return Fail("negative sample count %d", sampleCount);
+    header.SampleCount = sampleCount;
+    if (!Read(moduleCount, "the module count")) return false;
+    if (moduleCount < 0 || moduleCount > MaxModules)
+        return Fail("module count %d is outside 0 to %d", moduleCount, MaxModules);
+    header.ModuleCount = moduleCount;
     for (int i = 0; i < header.ModuleCount; ++i) {
         ModuleEntry& entry = entry_;  // a member: a path buffer is too big for every stack
         entry = ModuleEntry{};

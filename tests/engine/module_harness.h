@@ -13,13 +13,16 @@ struct ModuleHarness {
     SignalLevel inputs[InputsPerModule] = {};
     SignalLevel main = 0;
     SignalLevel sync = 0;
-    const SignalLevel* inputRefs[InputsPerModule] = {&inputs[0], &inputs[1], &inputs[2],
-                                                     &inputs[3], &inputs[4]};
     TickHandler tick;
 
     explicit ModuleHarness(TickHandler handler) : tick(handler) { BuildWaveTables(); }
 
-    void Tick() { tick(CurrentModule{&state, inputRefs, &main, &sync}); }
+    // The references are made afresh on every tick, so a harness may be copied.
+    void Tick() {
+        const SignalLevel* refs[InputsPerModule] = {&inputs[0], &inputs[1], &inputs[2], &inputs[3],
+                                                    &inputs[4]};
+        tick(CurrentModule{&state, refs, &main, &sync});
+    }
 
     // Main (or sync) output of each of `count` ticks.
     std::vector<SignalLevel> Run(int count, bool syncOutput = false) {
