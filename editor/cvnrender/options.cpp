@@ -1,0 +1,98 @@
+// cvnrender's command line: what it asks for, and the usage text.
+#include "options.h"
+
+namespace corvane::render {
+
+std::string UsageText() {
+    return "Usage: cvnrender [options] PROJECT.CVN\n"
+           "Renders a Corvane project with the engine, into the sample files of its File dumps.\n"
+           "\n"
+           "  --length VALUE          the length to render (default: the longest envelope's\n"
+           "                          total step time, in seconds)\n"
+           "  --unit seconds|samples  the unit of --length (default: seconds)\n"
+           "  --output-dir DIR        the directory the File dumps write into (default: the\n"
+           "                          SampleFileDirectory setting)\n"
+           "  --print-description     write the engine's description to standard output and\n"
+           "                          render nothing\n"
+           "  --validate              print the validation report and render nothing; exit\n"
+           "                          status 0 when it finds no problems, 1 otherwise\n"
+           "  --engine PATH           the engine to run (default: cvnvse beside cvnrender)\n"
+           "  --help                  show this text\n"
+           "  --version               show the version\n"
+           "\n"
+           "Exit status: the engine's, or 64 for a usage error or bad length, 65 for a project\n"
+           "that cannot be read, 69 when the engine cannot be started.\n";
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+    ParsedOptions parsed;
+    Options& o = parsed.Values;
+    bool printDescription = false, validate = false, help = false, version = false;
+    bool optionsEnded = false;
+    std::vector<std::string> projects;
+    for (std::size_t n = 0; n < arguments.size(); ++n) {
+        const std::string& arg = arguments[n];
+        auto value = [&](std::optional<std::string>& into) {
+            if (n + 1 >= arguments.size()) {
+                parsed.Error = arg + " needs a value";
+                return false;
+            }
+            into = arguments[++n];
+            return true;
+        };
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            projects.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--length") {
+            if (!value(o.Length)) return parsed;
+        } else if (arg == "--unit") {
+            std::optional<std::string> unit;
+            if (!value(unit)) return parsed;
+            if (*unit == "seconds") {
+                o.Unit = LengthUnit::Seconds;
+            } else if (*unit == "samples") {
+                o.Unit = LengthUnit::Samples;
+            } else {
+                parsed.Error = "--unit must be seconds or samples, not \"" + *unit + "\"";
+                return parsed;
+            }
+        } else if (arg == "--output-dir") {
+            if (!value(o.OutputDirectory)) return parsed;
+        } else if (arg == "--engine") {
+            if (!value(o.Engine)) return parsed;
+        } else if (arg == "--print-description") {
+            printDescription = true;
+        } else if (arg == "--validate") {
+            validate = true;
+        } else if (arg == "--help") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else {
+            parsed.Error = "unknown option " + arg;
+            return parsed;
+        }
+    }
+    if (help) {
+        o.RunMode = Mode::Help;
+        return parsed;
+    }
+    if (version) {
+        o.RunMode = Mode::Version;
+        return parsed;
+    }
+    if (printDescription && validate) {
+        parsed.Error = "--print-description and --validate cannot be used together";
+        return parsed;
+    }
+    if (projects.size() != 1) {
+        parsed.Error = projects.empty() ? "no project file given" : "more than one project file given";
+        return parsed;
+    }
+    o.Project = projects[0];
+    o.RunMode = printDescription ? Mode::PrintDescription : validate ? Mode::Validate : Mode::Render;
+    return parsed;
+}
+
+}  // namespace corvane::render

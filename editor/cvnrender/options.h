@@ -1,0 +1,39 @@
+// cvnrender's command line: what it asks for, and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "length.h"
+
+namespace corvane::render {
+
+// Exit statuses of cvnrender's own errors (the engine's status is passed on otherwise).
+inline constexpr int kExitUsage = 64;        // bad arguments or length
+inline constexpr int kExitProject = 65;      // the project cannot be read
+inline constexpr int kExitUnavailable = 69;  // the engine cannot be started
+inline constexpr int kExitSoftware = 70;     // the render could not be set up
+
+enum class Mode { Render, PrintDescription, Validate, Help, Version };
+
+struct Options {
+    Mode RunMode = Mode::Render;
+    std::string Project;
+    std::optional<std::string> Length;  // as typed; the length rules read it later
+    LengthUnit Unit = LengthUnit::Seconds;
+    std::optional<std::string> OutputDirectory;
+    std::optional<std::string> Engine;
+};
+
+// Reads the arguments after the program name. Option values are always the next argument, even
+// when they look like an option ("--length -3"). Returns the options, or an error message.
+struct ParsedOptions {
+    Options Values;
+    std::string Error;  // empty when the arguments were good
+};
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+std::string UsageText();
+
+}  // namespace corvane::render
