@@ -61,7 +61,8 @@ int RunEngine(const std::string& engine, const std::string& folder) {
     std::fflush(nullptr);
     // As system() does: an interrupt typed at the terminal reaches the engine, and this program
     // waits for it to end so that it can clear up.
-    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);
@@ -98,10 +99,12 @@ int Run(const Options& options) {
     Patch cells = EmptyPatch();
     std::string why;
     switch (ReadProjectFile(options.Project, cells, &why)) {
-        case FileResult::Done: break;
+        case FileResult::Done:
+            break;
         case FileResult::NotProjectFile:
             return Fail(kExitProject, options.Project + " is not a Corvane project file");
-        default: return Fail(kExitProject, "Error opening " + options.Project + ": " + why);
+        default:
+            return Fail(kExitProject, "Error opening " + options.Project + ": " + why);
     }
 
     if (options.RunMode == Mode::Validate) {
@@ -140,7 +143,8 @@ int Run(const Options& options) {
 
     const std::string engine = options.Engine ? *options.Engine : DefaultEngine();
     if (access(engine.c_str(), X_OK) != 0)
-        return Fail(kExitUnavailable, "cannot run the engine " + engine + ": " + std::strerror(errno));
+        return Fail(kExitUnavailable,
+                    "cannot run the engine " + engine + ": " + std::strerror(errno));
 
     // The engine writes into the sample directory but does not make it.
     std::error_code ignored;
@@ -149,7 +153,8 @@ int Run(const Options& options) {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = (fs::path(tmp && *tmp ? tmp : "/tmp") / "cvnrender-XXXXXX").string();
     if (!mkdtemp(folder.data()))
-        return Fail(kExitSoftware, "cannot make a temporary folder: " + std::string(std::strerror(errno)));
+        return Fail(kExitSoftware,
+                    "cannot make a temporary folder: " + std::string(std::strerror(errno)));
     int status;
     if (!WriteDescription(description, (fs::path(folder) / kDescriptionFileName).string(), &why)) {
         status = Fail(kExitSoftware, "cannot write the description: " + why);
@@ -176,12 +181,18 @@ int main(int argc, char** argv) {
     using namespace corvane::render;
     ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Error.empty()) {
-        std::cerr << "cvnrender: " << parsed.Error << "\n" << "Try 'cvnrender --help'.\n";
+        std::cerr << "cvnrender: " << parsed.Error << "\n"
+                  << "Try 'cvnrender --help'.\n";
         return kExitUsage;
     }
     switch (parsed.Values.RunMode) {
-        case Mode::Help: std::cout << UsageText(); return 0;
-        case Mode::Version: std::cout << "cvnrender " << CORVANE_VERSION << "\n"; return 0;
-        default: return Run(parsed.Values);
+        case Mode::Help:
+            std::cout << UsageText();
+            return 0;
+        case Mode::Version:
+            std::cout << "cvnrender " << CORVANE_VERSION << "\n";
+            return 0;
+        default:
+            return Run(parsed.Values);
     }
 }

@@ -87,11 +87,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         return parsed;
     }
     if (projects.size() != 1) {
-        parsed.Error = projects.empty() ? "no project file given" : "more than one project file given";
+        parsed.Error =
+            projects.empty() ? "no project file given" : "more than one project file given";
         return parsed;
     }
     o.Project = projects[0];
-    o.RunMode = printDescription ? Mode::PrintDescription : validate ? Mode::Validate : Mode::Render;
+    o.RunMode = printDescription ? Mode::PrintDescription
+                : validate       ? Mode::Validate
+                                 : Mode::Render;
     return parsed;
 }
 

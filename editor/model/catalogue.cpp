@@ -5,14 +5,18 @@ namespace corvane {
 
 Catalogue InitCatalogue() {
     Catalogue catalogue{};
-    catalogue[kOscillator] = {"Oscillator", 5, 2,
-                              {"", "Frequency", "Freq mod 1", "Freq mod 2", "Pulse width",
-                               "Sync input"},
-                              {"", "Main output", "Sync output"}};
-    catalogue[kLowPassFilter] = {"Low-pass filter", 5, 1,
-                                 {"", "Audio input", "Cut-off freq", "Cut-off mod 1",
-                                  "Cut-off mod 2", "Resonance"},
-                                 {"", "Main output", ""}};
+    catalogue[kOscillator] = {
+        "Oscillator",
+        5,
+        2,
+        {"", "Frequency", "Freq mod 1", "Freq mod 2", "Pulse width", "Sync input"},
+        {"", "Main output", "Sync output"}};
+    catalogue[kLowPassFilter] = {
+        "Low-pass filter",
+        5,
+        1,
+        {"", "Audio input", "Cut-off freq", "Cut-off mod 1", "Cut-off mod 2", "Resonance"},
+        {"", "Main output", ""}};
     catalogue[kEnvelopeGenerator] = {
         "Envelope generator", 1, 1, {"", "Sync input", "", "", "", ""}, {"", "Main output", ""}};
     catalogue[kFileDump] = {"File dump", 1, 0, {"", "Audio input", "", "", "", ""}, {"", "", ""}};
@@ -29,7 +33,9 @@ bool IsModuleType(int typeCode) {
            typeCode == kEnvelopeGenerator || typeCode == kFileDump;
 }
 
-bool IsCellType(int typeCode) { return typeCode == kEmptyCell || IsModuleType(typeCode); }
+bool IsCellType(int typeCode) {
+    return typeCode == kEmptyCell || IsModuleType(typeCode);
+}
 
 const ModuleTypeEntry& CatalogueEntry(int typeCode) {
     const Catalogue& catalogue = TheCatalogue();

@@ -11,13 +11,13 @@ std::string WithReason(std::string message, const std::string& reason) {
 
 // The hourglass for as long as a file operation runs.
 class Busy {
-public:
+  public:
     explicit Busy(CommandHost& host) : host_(host) { host_.SetBusy(true); }
     ~Busy() { host_.SetBusy(false); }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
-private:
+  private:
     CommandHost& host_;
 };
 
@@ -124,9 +124,12 @@ FileResult SaveProjectAs(EditorState& state, CommandHost& host) {
 
 bool QuerySave(EditorState& state, CommandHost& host) {
     switch (host.AskYesNoCancel("Save changes to " + state.CurrentFile + "?")) {
-        case CommandHost::Answer::Yes: return SaveProject(state, host) == FileResult::Done;
-        case CommandHost::Answer::No: return true;
-        case CommandHost::Answer::Cancel: return false;
+        case CommandHost::Answer::Yes:
+            return SaveProject(state, host) == FileResult::Done;
+        case CommandHost::Answer::No:
+            return true;
+        case CommandHost::Answer::Cancel:
+            return false;
     }
     return false;
 }

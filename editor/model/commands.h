@@ -15,11 +15,12 @@ namespace corvane {
 // the default extension "CVN".
 inline constexpr const char* kOpenDialogTitle = "Open Corvane project";
 inline constexpr const char* kSaveDialogTitle = "Save Corvane project";
-inline constexpr const char* kProjectFileFilter = "Corvane projects (*.CVN)|*.CVN|All files (*.*)|*.*";
+inline constexpr const char* kProjectFileFilter =
+    "Corvane projects (*.CVN)|*.CVN|All files (*.*)|*.*";
 
 // What the commands need from the windows. Every message box is titled kAppTitle.
 class CommandHost {
-public:
+  public:
     enum class Answer { Yes, No, Cancel };
 
     virtual ~CommandHost() = default;

@@ -20,7 +20,8 @@ std::string SampleFilePath(const std::string& sampleFileName,
     return JoinPath(NormDir(sampleFileDirectory, style), sampleFileName, style);
 }
 
-std::string ModuleLine(std::int16_t typeCode, const std::array<std::int16_t, kParamCount + 1>& params,
+std::string ModuleLine(std::int16_t typeCode,
+                       const std::array<std::int16_t, kParamCount + 1>& params,
                        const std::string& sampleFileName, const std::string& sampleFileDirectory,
                        PathStyle style) {
     // Every number goes through IntText, so the doubled blanks next to the separating blanks
@@ -83,14 +84,13 @@ Description BuildDescription(Patch& cells, std::int32_t sampleCount,
     Description description;
     description.SampleCount = sampleCount;
     // Numbering first, so a connection may name any module, later ones and itself included.
-    ForEachInDescriptionOrder(cells, [&](int k) {
-        cells[k].DescriptionIndex = description.ModuleCount++;
-    });
+    ForEachInDescriptionOrder(
+        cells, [&](int k) { cells[k].DescriptionIndex = description.ModuleCount++; });
     ForEachInDescriptionOrder(cells, [&](int k) {
         const CellRecord& cell = cells[k];
-        AppendLine(description.ModuleText, ModuleLine(cell.TypeCode, cell.Params,
-                                                      cell.SampleFileName, sampleFileDirectory,
-                                                      style));
+        AppendLine(description.ModuleText,
+                   ModuleLine(cell.TypeCode, cell.Params, cell.SampleFileName, sampleFileDirectory,
+                              style));
         AppendLine(description.ConnectionText, ConnectionLine(cells, k));
     });
     return description;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "paths.h"
 #include "patch.h"
+#include "paths.h"
 
 namespace corvane {
 
@@ -35,7 +35,8 @@ std::string SampleFilePath(const std::string& sampleFileName,
                            PathStyle style = PathStyle::Native);
 
 // The module entry of one cell: the type code and its parameters in engine order.
-std::string ModuleLine(std::int16_t typeCode, const std::array<std::int16_t, kParamCount + 1>& params,
+std::string ModuleLine(std::int16_t typeCode,
+                       const std::array<std::int16_t, kParamCount + 1>& params,
                        const std::string& sampleFileName, const std::string& sampleFileDirectory,
                        PathStyle style = PathStyle::Native);
 

@@ -20,7 +20,8 @@ std::string DecimalText(double value) {
     if (rounded == 0.0) rounded = 0.0;  // no "-0"
     // to_chars, unlike printf, ignores the locale a window toolkit may have set.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 3);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 3);
     std::string text(buffer, result.ptr);
     // Shortest form: drop trailing zeros of the fraction, and the point when nothing is left.
     while (text.back() == '0') text.pop_back();
@@ -68,7 +69,8 @@ std::optional<double> ParseNumber(std::string_view text) {
     if (i != s.size()) return std::nullopt;
     // The grammar above is a subset of what strtod reads, so it consumes the whole text; an
     // exponent too large for a double gives an infinity, which the callers' range checks refuse.
-    // strtod_l with the "C" locale, so a window toolkit's locale cannot turn the point into a comma.
+    // strtod_l with the "C" locale, so a window toolkit's locale cannot turn the point into a
+    // comma.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     std::string copy(s);
     return strtod_l(copy.c_str(), nullptr, cLocale);

@@ -47,7 +47,9 @@ void ResetSources(CellRecord& record) {
     for (int i = 1; i <= kMaxInputs; ++i) record.InputSource[i] = SourceRef{};
 }
 
-void ClearCell(Patch& patch, int k) { patch[k] = TheDefaultCells()[kEmptyCell]; }
+void ClearCell(Patch& patch, int k) {
+    patch[k] = TheDefaultCells()[kEmptyCell];
+}
 
 bool PlaceModule(Patch& patch, int k, int typeCode) {
     if (!IsModuleType(typeCode)) return false;

@@ -15,13 +15,13 @@ inline constexpr int kParamCount = 20;
 inline constexpr std::int16_t kNoSource = -1;
 
 // Positions in CellRecord::Params, numbered from 1 as the project file and the dialogs count.
-inline constexpr int kOscWaveform = 1;        // 0 sawtooth, 1 sine, 2 triangle, 3 variable pulse
-inline constexpr int kOscBipolar = 2;         // 0 off, 1 on
-inline constexpr int kEnvStartLevel = 1;      // level 0; step j's level is at kEnvStartLevel + j
-inline constexpr int kEnvFirstTime = 10;      // step j's time in ms is at kEnvFirstTime + j - 1
-inline constexpr int kEnvStepCount = 18;      // 1 ... 8
-inline constexpr int kEnvLevelUnit = 19;      // unit list position for showing levels
-inline constexpr int kFileDumpFormat = 1;     // 0 WAV, 1 raw
+inline constexpr int kOscWaveform = 1;     // 0 sawtooth, 1 sine, 2 triangle, 3 variable pulse
+inline constexpr int kOscBipolar = 2;      // 0 off, 1 on
+inline constexpr int kEnvStartLevel = 1;   // level 0; step j's level is at kEnvStartLevel + j
+inline constexpr int kEnvFirstTime = 10;   // step j's time in ms is at kEnvFirstTime + j - 1
+inline constexpr int kEnvStepCount = 18;   // 1 ... 8
+inline constexpr int kEnvLevelUnit = 19;   // unit list position for showing levels
+inline constexpr int kFileDumpFormat = 1;  // 0 WAV, 1 raw
 inline constexpr int kEnvMaxSteps = 8;
 
 // Where an input takes its signal from: a cell and that cell's output (1 main, 2 sync), or

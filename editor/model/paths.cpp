@@ -6,7 +6,9 @@
 namespace corvane {
 namespace {
 
-char Separator(PathStyle style) { return style == PathStyle::Dos ? '\\' : '/'; }
+char Separator(PathStyle style) {
+    return style == PathStyle::Dos ? '\\' : '/';
+}
 
 }  // namespace
 

@@ -105,8 +105,8 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     return "";
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
     std::string contents;
     ReadWhole(path, contents);  // a missing file is simply empty
     std::vector<Line> lines = SplitLines(contents);

@@ -14,7 +14,7 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 // Writes key=value into section of the file at path, creating the file, the section or the key
 // as needed. Only the key's own line changes (or a line is added); every other line, section and
 // comment stays byte for byte as it was. Returns false when the file cannot be written.
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 }  // namespace corvane

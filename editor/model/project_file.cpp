@@ -37,7 +37,7 @@ bool PutText(std::string& bytes, std::string_view text) {
 }
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
     bool Number(std::int16_t& value) {
@@ -55,7 +55,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
 };
@@ -79,16 +79,16 @@ bool CheckConnections(const Patch& cells, std::string* why) {
             if (source.Cell == kNoSource) continue;
             std::string where = "cell " + std::to_string(d) + ": input " + std::to_string(i);
             if (source.Cell < kNoSource || source.Cell >= kCellCount) {
-                Say(why, where + ": source cell " + std::to_string(source.Cell) +
-                             " outside -1 ... 9");
+                Say(why,
+                    where + ": source cell " + std::to_string(source.Cell) + " outside -1 ... 9");
                 return false;
             }
             if (i > to.InputCount) {
-                Say(why, where + " is connected, but " +
-                             (cells[d].IsOccupied() ? "a " + to.DisplayName + " has " +
-                                                          std::to_string(to.InputCount) +
-                                                          " input(s)"
-                                                    : std::string("the cell is empty")));
+                Say(why,
+                    where + " is connected, but " +
+                        (cells[d].IsOccupied() ? "a " + to.DisplayName + " has " +
+                                                     std::to_string(to.InputCount) + " input(s)"
+                                               : std::string("the cell is empty")));
                 return false;
             }
             const ModuleTypeEntry& from = CatalogueEntry(cells[source.Cell].TypeCode);
@@ -114,7 +114,9 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string ErrorText() { return std::strerror(errno); }
+std::string ErrorText() {
+    return std::strerror(errno);
+}
 
 }  // namespace
 
@@ -173,26 +175,32 @@ FileResult DecodeProject(std::string_view bytes, Patch& cells, std::string* why)
             return FileResult::Error;
         };
         switch (ReadText(reader, cell.Identifier)) {
-            case TextRead::Short: return fail("the file ends early");
-            case TextRead::Negative: return fail("negative identifier length");
-            case TextRead::Ok: break;
+            case TextRead::Short:
+                return fail("the file ends early");
+            case TextRead::Negative:
+                return fail("negative identifier length");
+            case TextRead::Ok:
+                break;
         }
         if (!reader.Number(cell.TypeCode)) return fail("the file ends early");
         if (!IsCellType(cell.TypeCode))
             return fail("unknown module type " + std::to_string(cell.TypeCode));
         for (int i = 1; i <= kMaxInputs; ++i) {
             if (!reader.Number(cell.InputSource[i].Cell) ||
-                !reader.Number(cell.InputSource[i].Output) ||
-                !reader.Number(cell.InputLevel[i]) || !reader.Number(cell.InputUnit[i]))
+                !reader.Number(cell.InputSource[i].Output) || !reader.Number(cell.InputLevel[i]) ||
+                !reader.Number(cell.InputUnit[i]))
                 return fail("the file ends early");
             if (older) cell.InputUnit[i] = 0;
         }
         for (int p = 1; p <= kParamCount; ++p)
             if (!reader.Number(cell.Params[p])) return fail("the file ends early");
         switch (ReadText(reader, cell.SampleFileName)) {
-            case TextRead::Short: return fail("the file ends early");
-            case TextRead::Negative: return fail("negative sample file name length");
-            case TextRead::Ok: break;
+            case TextRead::Short:
+                return fail("the file ends early");
+            case TextRead::Negative:
+                return fail("negative sample file name length");
+            case TextRead::Ok:
+                break;
         }
     }
     if (!CheckConnections(read, why)) return FileResult::Error;

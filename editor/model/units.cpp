@@ -11,45 +11,40 @@
 namespace corvane {
 namespace {
 
-// The position of a unit in kUnitNames, or -1.
-int UnitIndex(std::string_view unitName) {
-    for (int u = 0; u < 10; ++u)
-        if (unitName == kUnitNames[u]) return u;
-    return -1;
-}
+// Each unit's two conversions, in list order: level to value and value to level.
+struct UnitConversion {
+    const char* Name;
+    double (*ToValue)(double level);
+    double (*ToLevel)(double value);
+};
 
-double ToUnit(double level, int unit) {
-    switch (unit) {
-        case 0: return kPitchZeroHz * std::pow(kSemitoneRatio, level / 100.0);
-        case 1: return kPitchZeroHz * level / 1000.0;
-        case 2: return level / 100.0;
-        case 3: return level / 120.0;
-        case 4: return 15.0 * (kPitchZeroHz * level / 1000.0);
-        case 5: return level;
-        case 6: return (12000.0 - level) / 6000.0;
-        case 7: return level / 120.0;
-        case 8: return level / 1000.0;
-        case 9: return level;
-        default: return 0.0;
-    }
-}
+constexpr UnitConversion kConversions[] = {
+    {"fast Hz", [](double l) { return kPitchZeroHz * std::pow(kSemitoneRatio, l / 100.0); },
+     [](double v) {
+         // No logarithm for 0 or less: the constant itself, as the editor always gave.
+         if (v <= 0.0) return kPitchZeroHz;
+         return 100.0 * std::log(v / kPitchZeroHz) / std::log(kSemitoneRatio);
+     }},
+    {"slow Hz", [](double l) { return kPitchZeroHz * l / 1000.0; },
+     [](double v) { return v * 1000.0 / kPitchZeroHz; }},
+    {"semitones", [](double l) { return l / 100.0; }, [](double v) { return v * 100.0; }},
+    {"percent", [](double l) { return l / 120.0; }, [](double v) { return v * 120.0; }},
+    // A quarter of the "slow Hz" rate, per minute.
+    {"b.p.m.", [](double l) { return 15.0 * (kPitchZeroHz * l / 1000.0); },
+     [](double v) { return (v * 1000.0 / kPitchZeroHz) / 15.0; }},
+    {"msec", [](double l) { return l; }, [](double v) { return v; }},
+    // A damping ratio: 2 at level 0, 0 at full scale.
+    {"zeta", [](double l) { return (12000.0 - l) / 6000.0; },
+     [](double v) { return 12000.0 - v * 6000.0; }},
+    {"amp factor", [](double l) { return l / 120.0; }, [](double v) { return v * 120.0; }},
+    {"volts", [](double l) { return l / 1000.0; }, [](double v) { return v * 1000.0; }},
+    {"units", [](double l) { return l; }, [](double v) { return v; }},
+};
 
-double FromUnit(double value, int unit) {
-    switch (unit) {
-        case 0:
-            if (value <= 0.0) return kPitchZeroHz;
-            return 100.0 * std::log(value / kPitchZeroHz) / std::log(kSemitoneRatio);
-        case 1: return value * 1000.0 / kPitchZeroHz;
-        case 2: return value * 100.0;
-        case 3: return value * 120.0;
-        case 4: return (value * 1000.0 / kPitchZeroHz) / 15.0;
-        case 5: return value;
-        case 6: return 12000.0 - value * 6000.0;
-        case 7: return value * 120.0;
-        case 8: return value * 1000.0;
-        case 9: return value;
-        default: return 0.0;
-    }
+const UnitConversion* FindUnit(std::string_view unitName) {
+    for (const UnitConversion& unit : kConversions)
+        if (unitName == unit.Name) return &unit;
+    return nullptr;
 }
 
 std::vector<std::string> Units(bool fastHz, bool slowHz, bool semitones, bool percent, bool bpm,
@@ -73,15 +68,15 @@ std::optional<std::string> Apply(SliderValue& slider, std::string_view unitText,
 }  // namespace
 
 double LevelToUnit(double level, std::string_view unitName) {
-    int unit = UnitIndex(unitName);
-    if (unit < 0) return 0.0;
-    return RoundHalfEven(ToUnit(level, unit) * 1000.0) / 1000.0;
+    const UnitConversion* unit = FindUnit(unitName);
+    if (!unit) return 0.0;
+    return RoundHalfEven(unit->ToValue(level) * 1000.0) / 1000.0;
 }
 
 double UnitToLevel(double value, std::string_view unitName) {
-    int unit = UnitIndex(unitName);
-    if (unit < 0) return 0.0;
-    return FromUnit(std::clamp(value, -12000.0, 12000.0), unit);
+    const UnitConversion* unit = FindUnit(unitName);
+    if (!unit) return 0.0;
+    return unit->ToLevel(std::clamp(value, -12000.0, 12000.0));
 }
 
 void SetUnitList(std::vector<std::string>& unitList, bool fastHz, bool slowHz, bool semitones,
@@ -93,37 +88,43 @@ void SetUnitList(std::vector<std::string>& unitList, bool fastHz, bool slowHz, b
     unitList.emplace_back("units");
 }
 
-std::optional<ValueInputSpec> ValueInput(int typeCode, int slot) {
+std::optional<ValueInputInfo> ValueInput(int typeCode, int slot) {
     //                               fastHz slowHz semi   pct    bpm    msec   zeta   amp
     auto pitch = [] { return Units(true, false, true, false, false, false, false, false); };
     auto offset = [] { return Units(false, false, true, false, false, false, false, false); };
     if (typeCode == kOscillator) {
         switch (slot) {
-            case 1: return ValueInputSpec{0, 12000, pitch()};
+            case 1:
+                return ValueInputInfo{0, 12000, pitch()};
             case 2:
-            case 3: return ValueInputSpec{-12000, 12000, offset()};
+            case 3:
+                return ValueInputInfo{-12000, 12000, offset()};
             case 4:
-                return ValueInputSpec{
-                    0, 12000, Units(false, false, false, true, false, false, false, false)};
-            default: return std::nullopt;
+                return ValueInputInfo{0, 12000,
+                                      Units(false, false, false, true, false, false, false, false)};
+            default:
+                return std::nullopt;
         }
     }
     if (typeCode == kLowPassFilter) {
         switch (slot) {
-            case 2: return ValueInputSpec{0, 12000, pitch()};
+            case 2:
+                return ValueInputInfo{0, 12000, pitch()};
             case 3:
-            case 4: return ValueInputSpec{-12000, 12000, offset()};
+            case 4:
+                return ValueInputInfo{-12000, 12000, offset()};
             case 5:
-                return ValueInputSpec{
-                    0, 12000, Units(false, false, false, false, false, false, true, false)};
-            default: return std::nullopt;
+                return ValueInputInfo{0, 12000,
+                                      Units(false, false, false, false, false, false, true, false)};
+            default:
+                return std::nullopt;
         }
     }
     return std::nullopt;
 }
 
-ValueInputSpec EnvelopeLevelInput() {
-    return ValueInputSpec{12000, -12000, Units(true, true, true, true, true, true, true, true)};
+ValueInputInfo EnvelopeLevelInput() {
+    return ValueInputInfo{12000, -12000, Units(true, true, true, true, true, true, true, true)};
 }
 
 InputStyle InputStyleOf(int typeCode, int slot) {

@@ -15,13 +15,13 @@ inline constexpr double kPitchZeroHz = 8.175798916;
 inline constexpr double kSemitoneRatio = 1.059463094;
 
 // The ten unit names, in list order.
-inline constexpr const char* kUnitNames[] = {"fast Hz", "slow Hz",  "semitones",  "percent",
-                                             "b.p.m.",  "msec",     "zeta",       "amp factor",
+inline constexpr const char* kUnitNames[] = {"fast Hz", "slow Hz", "semitones", "percent",
+                                             "b.p.m.",  "msec",    "zeta",      "amp factor",
                                              "volts",   "units"};
 
 inline constexpr const char* kInvalidNumberMessage = "Invalid number entered";
-inline constexpr const char* kExternalText = "External";      // a wired value input
-inline constexpr const char* kPresentText = "Present";        // a wired assertion input
+inline constexpr const char* kExternalText = "External";       // a wired value input
+inline constexpr const char* kPresentText = "Present";         // a wired assertion input
 inline constexpr const char* kNotPresentText = "Not present";  // an unwired assertion input
 
 // A level shown in a unit, rounded to three decimals (half to even); 0 for an unknown unit.
@@ -41,7 +41,7 @@ enum class InputStyle { Value = 0, Assertion = 1 };
 
 // The slider range and unit list of a value input. SliderMin is above SliderMax for the
 // envelope's vertical level slider (+12000 at the top).
-struct ValueInputSpec {
+struct ValueInputInfo {
     int SliderMin = 0;
     int SliderMax = 0;
     std::vector<std::string> Units;
@@ -50,10 +50,10 @@ struct ValueInputSpec {
 
 // The value input of slot (1 ... 5) of a module type, or nothing for an assertion input (the
 // sync and audio inputs) and for slots a type does not have.
-std::optional<ValueInputSpec> ValueInput(int typeCode, int slot);
+std::optional<ValueInputInfo> ValueInput(int typeCode, int slot);
 
 // The envelope's step levels: all ten units, +12000 ... -12000.
-ValueInputSpec EnvelopeLevelInput();
+ValueInputInfo EnvelopeLevelInput();
 
 InputStyle InputStyleOf(int typeCode, int slot);
 

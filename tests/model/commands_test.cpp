@@ -1,10 +1,11 @@
 // Tests of the File commands against a scripted host.
+#include "commands.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
 
-#include "commands.h"
 #include "temp_folder.h"
 
 namespace corvane {
@@ -15,7 +16,7 @@ using testing_support::WriteBytes;
 
 // Answers questions and dialogs from scripts and records what the windows would have shown.
 class ScriptedHost : public CommandHost {
-public:
+  public:
     std::deque<Answer> answers;
     std::deque<std::string> openNames, saveNames;
     std::vector<std::string> questions, errors, saveInitialNames;
@@ -37,7 +38,7 @@ public:
     void UpdateCaption() override { ++captionUpdates; }
     void SetBusy(bool on) override { busy += on ? 1 : -1; }
 
-private:
+  private:
     static std::string Pop(std::deque<std::string>& names) {
         std::string name = names.front();
         names.pop_front();
@@ -164,8 +165,8 @@ TEST(Commands, OpenResults) {
         host.answers = {CommandHost::Answer::No};
         host.openNames = {c.path};
         OpenProject(state, host);
-        EXPECT_EQ(host.errors, c.error.empty() ? std::vector<std::string>{}
-                                               : std::vector<std::string>{c.error})
+        EXPECT_EQ(host.errors,
+                  c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
             << c.name;
         EXPECT_FALSE(state.DragArmed) << c.name;
         if (c.opened) {

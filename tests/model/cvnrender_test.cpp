@@ -30,7 +30,7 @@ struct RunResult {
 // Runs cvnrender with the arguments (no shell), standard input closed, in a fresh environment
 // whose settings and temporary folders live in home.
 RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFolder& home,
-              std::map<std::string, std::string> extraEnv = {}) {
+                       std::map<std::string, std::string> extraEnv = {}) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -72,14 +72,16 @@ RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFold
     return result;
 }
 
-std::string Example(const std::string& name) { return JoinPath(CORVANE_EXAMPLES_DIR, name); }
+std::string Example(const std::string& name) {
+    return JoinPath(CORVANE_EXAMPLES_DIR, name);
+}
 
 TEST(Cvnrender, RendersAnExampleThroughTheEngine) {
     TempFolder home;
     const std::string out = home / "out";
     RunResult r = RunCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length", "11025",
-                       "--unit", "samples", Example("bass-sweep.CVN")},
-                      home);
+                                "--unit", "samples", Example("bass-sweep.CVN")},
+                               home);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string wav = ReadBytes(out + "/BASS.WAV");
     ASSERT_EQ(wav.size(), 44u + 2u * 11025u);
@@ -114,7 +116,8 @@ TEST(Cvnrender, PrintDescriptionWritesTheWritersBytes) {
         ASSERT_EQ(ReadProjectFile(Example(name), cells), FileResult::Done);
         EXPECT_EQ(r.out, DescriptionText(BuildDescription(cells, 88200, "/snd/"))) << name;
     }
-    RunResult r = RunCvnrender({"--print-description", "--length", "2", Example("sync-lead.CVN")}, home);
+    RunResult r =
+        RunCvnrender({"--print-description", "--length", "2", Example("sync-lead.CVN")}, home);
     EXPECT_EQ(r.out.substr(0, 11), "88200\r\n5\r\n ");
     EXPECT_NE(r.out.find("\r\n 16  0 /snd/SYNCLEAD.WAV\r\n"), std::string::npos) << r.out;
 }
@@ -147,7 +150,8 @@ TEST(Cvnrender, Errors) {
         std::string message;
     };
     const Case cases[] = {
-        {{home / "missing.CVN"}, 65,
+        {{home / "missing.CVN"},
+         65,
          "Error opening " + home / "missing.CVN" + ": No such file or directory"},
         {{home / "other.CVN"}, 65, home / "other.CVN" + " is not a Corvane project file"},
         {{"--length", "-3", bass}, 64, "Invalid number entered"},
@@ -177,9 +181,9 @@ TEST(Cvnrender, PassesOnTheEnginesExitStatus) {
     TempFolder home;
     testing_support::WriteBytes(home / "file", "not a directory");
     // The sample file cannot be created under a regular file: the engine ends with status 2.
-    RunResult r = RunCvnrender({"--output-dir", home / "file", "--length", "100", "--unit", "samples",
-                       Example("bass-sweep.CVN")},
-                      home);
+    RunResult r = RunCvnrender({"--output-dir", home / "file", "--length", "100", "--unit",
+                                "samples", Example("bass-sweep.CVN")},
+                               home);
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out.find("Sample file:"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));

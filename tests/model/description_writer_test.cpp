@@ -1,7 +1,8 @@
 // Tests of the description writer: numbering, every line form, and the file's bytes.
+#include "description_writer.h"
+
 #include <gtest/gtest.h>
 
-#include "description_writer.h"
 #include "temp_folder.h"
 
 namespace corvane {

@@ -14,17 +14,20 @@ constexpr std::int16_t kA1 = 3300, kA2 = 4500, kA3 = 5700, kC4 = 6000, kE4 = 640
 constexpr std::int16_t kC3 = 4800;
 
 // Resonance level for a damping ratio: 12000 - zeta * 6000.
-constexpr std::int16_t Resonance(double zeta) { return static_cast<std::int16_t>(12000 - zeta * 6000); }
+constexpr std::int16_t Resonance(double zeta) {
+    return static_cast<std::int16_t>(12000 - zeta * 6000);
+}
 
 // Unit list positions (what the dialogs show first).
-constexpr std::int16_t kFastHzPosition = 0;      // in a pitch input's list
-constexpr std::int16_t kSemitonesPosition = 2;   // in the envelope's list of all ten units
+constexpr std::int16_t kFastHzPosition = 0;     // in a pitch input's list
+constexpr std::int16_t kSemitonesPosition = 2;  // in the envelope's list of all ten units
 
 void Connect(Patch& patch, int fromCell, int output, int toCell, int input) {
     EditorState state;
     state.Cells = patch;
     state.PendingSource = {static_cast<std::int16_t>(fromCell), static_cast<std::int16_t>(output)};
-    state.PendingDestination = {static_cast<std::int16_t>(toCell), static_cast<std::int16_t>(input)};
+    state.PendingDestination = {static_cast<std::int16_t>(toCell),
+                                static_cast<std::int16_t>(input)};
     MakeConnection(state);
     patch = state.Cells;
 }
@@ -129,12 +132,19 @@ Patch Arpeggio() {
     CellRecord& clock = Place(patch, 5, kEnvelopeGenerator, "Clock");
     Steps(clock, 0, {{0, 1000}, {12000, 1}});
     CellRecord& notes = Place(patch, 0, kEnvelopeGenerator, "Notes");
-    Steps(notes, kA3, {{kA3, 249}, {kC4, 1}, {kC4, 249}, {kE4, 1}, {kE4, 249}, {kA4, 1},
-                       {kA4, 249}, {kA4, 1}});
+    Steps(notes, kA3,
+          {{kA3, 249}, {kC4, 1}, {kC4, 249}, {kE4, 1}, {kE4, 249}, {kA4, 1}, {kA4, 249}, {kA4, 1}});
     notes.Params[kEnvLevelUnit] = kSemitonesPosition;
     CellRecord& pluck = Place(patch, 6, kEnvelopeGenerator, "Pluck");
-    Steps(pluck, 9800, {{kA2, 240}, {9800, 10}, {kA2, 240}, {9800, 10}, {kA2, 240}, {9800, 10},
-                        {kA2, 240}, {9800, 10}});
+    Steps(pluck, 9800,
+          {{kA2, 240},
+           {9800, 10},
+           {kA2, 240},
+           {9800, 10},
+           {kA2, 240},
+           {9800, 10},
+           {kA2, 240},
+           {9800, 10}});
     pluck.Params[kEnvLevelUnit] = kSemitonesPosition;
     CellRecord& osc = Place(patch, 1, kOscillator, "Saw");
     osc.InputLevel[1] = 0;  // the notes envelope gives the whole pitch

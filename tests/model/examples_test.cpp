@@ -1,4 +1,5 @@
-// Tests of the checked-in example projects: current with their generator, and stable on a round trip.
+// Tests of the checked-in example projects: current with their generator, and stable on a round
+// trip.
 #include <gtest/gtest.h>
 
 #include "example_patches.h"

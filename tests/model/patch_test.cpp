@@ -1,8 +1,9 @@
 // Tests of the catalogue, the default records and the edits of the grid.
+#include "patch.h"
+
 #include <gtest/gtest.h>
 
 #include "editor_state.h"
-#include "patch.h"
 
 namespace corvane {
 namespace {

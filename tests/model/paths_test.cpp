@@ -1,10 +1,11 @@
 // Tests of the path helpers in both styles and of the number texts.
+#include "paths.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "number_text.h"
-#include "paths.h"
 
 namespace corvane {
 namespace {
@@ -16,11 +17,16 @@ TEST(Paths, NormDir) {
         const char* out;
     };
     const Case cases[] = {
-        {PathStyle::Dos, "", "C:\\"},          {PathStyle::Dos, "SAMPLES", "C:\\SAMPLES"},
-        {PathStyle::Dos, "D:SND\\", "D:\\SND"}, {PathStyle::Dos, "E:\\", "E:\\"},
-        {PathStyle::Dos, "\\SND", "C:\\SND"},   {PathStyle::Native, "", "/"},
-        {PathStyle::Native, "samples", "/samples"}, {PathStyle::Native, "/snd/", "/snd"},
-        {PathStyle::Native, "/", "/"},           {PathStyle::Native, "/a/b", "/a/b"},
+        {PathStyle::Dos, "", "C:\\"},
+        {PathStyle::Dos, "SAMPLES", "C:\\SAMPLES"},
+        {PathStyle::Dos, "D:SND\\", "D:\\SND"},
+        {PathStyle::Dos, "E:\\", "E:\\"},
+        {PathStyle::Dos, "\\SND", "C:\\SND"},
+        {PathStyle::Native, "", "/"},
+        {PathStyle::Native, "samples", "/samples"},
+        {PathStyle::Native, "/snd/", "/snd"},
+        {PathStyle::Native, "/", "/"},
+        {PathStyle::Native, "/a/b", "/a/b"},
     };
     for (const Case& c : cases) EXPECT_EQ(NormDir(c.in, c.style), c.out) << c.in;
 }
@@ -99,10 +105,10 @@ TEST(NumberText, ParseNumber) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"440", 440.0}, {"  -5 ", -5.0}, {"+1.5", 1.5}, {".5", 0.5},   {"5.", 5.0},
-        {"1e3", 1000.0}, {"2E-1", 0.2},  {"", {}},      {"  ", {}},    {"abc", {}},
-        {"1,5", {}},    {"1.2.3", {}},   {"inf", {}},   {"nan", {}},   {"0x10", {}},
-        {"1e", {}},     {"-", {}},       {"3 4", {}},   {".", {}},
+        {"440", 440.0},  {"  -5 ", -5.0}, {"+1.5", 1.5}, {".5", 0.5}, {"5.", 5.0},
+        {"1e3", 1000.0}, {"2E-1", 0.2},   {"", {}},      {"  ", {}},  {"abc", {}},
+        {"1,5", {}},     {"1.2.3", {}},   {"inf", {}},   {"nan", {}}, {"0x10", {}},
+        {"1e", {}},      {"-", {}},       {"3 4", {}},   {".", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
 }

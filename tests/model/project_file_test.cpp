@@ -1,9 +1,10 @@
 // Tests of the project file layout, its checked reading and its safe writing with a backup.
+#include "project_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "project_file.h"
 #include "temp_folder.h"
 
 namespace corvane {
@@ -79,7 +80,7 @@ TEST(ProjectFile, OlderSignatureReadsWithUnitsCleared) {
 TEST(ProjectFile, BadFilesAreRefusedAndLeaveTheCellsAlone) {
     std::string good;
     ASSERT_TRUE(EncodeProject(SmallPatch(), good));
-    const std::size_t cell0 = 9;        // first byte of cell 0
+    const std::size_t cell0 = 9;          // first byte of cell 0
     const std::size_t type0 = 9 + 2 + 4;  // cell 0's type code, after "Lead"
     auto with = [&](std::size_t at, int value) {
         std::string bytes = good;
@@ -103,8 +104,7 @@ TEST(ProjectFile, BadFilesAreRefusedAndLeaveTheCellsAlone) {
          "unknown signature"},
         {"other signature", Le16(7) + "Corvine" + good.substr(9), FileResult::NotProjectFile,
          "unknown signature"},
-        {"signature cut short", Le16(7) + "Cor", FileResult::NotProjectFile,
-         "unknown signature"},
+        {"signature cut short", Le16(7) + "Cor", FileResult::NotProjectFile, "unknown signature"},
         {"signature only", good.substr(0, 9), FileResult::Error, "cell 0: the file ends early"},
         {"ends inside cell 9", good.substr(0, good.size() - 1), FileResult::Error,
          "cell 9: the file ends early"},
@@ -115,8 +115,10 @@ TEST(ProjectFile, BadFilesAreRefusedAndLeaveTheCellsAlone) {
          "cell 5: input 1: source cell 10 outside -1 ... 9"},
         {"source cell -2", with(cell5Input1, -2), FileResult::Error,
          "cell 5: input 1: source cell -2 outside -1 ... 9"},
-        {"output 3", with(cell5Input1 + 2, 3), FileResult::Error, "cell 5: input 1: cell 0 has no output 3"},
-        {"output 0", with(cell5Input1 + 2, 0), FileResult::Error, "cell 5: input 1: cell 0 has no output 0"},
+        {"output 3", with(cell5Input1 + 2, 3), FileResult::Error,
+         "cell 5: input 1: cell 0 has no output 3"},
+        {"output 0", with(cell5Input1 + 2, 0), FileResult::Error,
+         "cell 5: input 1: cell 0 has no output 0"},
         {"source is an empty cell", with(cell5Input1, 1), FileResult::Error,
          "cell 5: input 1: cell 1 has no output 1"},
         {"input beyond the type's inputs", with(cell5Input1 + 8, 0), FileResult::Error,

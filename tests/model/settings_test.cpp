@@ -1,9 +1,10 @@
 // Tests of the settings file: in-place writing, case-blind reading, location and defaults.
+#include "settings.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "profile_file.h"
-#include "settings.h"
 #include "temp_folder.h"
 
 namespace corvane {
@@ -85,7 +86,7 @@ TEST(ProfileFile, WritingCreatesTheFile) {
 
 // Points the settings at a fresh configuration folder for one test.
 class Settings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         if (old) saved_ = old;

@@ -11,7 +11,7 @@
 namespace corvane::testing_support {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX");
         path_ = mkdtemp(pattern.data()) ? pattern : "";
@@ -26,7 +26,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

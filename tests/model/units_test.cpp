@@ -1,8 +1,9 @@
 // Tests of the display units, the unit lists and the typed-value logic.
+#include "units.h"
+
 #include <gtest/gtest.h>
 
 #include "catalogue.h"
-#include "units.h"
 
 namespace corvane {
 namespace {
@@ -14,11 +15,11 @@ TEST(Units, LevelReadings) {
         double value;
     };
     const Case cases[] = {
-        {6900, "fast Hz", 440.0},    {0, "fast Hz", 8.176},     {12000, "fast Hz", 8372.018},
-        {6000, "percent", 50.0},     {6000, "zeta", 1.0},       {0, "zeta", 2.0},
-        {6000, "volts", 6.0},        {6000, "semitones", 60.0}, {6000, "amp factor", 50.0},
-        {1000, "slow Hz", 8.176},    {1000, "b.p.m.", 122.637}, {-250, "msec", -250.0},
-        {123, "units", 123.0},       {6000, "", 0.0},           {6000, "furlongs", 0.0},
+        {6900, "fast Hz", 440.0}, {0, "fast Hz", 8.176},     {12000, "fast Hz", 8372.018},
+        {6000, "percent", 50.0},  {6000, "zeta", 1.0},       {0, "zeta", 2.0},
+        {6000, "volts", 6.0},     {6000, "semitones", 60.0}, {6000, "amp factor", 50.0},
+        {1000, "slow Hz", 8.176}, {1000, "b.p.m.", 122.637}, {-250, "msec", -250.0},
+        {123, "units", 123.0},    {6000, "", 0.0},           {6000, "furlongs", 0.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(LevelToUnit(c.level, c.unit), c.value) << c.level << " " << c.unit;
@@ -49,8 +50,10 @@ TEST(Units, UnitLists) {
     EXPECT_EQ(EnvelopeLevelInput().Units.size(), 10u);
     EXPECT_EQ(EnvelopeLevelInput().Units[8], "volts");  // the default level-unit position
     EXPECT_TRUE(EnvelopeLevelInput().Reversed());
-    for (auto [type, slot] : {std::pair<int, int>{kOscillator, 5}, {kLowPassFilter, 1},
-                              {kEnvelopeGenerator, 1}, {kFileDump, 1}})
+    for (auto [type, slot] : {std::pair<int, int>{kOscillator, 5},
+                              {kLowPassFilter, 1},
+                              {kEnvelopeGenerator, 1},
+                              {kFileDump, 1}})
         EXPECT_EQ(InputStyleOf(type, slot), InputStyle::Assertion) << type << " " << slot;
 }
 

@@ -1,7 +1,7 @@
 // Tests of the validation report: its lines and their order.
-#include <gtest/gtest.h>
-
 #include "validation.h"
+
+#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
