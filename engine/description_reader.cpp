@@ -177,7 +177,7 @@ bool DescriptionReader::ReadConnectionSection(const RunHeader& header,
                                               ConnectionSpecs& connections) {
     for (int i = 0; i < header.ModuleCount; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            InputSpec& spec = connections[i][k];
+            InputSpec& spec = connections.input[i][k];
             char what[64];
             std::snprintf(what, sizeof what, "the flag of input %d", k);
             std::int16_t flag;

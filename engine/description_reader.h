@@ -55,7 +55,9 @@ struct InputSpec {
     std::int16_t sourceOutput = 0;  // 0 main, 1 sync
 };
 
-using ConnectionSpecs = InputSpec[MaxModules][InputsPerModule];
+struct ConnectionSpecs {
+    InputSpec input[MaxModules][InputsPerModule];
+};
 
 class DescriptionReader {
 public:

@@ -14,9 +14,14 @@ struct OscillatorState {
     std::int16_t waveform;
     std::int16_t bipolar;
     std::int16_t first;  // 1 until the first tick has run
+    std::int32_t pitchSum;   // the pitch inputs' last sum …
+    std::int32_t increment;  // … and the phase increment it gives
 };
 
 void OscillatorInit(OscillatorState& state, std::int16_t waveform, std::int16_t bipolar);
+// The tick for any oscillator; the bus uses OscillatorHandler's, made for this one's waveform
+// and range, which behaves identically.
 void OscillatorTick(const CurrentModule& module);
+TickHandler OscillatorHandler(const OscillatorState& state);
 
 }  // namespace corvane

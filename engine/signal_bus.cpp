@@ -20,6 +20,7 @@ void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, cons
     switch (entry.typeCode) {
         case OscillatorType:
             OscillatorInit(record.oscillator, entry.waveform, entry.bipolar);
+            bus.ModuleTable[index].tick = OscillatorHandler(record.oscillator);
             break;
         case LowPassFilterType:
             FilterInit(record.filter);
@@ -47,7 +48,7 @@ void InitialiseFeedback(SignalBus& bus) {
 void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections) {
     for (int i = 0; i < bus.header.ModuleCount; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            const InputSpec& spec = connections[i][k];
+            const InputSpec& spec = connections.input[i][k];
             bus.InputTable[i][k] = spec.isConstant
                                        ? &bus.ConstantTable[spec.value + FullScale]
                                        : &bus.OutputTable[spec.sourceModule][spec.sourceOutput];
