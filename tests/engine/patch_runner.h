@@ -22,11 +22,11 @@ public:
         Sink sink{*this};
         if (!reader.ReadModuleSection(bus_->header, sink) ||
             !(FillConstantTable(*bus_), InitialiseFeedback(*bus_),
-              reader.ReadConnectionSection(bus_->header, connections_->specs))) {
+              reader.ReadConnectionSection(bus_->header, *connections_))) {
             error_ = reader.Error();
             return false;
         }
-        ConnectInputs(*bus_, connections_->specs);
+        ConnectInputs(*bus_, *connections_);
         return true;
     }
 
@@ -56,10 +56,7 @@ private:
     };
 
     std::unique_ptr<SignalBus> bus_ = std::make_unique<SignalBus>();
-    struct Connections {
-        ConnectionSpecs specs;
-    };
-    std::unique_ptr<Connections> connections_ = std::make_unique<Connections>();
+    std::unique_ptr<ConnectionSpecs> connections_ = std::make_unique<ConnectionSpecs>();
     struct Files {
         SampleFile file[MaxModules];
     };
