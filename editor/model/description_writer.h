@@ -1,6 +1,7 @@
 // The description writer: turns the patch into the text file that the engine renders.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@ namespace corvane {
 
 // The name the engine opens in its current directory.
 inline constexpr const char* kDescriptionFileName = "~cvn0001.tmp";
-// The engine reads at most this many characters of a sample file path.
-inline constexpr std::size_t kMaxSamplePathLength = 79;
+// The engine reads sample file paths up to the platform's longest path.
+inline constexpr std::size_t kMaxSamplePathLength = PATH_MAX - 1;
 
 // One run's description: the module and connection entries, one line per module each, joined
 // with CR LF and without a line end after the last one.

@@ -166,7 +166,7 @@ TEST(Cvnrender, Errors) {
         {{"--validate", "--print-description", bass}, 64, "cannot be used together"},
         {{home / "empty.CVN"}, 64, "no --length given"},
         {{"--engine", home / "no-engine", bass}, 69, "cannot run the engine"},
-        {{"--output-dir", "/" + std::string(80, 'd'), bass}, 64, "at most 79 characters"},
+        {{"--output-dir", "/" + std::string(4100, 'd'), bass}, 64, "at most 4095 characters"},
     };
     for (const Case& c : cases) {
         RunResult r = RunCvnrender(c.args, home);

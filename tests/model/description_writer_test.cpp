@@ -126,8 +126,8 @@ TEST(DescriptionWriter, FindsPathsTooLongForTheEngine) {
     Patch patch = EmptyPatch();
     PlaceModule(patch, 0, kFileDump);
     PlaceModule(patch, 1, kFileDump);
-    patch[1].SampleFileName = std::string(70, 'x');
-    const std::string dir = "/12345678";  // "/12345678/" + 69 characters is exactly 79
+    patch[1].SampleFileName = std::string(kMaxSamplePathLength - 9, 'x');
+    const std::string dir = "/12345678";  // "/12345678/" and the name, one character too many
     EXPECT_TRUE(OverlongSamplePaths(patch, dir).size() == 1);
     patch[1].SampleFileName.pop_back();
     EXPECT_TRUE(OverlongSamplePaths(patch, dir).empty());
