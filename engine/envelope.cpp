@@ -1,4 +1,4 @@
-// Envelope tick: integer-only ramps driven by a fixed-point progress accumulator.
+// Envelope set-up: durations in samples and the per-step rates.
 #include "envelope.h"
 
 namespace corvane {
@@ -21,30 +21,6 @@ void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeVal
     state.progress = 0;
 }
 
-void EnvelopeTick(const CurrentModule& module) {
-    auto& s = *static_cast<EnvelopeState*>(module.CurrentState);
-    if (*module.CurrentInputs[0] == FullScale) {
-        s.step = 1;
-        s.counter = 0;
-        s.progress = 0;
-    }
-    if (s.step <= s.count && s.counter > s.duration[s.step]) {
-        ++s.step;
-        s.counter = 0;
-        s.progress = 0;
-    }
-    SignalLevel output;
-    if (s.step <= s.count) {
-        const std::int32_t previous = s.level[s.step - 1];
-        const std::int32_t difference = s.level[s.step] - previous;
-        // The inner division comes first; together they keep the product within 32 bits.
-        output = static_cast<SignalLevel>(previous + (difference * (s.progress / 10000)) / 24000);
-        s.progress += s.rate[s.step];
-    } else {
-        output = s.level[s.count];
-    }
-    ++s.counter;
-    *module.CurrentMainOutput = output;
-}
+void EnvelopeTick(const CurrentModule& module) { EnvelopeTickInline(module); }
 
 }  // namespace corvane

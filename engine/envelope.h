@@ -23,6 +23,33 @@ struct EnvelopeState {
 // values: the eighteen integers in file order. Every used step's time must be at least 1 ms
 // and count within 0 … 8; the reader refuses anything else before calling this.
 void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeValueCount]);
+// Integer-only ramps driven by a fixed-point progress accumulator.
+inline void EnvelopeTickInline(const CurrentModule& module) {
+    auto& s = *static_cast<EnvelopeState*>(module.CurrentState);
+    if (*module.CurrentInputs[0] == FullScale) {
+        s.step = 1;
+        s.counter = 0;
+        s.progress = 0;
+    }
+    if (s.step <= s.count && s.counter > s.duration[s.step]) {
+        ++s.step;
+        s.counter = 0;
+        s.progress = 0;
+    }
+    SignalLevel output;
+    if (s.step <= s.count) {
+        const std::int32_t previous = s.level[s.step - 1];
+        const std::int32_t difference = s.level[s.step] - previous;
+        // The inner division comes first; together they keep the product within 32 bits.
+        output = static_cast<SignalLevel>(previous + (difference * (s.progress / 10000)) / 24000);
+        s.progress += s.rate[s.step];
+    } else {
+        output = s.level[s.count];
+    }
+    ++s.counter;
+    *module.CurrentMainOutput = output;
+}
+
 void EnvelopeTick(const CurrentModule& module);
 
 }  // namespace corvane

@@ -40,11 +40,9 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
     }
 }
 
-void FileDumpTick(const CurrentModule& module) {
-    auto& state = *static_cast<FileDumpState*>(module.CurrentState);
-    const auto sample = static_cast<std::uint16_t>(LevelToSample(*module.CurrentInputs[0]));
-    if (!state.file->PutSample(sample)) FatalError(FatalCode::SampleNotWritten);
-}
+void FileDumpWriteFailed() { FatalError(FatalCode::SampleNotWritten); }
+
+void FileDumpTick(const CurrentModule& module) { FileDumpTickInline(module); }
 
 void FileDumpClose(FileDumpState& state) {
     if (state.file != nullptr && !state.file->Close()) FatalError(FatalCode::SampleNotWritten);

@@ -33,7 +33,14 @@ constexpr bool WavSizesFit(std::int32_t sampleCount) {
 // when the file cannot be opened.
 void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount);
+[[noreturn]] void FileDumpWriteFailed();
+
 // Ends the run with fatal error 4 when a sample cannot be written.
+inline void FileDumpTickInline(const CurrentModule& module) {
+    auto& state = *static_cast<FileDumpState*>(module.CurrentState);
+    const auto sample = static_cast<std::uint16_t>(LevelToSample(*module.CurrentInputs[0]));
+    if (!state.file->PutSample(sample)) [[unlikely]] FileDumpWriteFailed();
+}
 void FileDumpTick(const CurrentModule& module);
 // Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.
 void FileDumpClose(FileDumpState& state);

@@ -12,9 +12,55 @@ struct FilterState {
 
 // The stored past values are limited to ten times the signal scale, which keeps a
 // filter without damping ringing at a finite amplitude.
-float LimitFilterValue(float value);
+inline float LimitFilterValue(float value) {
+    if (value > 120000.0f) return 120000.0f;
+    if (value < -120000.0f) return -120000.0f;
+    return value;
+}
+
+// The interpolated tangents depend on the cut-off level alone and the damping on the
+// resonance alone, so they are worked out once per level (by FilterInit, with the very
+// operations a tick would use), and the tick does no division but the filter's own.
+struct FilterCoefficientTables {
+    static constexpr int Levels = FullScale + 1;
+    float tangent[Levels];
+    float tangentSquared[Levels];
+    float damping[Levels];
+};
+extern FilterCoefficientTables FilterCoefficients;
 
 void FilterInit(FilterState& state);
+
+inline void FilterTickInline(const CurrentModule& module) {
+    using Wide = long double;  // 80-bit on x86-64, as the reference arithmetic requires
+    auto& s = *static_cast<FilterState*>(module.CurrentState);
+    const SignalLevel* const* in = module.CurrentInputs;
+    const SignalLevel audio = *in[0];
+    const std::int32_t cutoff = ClampControl(std::int32_t{*in[1]} + *in[2] + *in[3]);
+    const SignalLevel resonance = ClampControl(*in[4]);
+
+    const float q = FilterCoefficients.damping[resonance];
+    const float t = FilterCoefficients.tangent[cutoff];
+    const float t2 = FilterCoefficients.tangentSquared[cutoff];
+
+    s.x0 = static_cast<float>(audio);
+    // The order of these operations and the float roundings are part of the sample format.
+    const Wide k = 2.0L * q * t;
+    Wide a = (2.0L * t2) * s.x1 + Wide{s.x0} * t2;
+    a = a + Wide{s.x2} * t2;
+    a = a - Wide{s.y1} * (2.0L * t2 - 2.0L);
+    a = a - (1.0L - k + t2) * s.y2;
+    const Wide b = (Wide{static_cast<float>(k)} + 1.0L) + t2;
+    s.y0 = static_cast<float>(a / b);
+
+    s.y2 = s.y1;
+    s.y1 = LimitFilterValue(s.y0);
+    s.x2 = s.x1;
+    s.x1 = LimitFilterValue(s.x0);
+
+    *module.CurrentMainOutput = ClampSignal(static_cast<std::int32_t>(LimitFilterValue(s.y0)));
+}
+
 void FilterTick(const CurrentModule& module);
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "signal_level.h"
+#include "wave_tables.h"
 
 namespace corvane {
 
@@ -13,15 +14,72 @@ struct OscillatorState {
     std::int32_t phase;  // thousandths of a table entry, 0 … 5393999
     std::int16_t waveform;
     std::int16_t bipolar;
-    std::int16_t first;  // 1 until the first tick has run
+    std::int16_t first;      // 1 until the first tick has run
     std::int32_t pitchSum;   // the pitch inputs' last sum …
     std::int32_t increment;  // … and the phase increment it gives
 };
 
 void OscillatorInit(OscillatorState& state, std::int16_t waveform, std::int16_t bipolar);
-// The tick for any oscillator; the bus uses OscillatorHandler's, made for this one's waveform
-// and range, which behaves identically.
+// Fixes the increment for constant pitch inputs summing to pitchSum.
+void OscillatorMakeSteady(OscillatorState& state, std::int32_t pitchSum);
+
+// Phase increment for a sum of pitch inputs: limited to 0 … 12000, then interpolated linearly
+// within the semitone.
+std::int32_t IncrementForPitch(std::int32_t pitchSum);
+
+// One tick, made for the waveform and the output range, which never change during a run, so
+// that the sample loop pays for neither choice.
+//
+// Steady: the pitch and sync inputs are constants (and the sync one is not 12000), so the
+// increment set by OscillatorMakeSteady holds for the whole run and those inputs need no reading.
+template <int Waveform, bool Bipolar, bool Steady = false>
+inline void OscillatorTickFor(const CurrentModule& module) {
+    constexpr std::int32_t PhaseModulus = WaveTableLength * 1000;
+    auto& state = *static_cast<OscillatorState*>(module.CurrentState);
+    const SignalLevel* const* in = module.CurrentInputs;
+    // All inputs are read before any output is written, so self-feedback sees the previous sample.
+    const SignalLevel pulseWidth = Waveform == 3 ? *in[3] : 0;
+    const bool syncHigh = Steady ? false : *in[4] == FullScale;
+    if constexpr (!Steady) {
+        // Pitch inputs seldom move: the increment is worked out again only when their sum does.
+        const std::int32_t pitchSum = std::int32_t{*in[0]} + *in[1] + *in[2];
+        if (pitchSum != state.pitchSum) [[unlikely]] {
+            state.pitchSum = pitchSum;
+            state.increment = IncrementForPitch(pitchSum);
+        }
+    }
+
+    if (syncHigh) state.phase = 0;
+
+    // The sample is taken before this tick's advance.
+    const std::int32_t position = state.phase / 1000;
+    std::int32_t sample;
+    if constexpr (Waveform == 3) {
+        const std::int32_t threshold =
+            (std::int32_t{ClampControl(pulseWidth)} * WaveTableLength) / 12000;
+        sample = position <= threshold ? FullScale : -FullScale;
+    } else {
+        sample = WaveTable[Waveform * WaveTableLength + position];
+    }
+
+    // One increment never exceeds one cycle, so a single subtraction is the modulus.
+    std::int32_t next = state.phase + state.increment;
+    const bool wrapped = next >= PhaseModulus;
+    if (wrapped) next -= PhaseModulus;
+    state.phase = next;
+
+    SignalLevel sync = wrapped ? FullScale : 0;
+    if (state.first == 1) [[unlikely]] {
+        sync = FullScale;
+        state.first = 0;
+    }
+    if (syncHigh) sync = FullScale;
+
+    *module.CurrentMainOutput = static_cast<SignalLevel>(Bipolar ? sample : sample / 2 + 6000);
+    *module.CurrentSyncOutput = sync;
+}
+
+// The tick for any oscillator, choosing by the state's waveform and range.
 void OscillatorTick(const CurrentModule& module);
-TickHandler OscillatorHandler(const OscillatorState& state);
 
 }  // namespace corvane

@@ -42,8 +42,15 @@ platform::Console& Console() { return platform::Console::Standard(); }
 void PrintLabel(Phase phase) { Console().Print(PhaseLabels[phase]); }
 void PrintComplete() { Console().Print("COMPLETE\n"); }
 
-void PlaySuccessTune() { platform::Speaker::Standard().Play(SuccessTune, 3); }
-void PlayFailureTune() { platform::Speaker::Standard().Play(FailureTune, 2); }
+// A tune takes the best part of a second: what was printed must be on the screen first.
+void PlaySuccessTune() {
+    Console().Flush();
+    platform::Speaker::Standard().Play(SuccessTune, 3);
+}
+void PlayFailureTune() {
+    Console().Flush();
+    platform::Speaker::Standard().Play(FailureTune, 2);
+}
 
 void WaitForReturn() {
     Console().Print("\n  *** Press RETURN to continue ... ");

@@ -21,9 +21,23 @@ union ModuleStateRecord {
     FileDumpState fileDump;
 };
 
+// Which tick a module runs, with the oscillator's waveform and range folded in, so that the
+// sample loop can run every tick inline instead of through a call.
+// Oscillator kinds are 2 × waveform + bipolar, plus SteadyOffset when the pitch and sync
+// inputs are constants.
+enum class TickKind : std::uint8_t {
+    SawtoothUnipolar, SawtoothBipolar, SineUnipolar, SineBipolar,
+    TriangleUnipolar, TriangleBipolar, PulseUnipolar, PulseBipolar,
+    SteadySawtoothUnipolar, SteadySawtoothBipolar, SteadySineUnipolar, SteadySineBipolar,
+    SteadyTriangleUnipolar, SteadyTriangleBipolar, SteadyPulseUnipolar, SteadyPulseBipolar,
+    Filter, Envelope, FileDump,
+};
+inline constexpr int SteadyOffset = 8;
+
 struct ModuleTableEntry {
     std::int16_t typeCode;
-    TickHandler tick;
+    TickHandler tick;  // the type's handler; the loop runs the same code inline by kind
+    TickKind kind;
 };
 
 // Every table a run needs, in one value so that tests can build a bus of their own.
@@ -47,7 +61,8 @@ void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, cons
 
 void FillConstantTable(SignalBus& bus);
 void InitialiseFeedback(SignalBus& bus);
-// Points every input of every module at its source, and fixes each module's context.
+// Points every input of every module at its source, fixes each module's context, and picks
+// the steady oscillator ticks where the wiring allows them.
 void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections);
 
 // Runs samples first … last − 1: every module's tick in module order, for each sample.

@@ -86,3 +86,29 @@ TEST(SignalBus, UnwrittenSlotsReadZeroAndConstantsTheirValue) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(SignalBus, SteadyAndWiredOscillatorsRenderAlike) {
+    // Module 0 holds 6900 (an envelope of no steps); oscillator 1 reads it through the bus, and
+    // oscillator 2 has the constant itself, which lets the loop take its steady tick.
+    for (const char* wave : {"0 1", "1 1", "2 0", "3 1"}) {
+        PatchRunner runner;
+        const std::string text = std::string("1 3\n7 0 6900 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 ") +
+                                 wave + "\n1 " + wave +
+                                 "\n1 0 1 0 1 0 1 0 1 0\n0 0 0 1 0 1 0 1 5000 1 0\n"
+                                 "1 6900 1 0 1 0 1 5000 1 0\n";
+        ASSERT_TRUE(runner.Load(text)) << runner.error();
+        EXPECT_EQ(runner.bus().ModuleTable[2].kind,
+                  static_cast<TickKind>(static_cast<int>(runner.bus().ModuleTable[1].kind) + SteadyOffset));
+        for (int j = 0; j < 12000; ++j) {
+            runner.Record(0, 1);
+            ASSERT_EQ(runner.bus().OutputTable[1][0], runner.bus().OutputTable[2][0]) << wave << " @" << j;
+            ASSERT_EQ(runner.bus().OutputTable[1][1], runner.bus().OutputTable[2][1]) << wave << " @" << j;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane
