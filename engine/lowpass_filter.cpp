@@ -21,9 +21,9 @@ void BuildCoefficients() {
     static bool built = false;
     if (built) return;
     for (int level = 0; level < FilterCoefficientTables::Levels; ++level) {
-        FilterCoefficients.tangent[level] = Interpolate(FilterTanTable, level / 100, level % 100);
-        FilterCoefficients.tangentSquared[level] =
-            Interpolate(FilterTanSquaredTable, level / 100, level % 100);
+        FilterCoefficients.cutoff[level] = {
+            Interpolate(FilterTanTable, level / 100, level % 100),
+            Interpolate(FilterTanSquaredTable, level / 100, level % 100)};
         FilterCoefficients.damping[level] = static_cast<float>(Wide(12000 - level) / 6000.0L);
     }
     built = true;

@@ -23,8 +23,11 @@ inline float LimitFilterValue(float value) {
 // operations a tick would use), and the tick does no division but the filter's own.
 struct FilterCoefficientTables {
     static constexpr int Levels = FullScale + 1;
-    float tangent[Levels];
-    float tangentSquared[Levels];
+    struct Tangents {
+        float tangent;
+        float tangentSquared;
+    };
+    Tangents cutoff[Levels];  // side by side: one cache line serves both
     float damping[Levels];
 };
 extern FilterCoefficientTables FilterCoefficients;
@@ -40,8 +43,8 @@ inline void FilterTickInline(const CurrentModule& module) {
     const SignalLevel resonance = ClampControl(*in[4]);
 
     const float q = FilterCoefficients.damping[resonance];
-    const float t = FilterCoefficients.tangent[cutoff];
-    const float t2 = FilterCoefficients.tangentSquared[cutoff];
+    const float t = FilterCoefficients.cutoff[cutoff].tangent;
+    const float t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
 
     s.x0 = static_cast<float>(audio);
     // The order of these operations and the float roundings are part of the sample format.
