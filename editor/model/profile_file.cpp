@@ -1,11 +1,15 @@
 // Reading and writing one value of a settings file by section and key, in place.
 #include "profile_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -70,13 +74,44 @@ std::optional<std::string_view> KeyName(std::string_view text) {
     return TrimBlanks(trimmed.substr(0, equals));
 }
 
-bool ReadWhole(const std::string& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    contents = buffer.str();
-    return true;
+enum class FileRead { Read, Missing, Failed };
+
+// The whole file, or why not: a file that is missing reads as empty, but one that exists and
+// cannot be read (no permission, a folder or a pipe in its place) must never be rewritten
+// from nothing.
+FileRead ReadWhole(const std::string& path, std::string& contents) {
+    contents.clear();
+    // Without O_NONBLOCK a named pipe in its place would hang the editor at start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            contents.clear();
+            return FileRead::Failed;
+        }
+        if (got == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return FileRead::Read;
+}
+
+// Gives a line its line end before another line follows it. A last line may end in a lone CR,
+// which is no line end at all: the LF is added behind it.
+void EndLine(Line& line, const std::string& lineEnd) {
+    if (line.End.empty())
+        line.End = lineEnd;
+    else if (line.End.back() != '\n')
+        line.End += '\n';
 }
 
 }  // namespace
@@ -84,7 +119,7 @@ bool ReadWhole(const std::string& path, std::string& contents) {
 std::string ReadProfileString(const std::string& path, const std::string& section,
                               const std::string& key, std::size_t maxLength) {
     std::string contents;
-    if (!ReadWhole(path, contents)) return "";
+    if (ReadWhole(path, contents) != FileRead::Read) return "";
     bool inSection = false;
     for (const Line& line : SplitLines(contents)) {
         if (auto name = SectionName(line.Text)) {
@@ -108,10 +143,11 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
     std::string contents;
-    ReadWhole(path, contents);  // a missing file is simply empty
+    if (ReadWhole(path, contents) == FileRead::Failed) return false;  // missing is simply empty
     std::vector<Line> lines = SplitLines(contents);
-    // New lines take the file's own line end, LF for a new file.
-    std::string lineEnd = lines.empty() || lines.front().End.empty() ? "\n" : lines.front().End;
+    // New lines take the file's own line end (LF or CR LF), LF for a new file.
+    const std::string lineEnd =
+        !lines.empty() && lines.front().End == "\r\n" ? "\r\n" : "\n";
     const std::string newLine = key + "=" + value;
 
     std::optional<std::size_t> sectionAt;
@@ -138,9 +174,9 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
     } else if (sectionAt) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*lastEntry + 1),
                      Line{newLine, lineEnd});
-        if (lines[*lastEntry].End.empty()) lines[*lastEntry].End = lineEnd;
+        EndLine(lines[*lastEntry], lineEnd);
     } else {
-        if (!lines.empty() && lines.back().End.empty()) lines.back().End = lineEnd;
+        if (!lines.empty()) EndLine(lines.back(), lineEnd);
         lines.push_back(Line{"[" + section + "]", lineEnd});
         lines.push_back(Line{newLine, lineEnd});
     }
@@ -153,7 +189,7 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out << result;
-        out.flush();
+        out.close();  // a full disk may show only here
         if (!out) {
             std::remove(temporary.c_str());
             return false;
