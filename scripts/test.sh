@@ -10,4 +10,11 @@ for kind in release asan; do
   bash scripts/build.sh "$kind"
   ctest --test-dir "build/$kind" --output-on-failure -j "$(nproc)"
 done
+# The fuzz targets, each for a bounded time: a minute in CI, a few seconds on a desk.
+# CORVANE_FUZZ_SECONDS=0 skips them.
+fuzz_seconds=${CORVANE_FUZZ_SECONDS:-$([ "${CI:-}" = true ] && echo 60 || echo 10)}
+if ((fuzz_seconds > 0)); then
+  echo "== fuzz, ${fuzz_seconds}s each =="
+  bash scripts/fuzz.sh "$fuzz_seconds"
+fi
 echo "All tests passed in both builds."
