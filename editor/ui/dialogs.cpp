@@ -1,0 +1,40 @@
+// What the main window calls to open the dialogs.
+#include "dialogs.h"
+
+#include <memory>
+
+#include "envelope.h"
+#include "filedump.h"
+#include "generate.h"
+#include "lowpass.h"
+#include "oscillat.h"
+#include "validate.h"
+
+namespace corvane {
+
+bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int /*cellIndex*/,
+                      const EditorState& /*state*/) {
+    std::unique_ptr<ModuleDialog> dialog;
+    switch (cell.TypeCode) {
+        case kOscillator: dialog = std::make_unique<frmOscillator>(cell, parent); break;
+        case kLowPassFilter: dialog = std::make_unique<frmLowPass>(cell, parent); break;
+        case kEnvelopeGenerator: dialog = std::make_unique<frmEnvelope>(cell, parent); break;
+        case kFileDump: dialog = std::make_unique<frmFileDump>(cell, parent); break;
+        default: return false;
+    }
+    if (dialog->exec() != QDialog::Accepted) return false;
+    cell = dialog->Result();
+    return true;
+}
+
+void ShowGenerateDialog(QWidget* parent, EditorState& state) {
+    frmGenerate dialog(state, parent);
+    dialog.exec();
+}
+
+void ShowValidateDialog(QWidget* parent, const EditorState& state) {
+    frmValidate dialog(state.Cells, parent);
+    dialog.exec();
+}
+
+}  // namespace corvane

@@ -1,0 +1,105 @@
+// The File dump's dialog: label, format, sample file name, and playing the file.
+#include "filedump.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "description_writer.h"
+#include "file_name_filter.h"
+#include "number_text.h"
+#include "paths.h"
+#include "playback.h"
+#include "settings.h"
+#include "text_box.h"
+#include "dialog_services.h"
+
+namespace corvane {
+namespace {
+
+std::string Trimmed(const QString& text) {
+    return std::string(TrimBlanks(text.toStdString()));
+}
+
+// Every character the filter looks at is ASCII; anything beyond stands for a refused key.
+std::string FilterChars(const QString& text) {
+    std::string chars;
+    for (QChar c : text) chars += c.unicode() < 0x7f ? static_cast<char>(c.unicode()) : '\x7f';
+    return chars;
+}
+
+}  // namespace
+
+QString FilterFileNameEdit(const QString& old, const QString& input, int* cursor) {
+    // The edit replaced what lies between the common start and the common end.
+    const qsizetype limit = std::min(old.size(), input.size());
+    qsizetype prefix = 0;
+    while (prefix < limit && old[prefix] == input[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < limit - prefix &&
+           old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+        ++suffix;
+    const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+    if (inserted.isEmpty()) {
+        *cursor = static_cast<int>(prefix);
+        return input;
+    }
+    const QString kept = old.left(prefix) + old.right(suffix);
+    const QString accepted = QString::fromStdString(
+        FilterFileNameInsert(FilterChars(kept), FilterChars(inserted)));
+    *cursor = static_cast<int>(prefix + accepted.size());
+    return old.left(prefix) + accepted + old.right(suffix);
+}
+
+frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
+    setObjectName("frmFileDump");
+    SetupDialog();
+    AddLabel("Label1", "Type", 360, 480, 615, 255);
+    cboFileType_ = new QComboBox(this);
+    cboFileType_->setObjectName("cboFileType");
+    cboFileType_->setGeometry(TwipRect(1080, 480, 3255, 300));
+    cboFileType_->addItems({"WAV @ 44.1kHz 16-bit mono", "RAW @ 44.1kHz 16-bit mono"});
+    AddAssertionInput(1);
+    AddLabel("Label3", "Filename", 360, 1920, 855, 255);
+    txtFileName_ = AddTextBox("txtFileName", 1320, 1920, 3015, 285);
+    cmdPlaySample_ = AddButton("cmdPlaySample", "Play ", 2280, 2280, 975, 375);
+
+    cboFileType_->setCurrentIndex(cell_.Params[kFileDumpFormat]);
+    txtFileName_->setText(QString::fromStdString(cell_.SampleFileName));
+    lastText_ = txtFileName_->text();
+    // Only the user's edits are filtered; the stored name is shown as it is.
+    connect(txtFileName_, &QLineEdit::textEdited, this, [this](const QString& edited) {
+        int cursor = 0;
+        const QString filtered = FilterFileNameEdit(lastText_, edited, &cursor);
+        if (filtered != edited) {
+            txtFileName_->setText(filtered);
+            txtFileName_->setCursorPosition(cursor);
+        }
+    });
+    connect(txtFileName_, &QLineEdit::textChanged, this, [this] {
+        // What the box holds now, also after a nested filtering above.
+        lastText_ = txtFileName_->text();
+        UpdatePlayButton();
+    });
+    connect(cmdPlaySample_, &QPushButton::clicked, this,
+            [this] { PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text())); });
+    UpdatePlayButton();
+    FinishDialog();
+}
+
+std::string frmFileDump::SamplePath() const {
+    return SampleFilePath(Trimmed(txtFileName_->text()), GetIni(kSampleFileDirectoryKey));
+}
+
+void frmFileDump::UpdatePlayButton() {
+    cmdPlaySample_->setEnabled(!Trimmed(txtFileName_->text()).empty() &&
+                               FileExists(SamplePath()));
+}
+
+void frmFileDump::Store() {
+    StoreCommon();
+    cell_.Params[kFileDumpFormat] = static_cast<std::int16_t>(cboFileType_->currentIndex());
+    cell_.SampleFileName = Trimmed(txtFileName_->text());
+}
+
+}  // namespace corvane

@@ -1,0 +1,128 @@
+// The Generate dialog and the generation: description written, engine started.
+#include "generate.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include "description_writer.h"
+#include "length.h"
+#include "number_text.h"
+#include "paths.h"
+#include "run_program.h"
+#include "settings.h"
+#include "text_box.h"
+#include "dialog_services.h"
+#include "units.h"
+
+namespace corvane {
+
+bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
+    RunResult run = RunResult::Failed;
+    {
+        BusyPointer busy;
+        const std::string sampleDirectory = GetIni(kSampleFileDirectoryKey);
+        bool written = false;
+        // The engine could not read a longer sample path whole and would write elsewhere.
+        if (OverlongSamplePaths(state.Cells, sampleDirectory).empty()) {
+            Description description = BuildDescription(state.Cells, sampleCount, sampleDirectory);
+            written = WriteDescription(description, kDescriptionFileName);
+        }
+        if (written) {
+            // A first run's sample directory does not exist yet, and the engine only creates
+            // files; if this fails, the engine reports the file it cannot open.
+            QDir().mkpath(QString::fromStdString(NormDir(sampleDirectory)));
+            run = RunProgram(parent, kEngineLauncherName, kDescriptionArgument);
+            if (run == RunResult::NotFound) return false;
+        }
+    }
+    if (run == RunResult::Started) return true;
+    TheDialogServices().ShowError(parent, kGenerationErrorMessage);
+    return false;
+}
+
+frmGenerate::frmGenerate(EditorState& state, QWidget* parent) : QDialog(parent), state_(state) {
+    setObjectName("frmGenerate");
+    setWindowTitle("Generate sample file");
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(TwipsToPixels(4560), TwipsToPixels(1080));
+
+    auto* caption = new QLabel("Sample length:", this);
+    caption->setObjectName("Label1");
+    caption->setGeometry(TwipRect(240, 120, 1335, 255));
+    txtSampleLength_ = new TextBox(this);
+    txtSampleLength_->setObjectName("txtSampleLength");
+    txtSampleLength_->setGeometry(TwipRect(1680, 120, 1215, 285));
+    txtSampleLength_->SetSelectsOnEntry(true);
+    cboLengthUnits_ = new QComboBox(this);
+    cboLengthUnits_->setObjectName("cboLengthUnits");
+    cboLengthUnits_->setGeometry(TwipRect(3000, 120, 1335, 300));
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("cmdOKButton");
+    ok->setGeometry(TwipRect(720, 600, 975, 375));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("cmdCancelButton");
+    cancel->setGeometry(TwipRect(1800, 600, 975, 375));
+    cancel->setAutoDefault(false);
+    auto* help = new QPushButton("Help", this);
+    help->setObjectName("cmdHelpButton");
+    help->setGeometry(TwipRect(2880, 600, 975, 375));
+    help->setAutoDefault(false);
+    setTabOrder(txtSampleLength_, ok);
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, help);
+    setTabOrder(help, cboLengthUnits_);
+
+    connect(ok, &QPushButton::clicked, this, &frmGenerate::OkCommand);
+    connect(cancel, &QPushButton::clicked, this, &frmGenerate::reject);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 31);
+    });
+
+    CenterDialog(this);
+    txtSampleLength_->setText(QString::fromStdString(DefaultSampleLengthText(state_.Cells)));
+    cboLengthUnits_->addItems({"seconds", "samples"});
+    cboLengthUnits_->setCurrentIndex(0);
+    savedDirectory_ = QDir::currentPath();
+    directoryChanged_ = true;
+    inInstallDirectory_ = QDir::setCurrent(QString::fromStdString(state_.InstallDirectory));
+    txtSampleLength_->setFocus();
+}
+
+frmGenerate::~frmGenerate() { RestoreDirectory(); }
+
+void frmGenerate::RestoreDirectory() {
+    if (!directoryChanged_) return;
+    QDir::setCurrent(savedDirectory_);
+    directoryChanged_ = false;
+}
+
+void frmGenerate::done(int result) {
+    RestoreDirectory();
+    QDialog::done(result);
+}
+
+void frmGenerate::OkCommand() {
+    const LengthUnit unit =
+        cboLengthUnits_->currentIndex() == 0 ? LengthUnit::Seconds : LengthUnit::Samples;
+    std::optional<std::int32_t> count =
+        ParseSampleLength(TrimBlanks(txtSampleLength_->text().toStdString()), unit);
+    if (!count) {
+        TheDialogServices().ShowError(this, kInvalidNumberMessage);
+        txtSampleLength_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    sampleCount_ = count;
+    hide();
+    if (inInstallDirectory_) {
+        Generate(parentWidget(), state_, *count);
+    } else {
+        // Writing the description anywhere else would hand the engine a stale one, or none.
+        TheDialogServices().ShowError(parentWidget(), kGenerationErrorMessage);
+    }
+    accept();
+}
+
+}  // namespace corvane

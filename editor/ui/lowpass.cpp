@@ -1,0 +1,14 @@
+// The low-pass filter's dialog: label and four value inputs.
+#include "lowpass.h"
+
+namespace corvane {
+
+frmLowPass::frmLowPass(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
+    setObjectName("frmLowPass");
+    SetupDialog();
+    AddAssertionInput(1);
+    for (int slot = 2; slot <= 5; ++slot) AddValueInput(slot);
+    FinishDialog();
+}
+
+}  // namespace corvane

@@ -1,0 +1,139 @@
+// What the four module dialogs share: label field, input and output rows, buttons.
+#include "module_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "number_text.h"
+#include "text_box.h"
+#include "dialog_services.h"
+#include "value_row.h"
+
+namespace corvane {
+namespace {
+
+QString Indexed(const char* name, int index) {
+    return QString::fromLatin1(name) + QString::number(index);
+}
+
+}  // namespace
+
+ModuleDialog::ModuleDialog(const CellRecord& cell, QWidget* parent)
+    : QDialog(parent), cell_(cell) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+QLabel* ModuleDialog::AddLabel(const char* name, const QString& text, int left, int top,
+                               int width, int height) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setGeometry(TwipRect(left, top, width, height));
+    return label;
+}
+
+QPushButton* ModuleDialog::AddButton(const char* name, const QString& text, int left, int top,
+                                     int width, int height) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    button->setGeometry(TwipRect(left, top, width, height));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+TextBox* ModuleDialog::AddTextBox(const char* name, int left, int top, int width, int height) {
+    auto* box = new TextBox(this);
+    box->setObjectName(name);
+    box->setGeometry(TwipRect(left, top, width, height));
+    return box;
+}
+
+void ModuleDialog::SetupDialog() {
+    const ModuleTypeEntry& entry = CatalogueEntry(cell_.TypeCode);
+    setWindowTitle(QString::fromStdString(entry.DisplayName));
+    setFixedSize(TwipsToPixels(6120), TwipsToPixels(5190));
+
+    AddLabel("Label2", "Label", 360, 120, 735, 255);
+    identifierBox_ = AddTextBox("txtModuleIdentifier", 1080, 120, 3255, 285);
+    identifierBox_->setText(QString::fromStdString(cell_.Identifier));
+
+    const QPixmap arrow = ArrowPicture();
+    for (int i = 1; i <= entry.InputCount; ++i) {
+        QLabel* picture = AddLabel("", "", 0, RowTop(i), 255, 255);
+        picture->setObjectName(Indexed("imgInputArrow", i));
+        picture->setPixmap(arrow);
+        QLabel* name = AddLabel("", QString::fromStdString(entry.InputNames[i]), 360, RowTop(i),
+                                1335, 255);
+        name->setObjectName(Indexed("lblInputName", i));
+    }
+    for (int j = 1; j <= entry.OutputCount; ++j) {
+        QLabel* name = AddLabel("", QString::fromStdString(entry.OutputNames[j]), 4680,
+                                RowTop(j), 1095, 255);
+        name->setObjectName(Indexed("lblOutputName", j));
+        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLabel* picture = AddLabel("", "", 5880, RowTop(j), 255, 255);
+        picture->setObjectName(Indexed("imgOutputArrow", j));
+        picture->setPixmap(arrow);
+    }
+}
+
+void ModuleDialog::AddValueInput(int slot) {
+    std::optional<ValueInputInfo> info = ValueInput(cell_.TypeCode, slot);
+    if (!info) return;
+    const int top = RowTop(slot);
+    TextBox* box = AddTextBox("", 1680, top, 1215, 285);
+    box->setObjectName(Indexed("txtInputValue", slot));
+    auto* units = new QComboBox(this);
+    units->setObjectName(Indexed("cboInputUnits", slot));
+    units->setGeometry(TwipRect(3000, top, 1335, 300));
+    auto* slider = new QSlider(Qt::Horizontal, this);
+    slider->setObjectName(Indexed("hsbInputSlider", slot));
+    slider->setGeometry(TwipRect(360, top + 360, 3975, 255));
+    auto* row = new ValueRow(slider, units, box, *info, this);
+    row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]);
+    valueRows_[slot] = row;
+}
+
+void ModuleDialog::AddAssertionInput(int slot) {
+    QLabel* label = AddLabel("", "", 1680, RowTop(slot), 1215, 255);
+    label->setObjectName(Indexed("lblInputAssertion", slot));
+    assertionLabels_[slot] = label;
+}
+
+void ModuleDialog::FinishDialog() {
+    for (int slot = 1; slot <= kMaxInputs; ++slot) {
+        const bool wired = cell_.IsConnected(slot);
+        if (valueRows_[slot]) valueRows_[slot]->ShowWired(wired);
+        if (assertionLabels_[slot])
+            assertionLabels_[slot]->setText(wired ? kPresentText : kNotPresentText);
+    }
+    QPushButton* ok = AddButton("cmdOKButton", "OK", 4920, 3480, 975, 375);
+    QPushButton* cancel = AddButton("cmdCancelButton", "Cancel", 4920, 4080, 975, 375);
+    // Clicking Cancel must not first take over a half-typed value (and complain about it).
+    cancel->setFocusPolicy(Qt::TabFocus);
+    QPushButton* help = AddButton("cmdHelpButton", "Help", 4920, 4680, 975, 375);
+    connect(ok, &QPushButton::clicked, this, &ModuleDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &ModuleDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, cell_.TypeCode);
+    });
+    CenterDialog(this);
+}
+
+void ModuleDialog::StoreCommon() {
+    for (int slot = 1; slot <= kMaxInputs; ++slot) {
+        if (!valueRows_[slot]) continue;
+        cell_.InputLevel[slot] = static_cast<std::int16_t>(valueRows_[slot]->Level());
+        cell_.InputUnit[slot] = static_cast<std::int16_t>(valueRows_[slot]->UnitPosition());
+    }
+    cell_.Identifier = std::string(TrimBlanks(identifierBox_->text().toStdString()));
+}
+
+void ModuleDialog::accept() {
+    Store();
+    QDialog::accept();
+}
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+// What the four module dialogs share: the label field, the input and output rows, and the
+// OK, Cancel and Help buttons. A dialog edits a copy of the cell; Result() is that copy after
+// OK.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QDialog>
+
+#include "catalogue.h"
+#include "patch.h"
+
+class QLabel;
+class QPushButton;
+
+namespace corvane {
+
+class TextBox;
+class ValueRow;
+
+class ModuleDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    const CellRecord& Result() const { return cell_; }
+    // OK: the dialog's state goes into the copy, then the dialog closes.
+    void accept() override;
+
+  protected:
+    ModuleDialog(const CellRecord& cell, QWidget* parent);
+
+    // Caption, size, label field, the name and arrow of every input and output of the type,
+    // and the buttons. Call first.
+    void SetupDialog();
+    // The slider, value box and unit list of a value input, loaded from the cell.
+    void AddValueInput(int slot);
+    // The "Present" / "Not present" label of an assertion input.
+    void AddAssertionInput(int slot);
+    // Shows which inputs are wired (after the value inputs are loaded, so that "External"
+    // replaces their text), adds the buttons and centres the dialog. Call last.
+    void FinishDialog();
+    // A label at a twip rectangle.
+    QLabel* AddLabel(const char* name, const QString& text, int left, int top, int width,
+                     int height);
+    // A plain command button (never the default one: RETURN applies values instead).
+    QPushButton* AddButton(const char* name, const QString& text, int left, int top, int width,
+                           int height);
+    TextBox* AddTextBox(const char* name, int left, int top, int width, int height);
+
+    // Writes the dialog's state into cell_ on OK.
+    virtual void Store() = 0;
+    // The inputs' levels and units, and the trimmed label text.
+    void StoreCommon();
+
+    CellRecord cell_;
+    TextBox* identifierBox_ = nullptr;
+
+  private:
+    std::array<ValueRow*, kMaxInputs + 1> valueRows_{};
+    std::array<QLabel*, kMaxInputs + 1> assertionLabels_{};
+};
+
+// The twip row top of input or output number i (1 ... 5).
+inline int RowTop(int i) { return 1080 + 840 * (i - 1); }
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+// The oscillator's dialog: label, waveform, bipolar switch and four value inputs.
+#include "oscillat.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "dialog_services.h"
+
+namespace corvane {
+
+frmOscillator::frmOscillator(const CellRecord& cell, QWidget* parent)
+    : ModuleDialog(cell, parent) {
+    setObjectName("frmOscillator");
+    SetupDialog();
+    AddLabel("Label1", "Type", 360, 480, 615, 255);
+    cboOscType_ = new QComboBox(this);
+    cboOscType_->setObjectName("cboOscType");
+    cboOscType_->setGeometry(TwipRect(1095, 480, 3255, 300));
+    // Positions are the waveform codes the engine reads.
+    cboOscType_->addItems({"Sawtooth wave", "Sine wave", "Triangle wave", "Variable pulse wave"});
+    for (int slot = 1; slot <= 4; ++slot) AddValueInput(slot);
+    AddAssertionInput(5);
+    chkIsBipolar_ = new QCheckBox("Bipolar", this);
+    chkIsBipolar_->setObjectName("chkIsBipolar");
+    chkIsBipolar_->setGeometry(TwipRect(4680, 1320, 975, 195 + 60));
+    cboOscType_->setCurrentIndex(cell_.Params[kOscWaveform]);
+    chkIsBipolar_->setChecked(cell_.Params[kOscBipolar] != 0);
+    FinishDialog();
+}
+
+void frmOscillator::Store() {
+    StoreCommon();
+    cell_.Params[kOscWaveform] = static_cast<std::int16_t>(cboOscType_->currentIndex());
+    cell_.Params[kOscBipolar] = chkIsBipolar_->isChecked() ? 1 : 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,27 @@
+// Starting a program from the current directory without waiting for it.
+#include "run_program.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include "paths.h"
+#include "dialog_services.h"
+
+namespace corvane {
+
+RunResult RunProgram(QWidget* parent, const std::string& program, const std::string& arguments) {
+    const QString directory = QDir::currentPath();
+    // An absolute path, so that the name is never looked up on the search path.
+    const QString path = QDir(directory).absoluteFilePath(QString::fromStdString(program));
+    if (!FileExists(path.toStdString())) {
+        TheDialogServices().ShowError(parent, kProgramNotFoundMessage);
+        return RunResult::NotFound;
+    }
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments({QString::fromStdString(arguments)});
+    process.setWorkingDirectory(directory);
+    return process.startDetached() ? RunResult::Started : RunResult::Failed;
+}
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+// The validation report window: the patch's possible problems, read-only.
+#include "validate.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "dialog_services.h"
+#include "validation.h"
+
+namespace corvane {
+
+frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) {
+    BusyPointer busy;
+    setObjectName("frmValidate");
+    setWindowTitle("Validation report");
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(TwipsToPixels(7335), TwipsToPixels(3120));
+
+    auto* heading = new QLabel("The following possible problems have been detected:", this);
+    heading->setObjectName("Label1");
+    heading->setGeometry(TwipRect(120, 120, 4695, 255));
+    auto* report = new QPlainTextEdit(this);
+    report->setObjectName("txtValidationWarnings");
+    report->setGeometry(TwipRect(120, 360, 7095, 2175));
+    report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    report->setReadOnly(true);
+    // Read-only, yet the text can still be selected and copied, by mouse or keyboard.
+    report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QString text = QString::fromStdString(ValidationReport(cells));
+    text.replace("\r\n", "\n");
+    report->setPlainText(text);
+
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("cmdOKButton");
+    ok->setGeometry(TwipRect(2160, 2640, 975, 375));
+    ok->setDefault(true);
+    auto* help = new QPushButton("Help", this);
+    help->setObjectName("cmdHelpButton");
+    help->setGeometry(TwipRect(4080, 2640, 975, 375));
+    help->setAutoDefault(false);
+    // ESC closes the window as OK does (the dialog's reject).
+    connect(ok, &QPushButton::clicked, this, &frmValidate::accept);
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 32);
+    });
+    CenterDialog(this);
+    report->setFocus();
+}
+
+}  // namespace corvane

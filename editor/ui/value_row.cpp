@@ -1,0 +1,86 @@
+// One value input of a module dialog: slider, unit list and value box kept in step.
+#include "value_row.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QSlider>
+
+#include "text_box.h"
+#include "dialog_services.h"
+
+namespace corvane {
+
+ValueRow::ValueRow(QSlider* slider, QComboBox* unitList, TextBox* valueBox,
+                   const ValueInputInfo& info, QObject* parent)
+    : QObject(parent), slider_(slider), unitList_(unitList), valueBox_(valueBox), info_(info) {
+    slider_->setRange(std::min(info.SliderMin, info.SliderMax),
+                      std::max(info.SliderMin, info.SliderMax));
+    slider_->setSingleStep(1);
+    // A click in the trough moves by 100 levels, one semitone on a pitch input.
+    slider_->setPageStep(100);
+    unitList_->clear();
+    for (const std::string& unit : info.Units) unitList_->addItem(QString::fromStdString(unit));
+    valueBox_->SetTakesReturn(true);
+
+    connect(slider_, &QSlider::valueChanged, this, &ValueRow::RefreshValueText);
+    connect(unitList_, &QComboBox::currentIndexChanged, this, &ValueRow::RefreshValueText);
+    connect(valueBox_, &TextBox::ReturnTyped, this, &ValueRow::Apply);
+    connect(valueBox_, &TextBox::FocusLost, this, [this] {
+        if (valueBox_->isEnabled()) Apply();
+    });
+}
+
+void ValueRow::Load(int level, int unitPosition) {
+    const bool unitSame = unitList_->currentIndex() == unitPosition;
+    unitList_->setCurrentIndex(unitPosition);
+    const bool levelSame = slider_->value() == level;
+    slider_->setValue(level);
+    if (unitSame && levelSame) RefreshValueText();
+}
+
+int ValueRow::Level() const { return slider_->value(); }
+
+int ValueRow::UnitPosition() const { return unitList_->currentIndex(); }
+
+void ValueRow::ShowWired(bool wired) {
+    slider_->setEnabled(!wired);
+    unitList_->setEnabled(!wired);
+    valueBox_->setEnabled(!wired);
+    if (wired) valueBox_->setText(kExternalText);
+}
+
+SliderValue ValueRow::Bounds() const {
+    return SliderValue{info_.SliderMin, info_.SliderMax, slider_->value()};
+}
+
+void ValueRow::RefreshValueText() {
+    // A wired input keeps "External" whatever happens to its level.
+    if (!valueBox_->isEnabled() && valueBox_->text() == kExternalText) return;
+    valueBox_->setText(QString::fromStdString(
+        corvane::RefreshValueText(Bounds(), unitList_->currentText().toStdString())));
+}
+
+bool ValueRow::Apply() {
+    // The message box takes the focus away from the box; that is not a second entry.
+    if (applying_) return false;
+    applying_ = true;
+    SliderValue slider = Bounds();
+    const std::string unit = unitList_->currentText().toStdString();
+    const std::string typed = valueBox_->text().toStdString();
+    std::optional<std::string> text = info_.Reversed()
+                                          ? ApplyTypedValueReversed(slider, unit, typed)
+                                          : ApplyTypedValue(slider, unit, typed);
+    if (!text) {
+        TheDialogServices().ShowError(valueBox_->window(), kInvalidNumberMessage);
+        valueBox_->setFocus(Qt::OtherFocusReason);
+        applying_ = false;
+        return false;
+    }
+    slider_->setValue(slider.Value);
+    valueBox_->setText(QString::fromStdString(*text));
+    applying_ = false;
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,52 @@
+// One value input of a module dialog: the slider holds the level, the value box shows it in
+// the unit chosen in the unit list, and a typed value is taken over into the slider.
+#pragma once
+
+#include <QObject>
+
+#include "units.h"
+
+class QComboBox;
+class QSlider;
+
+namespace corvane {
+
+class TextBox;
+
+class ValueRow : public QObject {
+    Q_OBJECT
+
+  public:
+    // The slider's range is info's; a reversed range (+12000 first) is shown on a vertical
+    // slider, whose top is its maximum.
+    ValueRow(QSlider* slider, QComboBox* unitList, TextBox* valueBox, const ValueInputInfo& info,
+             QObject* parent);
+
+    // Sets the unit position and the level; each redoes the value text.
+    void Load(int level, int unitPosition);
+    int Level() const;
+    // The position in the unit list; -1 when none is chosen.
+    int UnitPosition() const;
+
+    // A wired input shows "External" with its three controls disabled; otherwise they are
+    // enabled and the text is left as it is.
+    void ShowWired(bool wired);
+
+    // Takes the typed value over. Text that is not a number shows "Invalid number entered",
+    // puts the focus back into the box and returns false.
+    bool Apply();
+    void RefreshValueText();
+
+    QSlider* Slider() const { return slider_; }
+
+  private:
+    SliderValue Bounds() const;
+
+    QSlider* slider_;
+    QComboBox* unitList_;
+    TextBox* valueBox_;
+    ValueInputInfo info_;
+    bool applying_ = false;
+};
+
+}  // namespace corvane
