@@ -28,6 +28,19 @@ bool MakeConnection(EditorState& state) {
     return valid;
 }
 
+ConnectionChoice ConnectionChoices(const Patch& cells, int source, int destination) {
+    ConnectionChoice choice;
+    auto inCells = [](int k) { return k >= 0 && k < kCellCount; };
+    if (!inCells(source) || !inCells(destination)) return choice;
+    choice.OutputCount = CatalogueEntry(cells[source].TypeCode).OutputCount;
+    choice.InputCount = CatalogueEntry(cells[destination].TypeCode).InputCount;
+    for (int i = choice.InputCount; i >= 1; --i) {
+        choice.InputFree[i] = !cells[destination].IsConnected(i);
+        if (choice.InputFree[i]) choice.FirstFreeInput = i;
+    }
+    return choice;
+}
+
 std::string CaptionText(const EditorState& state) {
     std::string name = kUntitled;
     if (state.CurrentFile != kUntitled) {

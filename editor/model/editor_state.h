@@ -1,6 +1,7 @@
 // The editor's state beside the patch, and the edits that go through it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,20 @@ void ClearPending(EditorState& state);
 // input, then clears the pending ends. Does nothing (returns false) when an end is out of the
 // two cells' input and output counts; the window redraws the connections afterwards.
 bool MakeConnection(EditorState& state);
+
+// What a connection from cell source to cell destination may use: the source's outputs and
+// the destination's inputs, which of those inputs are still free (an input has one source at
+// most, so a connected one is not offered again), and the free input offered first.
+struct ConnectionChoice {
+    int OutputCount = 0;
+    int InputCount = 0;
+    std::array<bool, kMaxInputs + 1> InputFree{};  // element 0 unused
+    int FirstFreeInput = 0;                        // 0 when no input is free
+    bool Possible() const { return OutputCount > 0 && FirstFreeInput > 0; }
+};
+
+// The choice for two cells of the patch; nothing is possible for an empty or unknown cell.
+ConnectionChoice ConnectionChoices(const Patch& cells, int source, int destination);
 
 // The main window's caption: "Corvane - " + the file's name and extension (its first 12
 // characters and "..." when longer), and "*" when modified.

@@ -111,6 +111,39 @@ TEST(Patch, MakeConnectionRefusesEndsTheTypesDoNotHave) {
     }
 }
 
+TEST(Patch, ConnectionChoicesOfferOnlyFreeInputs) {
+    Patch patch = EmptyPatch();
+    PlaceModule(patch, 0, kOscillator);
+    PlaceModule(patch, 1, kLowPassFilter);
+    PlaceModule(patch, 2, kEnvelopeGenerator);
+    PlaceModule(patch, 3, kFileDump);
+    patch[1].InputSource[1] = {0, 1};
+    patch[1].InputSource[2] = {0, 2};
+    patch[2].InputSource[1] = {0, 2};
+
+    ConnectionChoice toFilter = ConnectionChoices(patch, 0, 1);
+    EXPECT_EQ(toFilter.OutputCount, 2);
+    EXPECT_EQ(toFilter.InputCount, 5);
+    EXPECT_FALSE(toFilter.InputFree[1]);
+    EXPECT_FALSE(toFilter.InputFree[2]);
+    EXPECT_TRUE(toFilter.InputFree[3] && toFilter.InputFree[4] && toFilter.InputFree[5]);
+    EXPECT_EQ(toFilter.FirstFreeInput, 3);
+    EXPECT_TRUE(toFilter.Possible());
+
+    struct Case {
+        const char* name;
+        int source, destination;
+    };
+    const Case impossible[] = {
+        {"envelope's only input is taken", 0, 2},
+        {"file dump has no outputs", 3, 1},
+        {"empty destination", 0, 7},
+        {"cell out of the grid", 0, 10},
+    };
+    for (const Case& c : impossible)
+        EXPECT_FALSE(ConnectionChoices(patch, c.source, c.destination).Possible()) << c.name;
+}
+
 TEST(Patch, DeletingDisconnectsOnlyWhatTheModuleFed) {
     Patch patch = WiredPatch();
     DeleteModule(patch, 3);

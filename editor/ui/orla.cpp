@@ -1,0 +1,533 @@
+// The main window: the grid of ten cells with their connections, the menu bar, the pointer
+// handling that places, moves and connects modules, start-up and closing.
+#include "orla.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "aboutorl.h"
+#include "connect.h"
+#include "forms.h"
+#include "help.h"
+#include "paths.h"
+#include "resource.h"
+#include "services.h"
+#include "settings.h"
+#include "splash.h"
+
+namespace corvane {
+namespace {
+
+const char* const kCellMimeType = "application/x-corvane-cell";
+const QColor kBackground{255, 255, 224};
+const QColor kLabelBackground{192, 192, 192};
+// Room for the grid, the labels of the lower row and the routes below it.
+constexpr QSize kClientSize{400, 168};
+// How far the pointer must move with the button held before a press becomes a drag.
+constexpr int kDragDistance = 4;
+
+// The client area: paints the connections from the model, so they come back whenever the
+// window is uncovered.
+class GridCanvas : public QWidget {
+  public:
+    GridCanvas(const EditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
+        setObjectName(QStringLiteral("picGrid"));
+        setFixedSize(kClientSize);
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, kBackground);
+        setPalette(palette);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        for (const ConnectionRoute& route : ConnectionRoutes(state_.Cells)) {
+            painter.setPen(QPen(route.Colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter.drawPolyline(route.Points.data(), int(route.Points.size()));
+        }
+    }
+
+  private:
+    const EditorState& state_;
+};
+
+bool InGrid(int cell) { return cell >= 0 && cell < kCellCount; }
+
+}  // namespace
+
+QPoint IconPosition(int cell) {
+    return QPoint(76 * (cell % kGridColumns) + 32, 64 * (cell / kGridColumns) + 32);
+}
+
+QPoint LabelPosition(int cell) {
+    return QPoint(76 * (cell % kGridColumns) + 16, 64 * (cell / kGridColumns) + 68);
+}
+
+ConnectionRoute RouteConnection(int source, int output, int destination, int input) {
+    const int sc = source % kGridColumns, sr = source / kGridColumns;
+    const int dc = destination % kGridColumns, dr = destination / kGridColumns;
+    // Outputs leave an icon's right edge, inputs enter its left edge, 6 pixels apart.
+    int xs = 76 * sc + 32 + 33;
+    const int ys = 64 * sr + 32 + 4 + 6 * (output - 1);
+    int xd = 76 * dc + 32 - 1;
+    const int yd = 64 * dr + 32 + 4 + 6 * (input - 1);
+    const bool backward = sc >= dc;
+    ConnectionRoute route;
+    route.Colour = backward ? kBackwardColour : kForwardColour;
+    route.Points.push_back({xs, ys});
+    xs += 8;
+    route.Points.push_back({xs, ys});
+    xd -= 8;
+    if (backward) {
+        // Below the icons and labels of the lower row involved: y is 88 or 152.
+        const int y = int(std::lround(64 * std::max(sr, dr) + 32 + 64 / 2.7 + 32));
+        route.Points.push_back({xs, y});
+        route.Points.push_back({xd, y});
+    }
+    route.Points.push_back({xd, yd});
+    route.Points.push_back({xd + 8, yd});
+    return route;
+}
+
+std::vector<ConnectionRoute> ConnectionRoutes(const Patch& cells) {
+    std::vector<ConnectionRoute> routes;
+    for (int d = 0; d < kCellCount; ++d) {
+        if (!cells[d].IsOccupied()) continue;
+        const int inputs = CatalogueEntry(cells[d].TypeCode).InputCount;
+        for (int i = 1; i <= inputs; ++i) {
+            const SourceRef source = cells[d].InputSource[i];
+            if (source.Cell == kNoSource) continue;
+            if (!InGrid(source.Cell) || source.Output < 1 || source.Output > kMaxOutputs)
+                continue;
+            routes.push_back(RouteConnection(source.Cell, source.Output, d, i));
+        }
+    }
+    return routes;
+}
+
+QString ResolveHelpFile(const std::string& installDirectory) {
+    const QString installed = FromPath(JoinPath(installDirectory, kHelpFileName));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString candidates[] = {
+        installed,
+        QDir(programDir).filePath(QString::fromLatin1(kHelpFileName)),
+        QDir(programDir).filePath(QStringLiteral("../share/corvane/") +
+                                  QString::fromLatin1(kHelpFileName)),
+    };
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
+    return installed;
+}
+
+// The model's File commands reach the windows through this.
+class MainWindow::CommandAdapter : public CommandHost {
+  public:
+    explicit CommandAdapter(MainWindow& window) : window_(window) {}
+
+    Answer AskYesNoCancel(const std::string& question) override {
+        return window_.services_.AskYesNoCancel(&window_, ToQString(question));
+    }
+    void ShowError(const std::string& message) override {
+        window_.services_.ShowError(&window_, ToQString(message));
+    }
+    std::string AskOpenFileName() override {
+        if (!window_.openAtStart_.isEmpty()) return ToPath(std::exchange(window_.openAtStart_, {}));
+        return ToPath(window_.services_.AskOpenFileName(&window_));
+    }
+    std::string AskSaveFileName(const std::string& initialName) override {
+        return ToPath(window_.services_.AskSaveFileName(&window_, FromPath(initialName)));
+    }
+    void RedrawAll() override { window_.RedrawAll(); }
+    void UpdateCaption() override { window_.UpdateCaption(); }
+    void SetBusy(bool busy) override { window_.services_.SetBusy(busy); }
+
+  private:
+    MainWindow& window_;
+};
+
+CellIcon::CellIcon(MainWindow& window, int cell, QWidget* parent)
+    : QLabel(parent), window_(window), cell_(cell) {
+    setObjectName(QStringLiteral("imgScreenIcon%1").arg(cell));
+    setFixedSize(kIconSize, kIconSize);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAcceptDrops(true);
+    // The current cell follows the pointer even without a button held.
+    setMouseTracking(true);
+}
+
+void CellIcon::mousePressEvent(QMouseEvent* event) {
+    window_.IconPressed(cell_, event->button(), event->position().toPoint());
+}
+
+void CellIcon::mouseMoveEvent(QMouseEvent* event) {
+    window_.IconMoved(cell_, event->buttons(), event->position().toPoint());
+}
+
+void CellIcon::mouseReleaseEvent(QMouseEvent* event) {
+    window_.IconReleased(cell_, event->button());
+}
+
+void CellIcon::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kCellMimeType)))
+        event->acceptProposedAction();
+}
+
+void CellIcon::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kCellMimeType)))
+        event->acceptProposedAction();
+}
+
+void CellIcon::dropEvent(QDropEvent* event) {
+    bool ok = false;
+    const int source =
+        event->mimeData()->data(QString::fromLatin1(kCellMimeType)).toInt(&ok);
+    if (!ok) return;
+    event->acceptProposedAction();
+    // The rule may open dialogs; they wait until the drag has ended.
+    const int target = cell_;
+    MainWindow* window = &window_;
+    QMetaObject::invokeMethod(
+        window, [window, source, target] { window->DropOnCell(source, target); },
+        Qt::QueuedConnection);
+}
+
+MainWindow::MainWindow(UiServices& services, EditorHooks hooks, QWidget* parent)
+    : QMainWindow(parent),
+      services_(services),
+      hooks_(std::move(hooks)),
+      host_(std::make_unique<CommandAdapter>(*this)) {
+    setObjectName(QStringLiteral("frmOrla"));
+    setWindowIcon(ResourceWindow::AppIcon());
+    resources_ = new ResourceWindow(this);
+    resources_->setWindowFlag(Qt::Window);
+    resources_->hide();
+    canvas_ = new GridCanvas(state_, this);
+    setCentralWidget(canvas_);
+    BuildMenus();
+    BuildGrid();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    UpdateCaption();
+}
+
+MainWindow::~MainWindow() = default;
+
+CommandHost& MainWindow::Host() { return *host_; }
+
+void MainWindow::BuildMenus() {
+    auto addMenu = [this](const char* name, const char* caption) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    auto addItem = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* item = menu->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    QMenu* file = addMenu("mnuFile", "&File");
+    addItem(file, "mnuFileNew", "&New", [this] { NewCommand(state_, *host_); });
+    addItem(file, "mnuFileOpen", "&Open...", [this] { OpenProject(state_, *host_); });
+    addItem(file, "mnuFileSave", "&Save", [this] { SaveProject(state_, *host_); });
+    addItem(file, "mnuFileSaveas", "Save &As...", [this] { SaveProjectAs(state_, *host_); });
+    file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
+    addItem(file, "mnuFileExit", "E&xit", [this] { close(); });
+
+    QMenu* generate = addMenu("mnuGenerate", "&Generate");
+    addItem(generate, "mnuGenerateValidate", "&Validate",
+            [this] { RunCommand(hooks_.Validate, "Validation"); });
+    addItem(generate, "mnuGenerateStart", "&Start...",
+            [this] { RunCommand(hooks_.Generate, "Generating sample files"); });
+
+    QMenu* help = addMenu("mnuHelp", "&Help");
+    addItem(help, "mnuHelpContents", "&Contents", [] { ShowHelpTopic(0); });
+    addItem(help, "mnuHelpSearch", "&Search for Help on...", [] { ShowHelpSearch(); });
+    addItem(help, "mnuHelpHowto", "&How to Use Help", [] { ShowHelpOnHelp(); });
+    help->addSeparator()->setObjectName(QStringLiteral("mnuLine3"));
+    addItem(help, "mnuHelpAbout", "&About Corvane...", [this] {
+        AboutWindow about(*resources_, ReadSystemFacts(), this);
+        services_.ExecDialog(about);
+    });
+}
+
+void MainWindow::BuildGrid() {
+    const QPixmap empty = resources_->ModuleIcon(kEmptyCell);
+    for (int k = 0; k < kCellCount; ++k) {
+        auto* icon = new CellIcon(*this, k, canvas_);
+        icon->setPixmap(empty);
+        icon->move(IconPosition(k));
+        icon->show();
+        icons_[k] = icon;
+
+        auto* label = new QLabel(canvas_);
+        label->setObjectName(QStringLiteral("lblScreenLabel%1").arg(k));
+        label->setFixedSize(kLabelSize);
+        label->setFont(SmallFont());
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, kLabelBackground);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+        label->move(LabelPosition(k));
+        label->hide();
+        labels_[k] = label;
+    }
+}
+
+void MainWindow::StartUp(const QString& openPath) {
+    InitSettings(CurrentDirectory());
+    state_.InstallDirectory = NormDir(GetIni(kInstallationDirectoryKey));
+    SetHelpFile(ResolveHelpFile(state_.InstallDirectory));
+    state_.CurrentFile = kUntitled;
+
+    RestoreWindowPosition();
+    SetModified(false);
+    show();
+
+    SplashWindow splash(*resources_, this);
+    services_.ExecDialog(splash);
+
+    TheDefaultCells();
+    TheCatalogue();
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    NewProject(state_, *host_);
+
+    if (!openPath.isEmpty()) {
+        openAtStart_ = openPath;
+        OpenProject(state_, *host_);
+        openAtStart_.clear();
+    }
+}
+
+void MainWindow::RestoreWindowPosition() {
+    bool xOk = false, yOk = false;
+    const int x = ToQString(GetIni(kWindowXPositionKey)).trimmed().toInt(&xOk);
+    const int y = ToQString(GetIni(kWindowYPositionKey)).trimmed().toInt(&yOk);
+    normalPosition_ = QPoint(xOk ? x : 100, yOk ? y : 50);
+    move(normalPosition_);
+}
+
+void MainWindow::SaveWindowPosition() {
+    // A minimised or maximised window stores where it would stand when restored.
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
+                                           Qt::WindowFullScreen));
+    const QPoint position = normal ? pos() : normalPosition_;
+    PutIni(kWindowXPositionKey, std::to_string(position.x()));
+    PutIni(kWindowYPositionKey, std::to_string(position.y()));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        normalPosition_ = pos();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!MayClose(state_, *host_)) {
+        event->ignore();
+        return;
+    }
+    SaveWindowPosition();
+    CloseHelp();
+    event->accept();
+}
+
+void MainWindow::SetModified(bool modified) { corvane::SetModified(state_, *host_, modified); }
+
+void MainWindow::UpdateCaption() { setWindowTitle(ToQString(CaptionText(state_))); }
+
+void MainWindow::RefreshCell(int cell) {
+    if (!InGrid(cell)) return;
+    const CellRecord& record = state_.Cells[cell];
+    icons_[cell]->setPixmap(resources_->ModuleIcon(record.TypeCode));
+    const QString identifier = ToQString(record.Identifier);
+    labels_[cell]->setText(identifier.left(9));
+    labels_[cell]->setVisible(!identifier.isEmpty());
+}
+
+void MainWindow::RedrawAll() {
+    services_.SetBusy(true);
+    for (int k = 0; k < kCellCount; ++k) RefreshCell(k);
+    DrawConnections();
+    services_.SetBusy(false);
+}
+
+void MainWindow::DrawConnections() { canvas_->update(); }
+
+void MainWindow::IconPressed(int /*cell*/, Qt::MouseButton /*button*/, QPoint position) {
+    mouseDown_ = position;
+    state_.DragArmed = true;
+}
+
+void MainWindow::IconMoved(int cell, Qt::MouseButtons buttons, QPoint position) {
+    state_.CurrentCell = static_cast<std::int16_t>(cell);
+    if (!state_.DragArmed || !(buttons & Qt::LeftButton)) return;
+    if (!state_.Cells[state_.CurrentCell].IsOccupied()) return;
+    const QPoint moved = position - mouseDown_;
+    if (std::abs(moved.x()) >= kDragDistance || std::abs(moved.y()) >= kDragDistance)
+        StartDrag(cell);
+}
+
+void MainWindow::IconReleased(int cell, Qt::MouseButton button) {
+    if (!state_.DragArmed) return;
+    state_.CurrentCell = static_cast<std::int16_t>(cell);
+    const bool occupied = state_.Cells[cell].IsOccupied();
+    if (button == Qt::LeftButton) {
+        if (occupied)
+            ShowModifyMenu();
+        else
+            ShowNewMenu();
+    } else if (button == Qt::RightButton && occupied) {
+        OpenModuleDialog();
+    }
+}
+
+void MainWindow::StartDrag(int cell) {
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kCellMimeType), QByteArray::number(cell));
+    auto* drag = new QDrag(icons_[cell]);
+    drag->setMimeData(mime);
+    drag->setPixmap(resources_->ModuleIcon(state_.Cells[cell].TypeCode));
+    drag->setHotSpot(mouseDown_);
+    drag->exec(Qt::MoveAction);
+}
+
+void MainWindow::DropOnCell(int source, int target) {
+    if (!InGrid(source) || !InGrid(target) || !state_.Cells[source].IsOccupied()) return;
+    if (!state_.Cells[target].IsOccupied()) {
+        MoveModule(state_.Cells, source, target);
+        RedrawAll();
+        SetModified(true);
+        return;
+    }
+    dragSourceCell_ = source;
+    dropTargetCell_ = target;
+    if (source == target) {
+        const std::string& identifier = state_.Cells[source].Identifier;
+        const std::string question =
+            "Do you really want" +
+            (identifier.empty() ? std::string(" this module") : " module '" + identifier + "'") +
+            " to feed back on to itself?";
+        if (!services_.AskYesNo(this, ToQString(question))) return;
+    }
+    ConnectDialog dialog(*resources_, state_.Cells, dragSourceCell_, dropTargetCell_, this);
+    if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
+    state_.PendingSource = {static_cast<std::int16_t>(dragSourceCell_),
+                            static_cast<std::int16_t>(dialog.SelectedOutput())};
+    state_.PendingDestination = {static_cast<std::int16_t>(dropTargetCell_),
+                                 static_cast<std::int16_t>(dialog.SelectedInput())};
+    if (MakeConnection(state_)) {
+        DrawConnections();
+        SetModified(true);
+    }
+}
+
+void MainWindow::ShowNewMenu() {
+    QAction* chosen = services_.ExecPopup(resources_->NewMenu(), QCursor::pos());
+    const int typeCode = ResourceWindow::TypeCodeOfNewItem(chosen);
+    if (!PlaceModule(state_.Cells, state_.CurrentCell, typeCode)) return;
+    ClearPending(state_);
+    RefreshCell(state_.CurrentCell);
+    SetModified(true);
+}
+
+void MainWindow::ShowModifyMenu() {
+    const CellRecord& cell = state_.Cells[state_.CurrentCell];
+    QMenu& menu = resources_->BuildModifyMenu(cell, CanPlaySample(cell));
+    QAction* chosen = services_.ExecPopup(menu, QCursor::pos());
+    if (chosen && chosen->isEnabled()) {
+        if (chosen == resources_->ExpandAction())
+            OpenModuleDialog();
+        else if (chosen == resources_->DeleteAction())
+            DeleteModule();
+        else if (chosen == resources_->PlayAction())
+            PlaySample();
+        else if (int input = ResourceWindow::InputOfRemoveItem(chosen); input > 0)
+            RemoveInput(input);
+    }
+    resources_->TrimModifyMenu();
+}
+
+void MainWindow::OpenModuleDialog() {
+    const int current = state_.CurrentCell;
+    const int typeCode = state_.Cells[current].TypeCode;
+    auto dialog = hooks_.ModuleDialogs.find(typeCode);
+    if (dialog != hooks_.ModuleDialogs.end() && dialog->second) {
+        CellRecord edited = state_.Cells[current];
+        if (dialog->second(this, state_, edited)) {
+            // A dialog edits the module's settings, never what the cell is or what feeds it.
+            edited.TypeCode = state_.Cells[current].TypeCode;
+            edited.InputSource = state_.Cells[current].InputSource;
+            state_.Cells[current] = edited;
+            SetModified(true);
+        }
+    } else if (IsModuleType(typeCode)) {
+        NotAvailable(QStringLiteral("The %1 dialog")
+                         .arg(ToQString(CatalogueEntry(typeCode).DisplayName)));
+    }
+    RefreshCell(current);
+    ClearPending(state_);
+}
+
+void MainWindow::DeleteModule() {
+    const std::string& identifier = state_.Cells[state_.CurrentCell].Identifier;
+    const std::string question =
+        "Delete module" + (identifier.empty() ? std::string() : " '" + identifier + "'") + "?";
+    if (!services_.AskYesNo(this, ToQString(question))) return;
+    corvane::DeleteModule(state_.Cells, state_.CurrentCell);
+    ClearPending(state_);
+    RedrawAll();
+    SetModified(true);
+}
+
+void MainWindow::RemoveInput(int input) {
+    state_.Cells[state_.CurrentCell].InputSource[input] = SourceRef{};
+    RedrawAll();
+    SetModified(true);
+}
+
+std::string MainWindow::SampleFilePath(const CellRecord& cell) {
+    return JoinPath(NormDir(GetIni(kSampleFileDirectoryKey)), cell.SampleFileName);
+}
+
+bool MainWindow::CanPlaySample(const CellRecord& cell) {
+    return cell.TypeCode == kFileDump && !cell.SampleFileName.empty() &&
+           FileExists(SampleFilePath(cell));
+}
+
+void MainWindow::PlaySample() {
+    const CellRecord& cell = state_.Cells[state_.CurrentCell];
+    if (hooks_.PlaySampleFile)
+        hooks_.PlaySampleFile(this, SampleFilePath(cell), cell.SampleFileName);
+    else
+        NotAvailable(QStringLiteral("Playing sample files"));
+}
+
+void MainWindow::RunCommand(const EditorHooks::Command& command, const char* what) {
+    if (command)
+        command(this, state_);
+    else
+        NotAvailable(QString::fromLatin1(what));
+}
+
+void MainWindow::NotAvailable(const QString& what) {
+    services_.ShowInformation(this, what + QStringLiteral(" is not available yet."));
+}
+
+}  // namespace corvane
