@@ -1,0 +1,295 @@
+// The oscillator, low-pass and File dump dialogs: loading a cell, value rows in their units,
+// typed values, wired inputs, OK and Cancel, the file name filter and the Play button.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "dialogs.h"
+#include "filedump.h"
+#include "lowpass.h"
+#include "oscillat.h"
+#include "testing.h"
+#include "units.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+CellRecord Module(int typeCode) { return TheDefaultCells()[typeCode]; }
+
+QString Trimmed(QLineEdit* box) { return box->text().trimmed(); }
+
+QString Indexed(const char* name, int slot) { return QString("%1%2").arg(name).arg(slot); }
+
+}  // namespace
+
+class ModuleDialogsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void OscillatorOpensWithTheCell();
+    void OkWritesBackCancelDoesNot();
+    void TypedValues_data();
+    void TypedValues();
+    void ChangingTheUnitKeepsTheLevel();
+    void InvalidNumberKeepsTheFocus();
+    void WiredInputShowsExternal();
+    void TabSelectsClickDoesNot();
+    void LowPassRows();
+    void FileNameFilter();
+    void PlayButtonFollowsTheFile();
+};
+
+void ModuleDialogsTest::OscillatorOpensWithTheCell() {
+    CellRecord cell = Module(kOscillator);
+    cell.Identifier = "LFO";
+    cell.Params[kOscWaveform] = 2;
+    cell.Params[kOscBipolar] = 0;
+    frmOscillator dialog(cell);
+    QCOMPARE(dialog.windowTitle(), QString("Oscillator"));
+    QCOMPARE(dialog.size(), QSize(6120 / 15, 5190 / 15));
+    QCOMPARE(Child<QLineEdit>(&dialog, "txtModuleIdentifier")->text(), QString("LFO"));
+    QCOMPARE(Child<QComboBox>(&dialog, "cboOscType")->currentText(), QString("Triangle wave"));
+    QVERIFY(!Child<QCheckBox>(&dialog, "chkIsBipolar")->isChecked());
+    // Default levels 6000, 0, 0, 6000 in semitones, semitones, semitones, percent.
+    const char* texts[] = {"", "60", "0", "0", "50"};
+    const char* units[] = {"", "semitones", "semitones", "semitones", "percent"};
+    for (int slot = 1; slot <= 4; ++slot) {
+        QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, qPrintable(Indexed("txtInputValue", slot)))),
+                 QString(texts[slot]));
+        QCOMPARE(Child<QComboBox>(&dialog, qPrintable(Indexed("cboInputUnits", slot)))
+                     ->currentText(),
+                 QString(units[slot]));
+    }
+    QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits1")->count(), 4);
+    QCOMPARE(Child<QSlider>(&dialog, "hsbInputSlider2")->minimum(), -12000);
+    QCOMPARE(Child<QLabel>(&dialog, "lblInputName3")->text(), QString("Freq mod 2"));
+    QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion5")->text(), QString("Not present"));
+    QCOMPARE(Child<QLabel>(&dialog, "lblOutputName2")->text(), QString("Sync output"));
+    QVERIFY(!dialog.findChild<QLineEdit*>("txtInputValue5"));
+    QCOMPARE(Child<QPushButton>(&dialog, "cmdOKButton")->geometry(), QRect(328, 232, 65, 25));
+}
+
+void ModuleDialogsTest::OkWritesBackCancelDoesNot() {
+    MessageRecorder messages;
+    const CellRecord original = Module(kOscillator);
+    for (bool ok : {true, false}) {
+        CellRecord cell = original;
+        EditorState state;
+        QTimer::singleShot(0, [ok] {
+            auto* dialog = qobject_cast<frmOscillator*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            Child<QLineEdit>(dialog, "txtModuleIdentifier")->setText("  Bass osc ");
+            Child<QComboBox>(dialog, "cboOscType")->setCurrentIndex(3);
+            Child<QCheckBox>(dialog, "chkIsBipolar")->setChecked(false);
+            Child<QComboBox>(dialog, "cboInputUnits1")->setCurrentIndex(0);  // fast Hz
+            auto* box = Child<QLineEdit>(dialog, "txtInputValue1");
+            box->setText("440");
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());  // RETURN applies and does not close
+            Child<QSlider>(dialog, "hsbInputSlider4")->setValue(3000);
+            QTest::mouseClick(Child<QPushButton>(dialog, ok ? "cmdOKButton" : "cmdCancelButton"),
+                              Qt::LeftButton);
+        });
+        QCOMPARE(OpenModuleDialog(nullptr, cell, 0, state), ok);
+        if (!ok) {
+            QVERIFY(cell.SameContents(original));
+            continue;
+        }
+        QCOMPARE(cell.Identifier, std::string("Bass osc"));
+        QCOMPARE(int(cell.Params[kOscWaveform]), 3);
+        QCOMPARE(int(cell.Params[kOscBipolar]), 0);
+        QCOMPARE(int(cell.InputLevel[1]), 6900);
+        QCOMPARE(int(cell.InputUnit[1]), 0);
+        QCOMPARE(int(cell.InputLevel[4]), 3000);
+        QCOMPARE(int(cell.InputLevel[5]), int(original.InputLevel[5]));
+    }
+    QVERIFY(messages.Errors.empty());
+}
+
+void ModuleDialogsTest::TypedValues_data() {
+    QTest::addColumn<int>("typeCode");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("440 fast Hz") << 1 << 1 << "fast Hz" << "440" << 6900 << "440";
+    QTest::newRow("20000 units limited") << 1 << 1 << "units" << "20000" << 12000 << "12000";
+    QTest::newRow("15 volts limited") << 1 << 1 << "volts" << "15" << 12000 << "12";
+    QTest::newRow("-5 semitones on Frequency") << 1 << 1 << "semitones" << "-5" << 0 << "0";
+    QTest::newRow("-5 semitones on Freq mod 1") << 1 << 2 << "semitones" << "-5" << -500 << "-5";
+    QTest::newRow("1.234 semitones rounded") << 1 << 3 << "semitones" << " 1.234 " << 123
+                                             << "1.23";
+    QTest::newRow("0 fast Hz has no logarithm") << 1 << 1 << "fast Hz" << "0" << 8 << "8.214";
+    QTest::newRow("zeta 1 on Resonance") << 5 << 5 << "zeta" << "1" << 6000 << "1";
+    QTest::newRow("percent on Pulse width") << 1 << 4 << "percent" << "25" << 3000 << "25";
+}
+
+void ModuleDialogsTest::TypedValues() {
+    QFETCH(int, typeCode);
+    QFETCH(int, slot);
+    QFETCH(QString, unit);
+    QFETCH(QString, typed);
+    QFETCH(int, level);
+    QFETCH(QString, shown);
+    MessageRecorder messages;
+    const CellRecord cell = Module(typeCode);
+    std::unique_ptr<ModuleDialog> dialog;
+    if (typeCode == kOscillator) dialog = std::make_unique<frmOscillator>(cell);
+    else dialog = std::make_unique<frmLowPass>(cell);
+    auto* units = Child<QComboBox>(dialog.get(), qPrintable(Indexed("cboInputUnits", slot)));
+    const int position = units->findText(unit);
+    QVERIFY(position >= 0);
+    units->setCurrentIndex(position);
+    auto* box = Child<QLineEdit>(dialog.get(), qPrintable(Indexed("txtInputValue", slot)));
+    box->setText(typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(Child<QSlider>(dialog.get(), qPrintable(Indexed("hsbInputSlider", slot)))->value(),
+             level);
+    QCOMPARE(Trimmed(box), shown);
+    QVERIFY(messages.Errors.empty());
+}
+
+void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
+    frmOscillator dialog(Module(kOscillator));
+    auto* units = Child<QComboBox>(&dialog, "cboInputUnits1");
+    auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
+    auto* slider = Child<QSlider>(&dialog, "hsbInputSlider1");
+    units->setCurrentIndex(units->findText("volts"));
+    QCOMPARE(Trimmed(box), QString("6"));
+    units->setCurrentIndex(units->findText("semitones"));
+    QCOMPARE(Trimmed(box), QString("60"));
+    QCOMPARE(slider->value(), 6000);
+    // The slider's trough moves by a semitone, and every move redoes the text.
+    QCOMPARE(slider->pageStep(), 100);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(Trimmed(box), QString("61"));
+}
+
+void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
+    MessageRecorder messages;
+    frmOscillator dialog(Module(kOscillator));
+    QVERIFY(ShowActive(dialog));
+    auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
+    auto* slider = Child<QSlider>(&dialog, "hsbInputSlider1");
+    box->setFocus(Qt::TabFocusReason);
+    box->setText("abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+    QVERIFY(box->hasFocus());
+    QCOMPARE(slider->value(), 6000);
+    QVERIFY(dialog.isVisible());
+
+    // Leaving the box is refused the same way; a valid value then goes through on leaving.
+    Child<QLineEdit>(&dialog, "txtInputValue2")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(messages.Errors.size(), size_t(2));
+    QVERIFY(box->hasFocus());
+    box->setText("48");
+    Child<QLineEdit>(&dialog, "txtInputValue2")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(messages.Errors.size(), size_t(2));
+    QCOMPARE(slider->value(), 4800);
+}
+
+void ModuleDialogsTest::WiredInputShowsExternal() {
+    CellRecord cell = Module(kOscillator);
+    cell.InputSource[1] = SourceRef{3, 1};
+    cell.InputSource[5] = SourceRef{4, 2};
+    cell.InputLevel[1] = 1234;
+    frmOscillator dialog(cell);
+    auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
+    QCOMPARE(box->text(), QString("External"));
+    QVERIFY(!box->isEnabled());
+    QVERIFY(!Child<QSlider>(&dialog, "hsbInputSlider1")->isEnabled());
+    QVERIFY(!Child<QComboBox>(&dialog, "cboInputUnits1")->isEnabled());
+    QVERIFY(Child<QLineEdit>(&dialog, "txtInputValue2")->isEnabled());
+    QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion5")->text(), QString("Present"));
+    dialog.accept();
+    QCOMPARE(int(dialog.Result().InputLevel[1]), 1234);
+    QVERIFY(dialog.Result().InputSource[1] == (SourceRef{3, 1}));
+}
+
+void ModuleDialogsTest::TabSelectsClickDoesNot() {
+    frmOscillator dialog(Module(kOscillator));
+    QVERIFY(ShowActive(dialog));
+    auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
+    QCOMPARE(box->text(), QString(" 60"));
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(box->selectedText(), QString("60"));
+    Child<QLineEdit>(&dialog, "txtModuleIdentifier")->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->selectedText(), QString());
+}
+
+void ModuleDialogsTest::LowPassRows() {
+    CellRecord cell = Module(kLowPassFilter);
+    cell.InputSource[1] = SourceRef{0, 1};
+    frmLowPass dialog(cell);
+    QCOMPARE(dialog.windowTitle(), QString("Low-pass filter"));
+    QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Present"));
+    QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, "txtInputValue2")), QString("8372.018"));
+    QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, "txtInputValue5")), QString("1"));
+    QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits5")->currentText(), QString("zeta"));
+    QVERIFY(!dialog.findChild<QLabel*>("lblOutputName2"));
+}
+
+void ModuleDialogsTest::FileNameFilter() {
+    TempSettings settings;
+    frmFileDump dialog(Module(kFileDump));
+    QVERIFY(ShowActive(dialog));
+    auto* box = Child<QLineEdit>(&dialog, "txtFileName");
+    QCOMPARE(box->text(), QString("SOUND.WAV"));
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, "sound.wav");
+    QCOMPARE(box->text(), QString("SOUND.WAV"));
+    QTest::keyClicks(box, ".- x_1");
+    QCOMPARE(box->text(), QString("SOUND.WAVX_1"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), QString("SOUND.WAVX_"));
+    // Pasted text goes through the same filter, character by character.
+    box->clear();
+    box->insert("my take.2.wav");
+    QCOMPARE(box->text(), QString("MYTAKE.2WAV"));
+    box->setCursorPosition(2);
+    box->insert("é/.z");
+    QCOMPARE(box->text(), QString("MYZTAKE.2WAV"));
+
+    Child<QComboBox>(&dialog, "cboFileType")->setCurrentIndex(1);
+    Child<QLineEdit>(&dialog, "txtModuleIdentifier")->setText(" out ");
+    dialog.accept();
+    QCOMPARE(dialog.Result().SampleFileName, std::string("MYZTAKE.2WAV"));
+    QCOMPARE(int(dialog.Result().Params[kFileDumpFormat]), 1);
+    QCOMPARE(dialog.Result().Identifier, std::string("out"));
+}
+
+void ModuleDialogsTest::PlayButtonFollowsTheFile() {
+    TempSettings settings;
+    settings.MakeSampleFile("TAKE1.WAV");
+    MessageRecorder messages;
+    frmFileDump dialog(Module(kFileDump));
+    QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Not present"));
+    auto* play = Child<QPushButton>(&dialog, "cmdPlaySample");
+    auto* box = Child<QLineEdit>(&dialog, "txtFileName");
+    QVERIFY(!play->isEnabled());  // SOUND.WAV was never generated
+    box->setText("TAKE1.WAV");
+    QVERIFY(play->isEnabled());
+    QCOMPARE(dialog.SamplePath(), settings.SampleDirectory() + "/TAKE1.WAV");
+    box->clear();
+    QVERIFY(!play->isEnabled());
+    box->setText("TAKE1.WAV");
+    qputenv("CORVANE_PLAYER", "true");
+    QTest::mouseClick(play, Qt::LeftButton);
+    qunsetenv("CORVANE_PLAYER");
+    QCOMPARE(messages.Informations,
+             std::vector<std::string>{"Playing sample file TAKE1.WAV\nClick OK to resume editing"});
+}
+
+QTEST_MAIN(ModuleDialogsTest)
+#include "module_dialogs_test.moc"
