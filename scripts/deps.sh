@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev time
           qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool)
+# The editor's dialogs: aplay plays sample files where no PipeWire or PulseAudio player is.
+packages+=(alsa-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
