@@ -42,7 +42,8 @@ class RealDragTest : public QObject {
         QVERIFY(pointer.waitForStarted());
 
         QTRY_VERIFY_WITH_TIMEOUT(cells[8].TypeCode == kOscillator, 15000);
-        QVERIFY(pointer.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(pointer.exitCode(), 0);
         QCOMPARE(cells[0].TypeCode, kEmptyCell);
         QCOMPARE(cells[1].InputSource[1], (SourceRef{8, 1}));
         QVERIFY(window->State().Modified);
