@@ -1,16 +1,41 @@
 // CORVEDIT: the patch editor. An optional argument names a project to open after start-up.
 #include <QApplication>
 
+#include "dialog_services.h"
+#include "dialogs.h"
 #include "help.h"
 #include "orla.h"
 #include "services.h"
+
+namespace {
+
+// The module dialogs, Generate, the validation report and playback, plugged into the window.
+corvane::EditorHooks DialogHooks() {
+    using namespace corvane;
+    EditorHooks hooks;
+    for (int type : {kOscillator, kLowPassFilter, kEnvelopeGenerator, kFileDump})
+        hooks.ModuleDialogs[type] = [](QWidget* parent, const EditorState& state,
+                                       CellRecord& cell) {
+            return OpenModuleDialog(parent, cell, state.CurrentCell, state);
+        };
+    hooks.Generate = [](QWidget* parent, EditorState& state) { ShowGenerateDialog(parent, state); };
+    hooks.Validate = [](QWidget* parent, EditorState& state) { ShowValidateDialog(parent, state); };
+    hooks.PlaySampleFile = [](QWidget* parent, const std::string& path,
+                              const std::string& shownName) {
+        PlaySampleFile(parent, path, shownName);
+    };
+    TheDialogServices().ShowHelpTopic = [](QWidget*, int topic) { ShowHelpTopic(topic); };
+    return hooks;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     corvane::UiServices services;
     int status = 0;
     {
-        corvane::MainWindow window(services);
+        corvane::MainWindow window(services, DialogHooks());
         const QStringList arguments = QApplication::arguments();
         window.StartUp(arguments.size() > 1 ? arguments.at(1) : QString());
         status = QApplication::exec();
