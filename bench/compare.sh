@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Renders the same three patches, ten minutes of 44100 Hz 16-bit mono WAV each, with the engine
+# and with the tools a user would pick instead (sox, csound at ksmps 1 and 32), alternating
+# between them, and prints each one's median time and the ratio engine / peer:
+#   bench/compare.sh [repetitions]          (default 5)
+# (a) a 440 Hz sine, (b) a 110 Hz sawtooth through a resonant low-pass swept by an envelope,
+# (c) the dense ten-module patch of bench/patches/dense.txt with both File dumps as WAV files.
+# For (a) it also times sine_floor, a loop that only steps a phase, reads a table and writes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+reps=${1:-5}
+
+need=()
+command -v sox >/dev/null || need+=(sox)
+command -v csound >/dev/null || need+=(csound)
+if ((${#need[@]})); then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+# A tree of its own with the release build's flags, holding only the two programs timed here.
+build=build/compare
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target cvnvse sine_floor >/dev/null
+engine=$root/$build/bin/cvnvse
+floor=$root/$build/bin/sine_floor
+scratch=$(mktemp -d /var/tmp/corvane-compare.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+samples=26460000
+
+# The engine's descriptions: the same modules as the peers' renders.
+describe() {
+  case $1 in
+    a) printf '%s\r\n2\r\n1 1 1\r\n16 0 a.wav\r\n1 6900 1 0 1 0 1 6000 1 0\r\n0 0 0 1 0 1 0 1 0 1 0\r\n' "$samples" ;;
+    b) printf '%s\r\n4\r\n1 0 1\r\n7 3 2500 11500 250 8000 600 3500 1800 0 0 0 0 0 0 0 0 0 0\r\n5\r\n16 0 b.wav\r\n' "$samples"
+       printf '1 4500 1 0 1 0 1 6000 1 0\r\n1 0 1 0 1 0 1 0 1 0\r\n0 0 0 0 1 0 1 0 1 0 1 9500\r\n0 2 0 1 0 1 0 1 0 1 0\r\n' ;;
+    c) sed -e "1s/.*/$samples/" -e 's|^16 0 /dev/null|16 0 c-1.wav|' -e 's|^16 1 /dev/null|16 0 c-2.wav|' \
+         "$root/bench/patches/dense.txt" ;;
+  esac
+}
+
+# One timed render: prints the seconds it took.
+timed() {
+  local start=$EPOCHREALTIME
+  "$@" </dev/null >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  local end=$EPOCHREALTIME
+  echo "$end $start" | awk '{ printf "%.4f\n", $1 - $2 }'
+}
+
+render() {  # render PATCH TOOL
+  local patch=$1 tool=$2 csd
+  cd "$scratch"
+  rm -f ./*.wav
+  case $patch in a) csd=sine ;; b) csd=sweep ;; c) csd=dense ;; esac
+  case $tool in
+    engine) describe "$patch" >'~cvn0001.tmp'
+            CORVANE_SPEAKER=off timed "$engine" ;;
+    floor) timed "$floor" a.wav "$samples" ;;
+    sox)
+      case $patch in
+        a) timed sox -D -r 44100 -c 1 -n -b 16 a.wav synth 600 sine 440 ;;
+        b) timed sox -D -r 44100 -c 1 -n -b 16 b.wav synth 600 sawtooth 110 lowpass 1200 4q ;;
+        c) timed sox -D -r 44100 -c 3 -n -b 16 -c 1 c-1.wav synth 600 sawtooth 110 square 110.7 sine 0.3 \
+             remix - lowpass 1200 4q lowpass 2400 6q ;;
+      esac ;;
+    csound1 | csound32)
+      timed csound -d -m0 -W -s --ksmps="${tool#csound}" -o "$patch.wav" "$root/bench/compare/$csd.csd" ;;
+  esac
+  cd "$root"
+}
+
+tools_for() { [ "$1" = a ] && echo "engine floor sox csound1 csound32" || echo "engine sox csound1 csound32"; }
+
+results=$root/$build/times.txt  # kept, so the table can be looked at again
+: >"$results"
+for ((r = 1; r <= reps; r++)); do
+  for patch in a b c; do
+    for tool in $(tools_for "$patch"); do
+      seconds=$(render "$patch" "$tool")
+      [ -n "$seconds" ] || exit 1
+      echo "$patch $tool $seconds" >>"$results"
+    done
+  done
+done
+
+echo "Ten minutes of audio (26460000 samples, 44100 Hz, 16-bit mono WAV); median of $reps runs"
+echo "$(date -u +%Y-%m-%d), $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs"
+echo
+awk -v n="$samples" '
+  { t[$1, $2, ++c[$1, $2]] = $3; if (!(($1, $2) in seen)) { seen[$1, $2]; order[++k] = $1 " " $2 } }
+  function median(p, tool,   m, i, j, v, tmp) {
+    m = c[p, tool]
+    for (i = 1; i <= m; i++) v[i] = t[p, tool, i]
+    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (v[j] < v[i]) { tmp = v[i]; v[i] = v[j]; v[j] = tmp }
+    return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+  }
+  END {
+    name["a"] = "(a) sine 440 Hz"; name["b"] = "(b) saw through swept low-pass"; name["c"] = "(c) dense ten modules"
+    label["engine"] = "cvnvse"; label["floor"] = "sine_floor"; label["sox"] = "sox"
+    label["csound1"] = "csound ksmps=1"; label["csound32"] = "csound ksmps=32"
+    printf "| %-30s | %-15s | %9s | %12s | %17s |\n", "patch", "renderer", "median s", "Msamples/s", "its time / cvnvse"
+    printf "|%s|%s|%s|%s|%s|\n", "--------------------------------", "-----------------", "----------:", "-------------:", "------------------:"
+    for (i = 1; i <= k; i++) {
+      split(order[i], pt, " "); p = pt[1]; tool = pt[2]
+      e = median(p, "engine"); m = median(p, tool)
+      ratio = tool == "engine" ? "" : sprintf("%.2f", m / e)
+      printf "| %-30s | %-15s | %9.3f | %12.1f | %17s |\n", name[p], label[tool], m, n / m / 1e6, ratio
+    }
+    print ""
+    split("a b c", patches, " ")
+    for (i = 1; i <= 3; i++) {
+      p = patches[i]; e = median(p, "engine"); best = ""
+      split("sox csound1 csound32", peers, " ")
+      for (j = 1; j <= 3; j++) if (best == "" || median(p, peers[j]) < median(p, best)) best = peers[j]
+      r = median(p, best) / e
+      printf "%s: the fastest peer, %s, takes %.2f times the engine'"'"'s time (target 1.5): %s\n", \
+        name[p], label[best], r, (r >= 1.5 ? "met" : "NOT met")
+    }
+    r = median("a", "engine") / median("a", "floor")
+    printf "(a) sine 440 Hz: the engine takes %.2f times the floor'"'"'s time (target at most 2): %s\n", \
+      r, (r <= 2 ? "met" : "NOT met")
+  }' "$results"
