@@ -24,9 +24,9 @@ struct EnvelopeState {
 // and count within 0 … 8; the reader refuses anything else before calling this.
 void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeValueCount]);
 // Integer-only ramps driven by a fixed-point progress accumulator.
-inline void EnvelopeTickInline(const CurrentModule& module) {
-    auto& s = *static_cast<EnvelopeState*>(module.CurrentState);
-    if (*module.CurrentInputs[0] == FullScale) {
+template <class Io>
+inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
+    if (io.In(0) == FullScale) {
         s.step = 1;
         s.counter = 0;
         s.progress = 0;
@@ -47,7 +47,11 @@ inline void EnvelopeTickInline(const CurrentModule& module) {
         output = s.level[s.count];
     }
     ++s.counter;
-    *module.CurrentMainOutput = output;
+    io.SetMain(output);
+}
+
+inline void EnvelopeTickInline(const CurrentModule& module) {
+    EnvelopeStep(*static_cast<EnvelopeState*>(module.CurrentState), ContextIo{module});
 }
 
 void EnvelopeTick(const CurrentModule& module);

@@ -36,10 +36,24 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
 [[noreturn]] void FileDumpWriteFailed();
 
 // Ends the run with fatal error 4 when a sample cannot be written.
-inline void FileDumpTickInline(const CurrentModule& module) {
-    auto& state = *static_cast<FileDumpState*>(module.CurrentState);
-    const auto sample = static_cast<std::uint16_t>(LevelToSample(*module.CurrentInputs[0]));
+template <class Io>
+inline void FileDumpStep(FileDumpState& state, const Io& io) {
+    const auto sample = static_cast<std::uint16_t>(LevelToSample(io.In(0)));
     if (!state.file->PutSample(sample)) [[unlikely]] FileDumpWriteFailed();
+}
+
+inline void FileDumpTickInline(const CurrentModule& module) {
+    FileDumpStep(*static_cast<FileDumpState*>(module.CurrentState), ContextIo{module});
+}
+
+// Records count levels at once; the file's buffer must have room for them all.
+inline void FileDumpRecordWithinRoom(FileDumpState& state, const SignalLevel* levels, int count) {
+    unsigned char* out = state.file->Reserve(count);
+    for (int j = 0; j < count; ++j) {
+        const auto sample = static_cast<std::uint16_t>(LevelToSample(levels[j]));
+        out[2 * j] = static_cast<unsigned char>(sample & 0xFF);
+        out[2 * j + 1] = static_cast<unsigned char>(sample >> 8);
+    }
 }
 void FileDumpTick(const CurrentModule& module);
 // Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.

@@ -34,13 +34,12 @@ extern FilterCoefficientTables FilterCoefficients;
 
 void FilterInit(FilterState& state);
 
-inline void FilterTickInline(const CurrentModule& module) {
+template <class Io>
+inline void FilterStep(FilterState& s, const Io& io) {
     using Wide = long double;  // 80-bit on x86-64, as the reference arithmetic requires
-    auto& s = *static_cast<FilterState*>(module.CurrentState);
-    const SignalLevel* const* in = module.CurrentInputs;
-    const SignalLevel audio = *in[0];
-    const std::int32_t cutoff = ClampControl(std::int32_t{*in[1]} + *in[2] + *in[3]);
-    const SignalLevel resonance = ClampControl(*in[4]);
+    const SignalLevel audio = io.In(0);
+    const std::int32_t cutoff = ClampControl(std::int32_t{io.In(1)} + io.In(2) + io.In(3));
+    const SignalLevel resonance = ClampControl(io.In(4));
 
     const float q = FilterCoefficients.damping[resonance];
     const float t = FilterCoefficients.cutoff[cutoff].tangent;
@@ -61,7 +60,11 @@ inline void FilterTickInline(const CurrentModule& module) {
     s.x2 = s.x1;
     s.x1 = LimitFilterValue(s.x0);
 
-    *module.CurrentMainOutput = ClampSignal(static_cast<std::int32_t>(LimitFilterValue(s.y0)));
+    io.SetMain(ClampSignal(static_cast<std::int32_t>(LimitFilterValue(s.y0))));
+}
+
+inline void FilterTickInline(const CurrentModule& module) {
+    FilterStep(*static_cast<FilterState*>(module.CurrentState), ContextIo{module});
 }
 
 void FilterTick(const CurrentModule& module);

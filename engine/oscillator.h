@@ -32,17 +32,15 @@ std::int32_t IncrementForPitch(std::int32_t pitchSum);
 //
 // Steady: the pitch and sync inputs are constants (and the sync one is not 12000), so the
 // increment set by OscillatorMakeSteady holds for the whole run and those inputs need no reading.
-template <int Waveform, bool Bipolar, bool Steady = false>
-inline void OscillatorTickFor(const CurrentModule& module) {
+template <int Waveform, bool Bipolar, bool Steady, class Io>
+inline void OscillatorStep(OscillatorState& state, const Io& io) {
     constexpr std::int32_t PhaseModulus = WaveTableLength * 1000;
-    auto& state = *static_cast<OscillatorState*>(module.CurrentState);
-    const SignalLevel* const* in = module.CurrentInputs;
     // All inputs are read before any output is written, so self-feedback sees the previous sample.
-    const SignalLevel pulseWidth = Waveform == 3 ? *in[3] : 0;
-    const bool syncHigh = Steady ? false : *in[4] == FullScale;
+    const SignalLevel pulseWidth = Waveform == 3 ? io.In(3) : 0;
+    const bool syncHigh = Steady ? false : io.In(4) == FullScale;
     if constexpr (!Steady) {
         // Pitch inputs seldom move: the increment is worked out again only when their sum does.
-        const std::int32_t pitchSum = std::int32_t{*in[0]} + *in[1] + *in[2];
+        const std::int32_t pitchSum = std::int32_t{io.In(0)} + io.In(1) + io.In(2);
         if (pitchSum != state.pitchSum) [[unlikely]] {
             state.pitchSum = pitchSum;
             state.increment = IncrementForPitch(pitchSum);
@@ -75,8 +73,14 @@ inline void OscillatorTickFor(const CurrentModule& module) {
     }
     if (syncHigh) sync = FullScale;
 
-    *module.CurrentMainOutput = static_cast<SignalLevel>(Bipolar ? sample : sample / 2 + 6000);
-    *module.CurrentSyncOutput = sync;
+    io.SetMain(static_cast<SignalLevel>(Bipolar ? sample : sample / 2 + 6000));
+    io.SetSync(sync);
+}
+
+template <int Waveform, bool Bipolar, bool Steady = false>
+inline void OscillatorTickFor(const CurrentModule& module) {
+    OscillatorStep<Waveform, Bipolar, Steady>(*static_cast<OscillatorState*>(module.CurrentState),
+                                              ContextIo{module});
 }
 
 // The tick for any oscillator, choosing by the state's waveform and range.

@@ -24,6 +24,16 @@ public:
     // Appends raw bytes (the header); the result says whether buffered bytes could be flushed.
     bool PutBytes(const unsigned char* bytes, std::size_t count);
 
+    // Samples that fit before the buffer must be written out.
+    std::int32_t RoomInSamples() const { return static_cast<std::int32_t>((BufferSize - used_) / 2); }
+
+    // Hands out room for count samples, which RoomInSamples must have allowed.
+    unsigned char* Reserve(std::int32_t count) {
+        unsigned char* at = buffer_ + used_;
+        used_ += 2 * static_cast<std::size_t>(count);
+        return at;
+    }
+
     bool Flush();
     // Flushes and closes; false if either failed. The file is closed either way.
     bool Close();

@@ -70,34 +70,18 @@ void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections) {
             module.kind = static_cast<TickKind>(static_cast<int>(module.kind) + SteadyOffset);
         }
     }
+    PlanBlocks(bus, connections);
 }
 
-void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last) {
+void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last, SampleOrder order) {
+    if (order == SampleOrder::Blockwise && bus.Blocks.ready) {
+        RunBlocks(bus, first, last);
+        return;
+    }
     const int moduleCount = bus.header.ModuleCount;
     for (std::int32_t j = first; j < last; ++j) {
         for (int i = 0; i < moduleCount; ++i) {
-            const CurrentModule& module = bus.Contexts[i];
-            switch (bus.ModuleTable[i].kind) {
-                case TickKind::SawtoothUnipolar: OscillatorTickFor<0, false>(module); break;
-                case TickKind::SawtoothBipolar: OscillatorTickFor<0, true>(module); break;
-                case TickKind::SineUnipolar: OscillatorTickFor<1, false>(module); break;
-                case TickKind::SineBipolar: OscillatorTickFor<1, true>(module); break;
-                case TickKind::TriangleUnipolar: OscillatorTickFor<2, false>(module); break;
-                case TickKind::TriangleBipolar: OscillatorTickFor<2, true>(module); break;
-                case TickKind::PulseUnipolar: OscillatorTickFor<3, false>(module); break;
-                case TickKind::PulseBipolar: OscillatorTickFor<3, true>(module); break;
-                case TickKind::SteadySawtoothUnipolar: OscillatorTickFor<0, false, true>(module); break;
-                case TickKind::SteadySawtoothBipolar: OscillatorTickFor<0, true, true>(module); break;
-                case TickKind::SteadySineUnipolar: OscillatorTickFor<1, false, true>(module); break;
-                case TickKind::SteadySineBipolar: OscillatorTickFor<1, true, true>(module); break;
-                case TickKind::SteadyTriangleUnipolar: OscillatorTickFor<2, false, true>(module); break;
-                case TickKind::SteadyTriangleBipolar: OscillatorTickFor<2, true, true>(module); break;
-                case TickKind::SteadyPulseUnipolar: OscillatorTickFor<3, false, true>(module); break;
-                case TickKind::SteadyPulseBipolar: OscillatorTickFor<3, true, true>(module); break;
-                case TickKind::Filter: FilterTickInline(module); break;
-                case TickKind::Envelope: EnvelopeTickInline(module); break;
-                case TickKind::FileDump: FileDumpTickInline(module); break;
-            }
+            TickByKind(bus.ModuleTable[i].kind, bus.Contexts[i]);
         }
     }
 }

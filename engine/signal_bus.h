@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "block_loop.h"
 #include "description_reader.h"
 #include "envelope.h"
 #include "file_dump.h"
 #include "lowpass_filter.h"
 #include "oscillator.h"
 #include "signal_level.h"
+#include "tick_kinds.h"
 
 namespace corvane {
 
@@ -20,19 +22,6 @@ union ModuleStateRecord {
     EnvelopeState envelope;
     FileDumpState fileDump;
 };
-
-// Which tick a module runs, with the oscillator's waveform and range folded in, so that the
-// sample loop can run every tick inline instead of through a call.
-// Oscillator kinds are 2 × waveform + bipolar, plus SteadyOffset when the pitch and sync
-// inputs are constants.
-enum class TickKind : std::uint8_t {
-    SawtoothUnipolar, SawtoothBipolar, SineUnipolar, SineBipolar,
-    TriangleUnipolar, TriangleBipolar, PulseUnipolar, PulseBipolar,
-    SteadySawtoothUnipolar, SteadySawtoothBipolar, SteadySineUnipolar, SteadySineBipolar,
-    SteadyTriangleUnipolar, SteadyTriangleBipolar, SteadyPulseUnipolar, SteadyPulseBipolar,
-    Filter, Envelope, FileDump,
-};
-inline constexpr int SteadyOffset = 8;
 
 struct ModuleTableEntry {
     std::int16_t typeCode;
@@ -49,6 +38,7 @@ struct SignalBus {
     const SignalLevel* InputTable[MaxModules][InputsPerModule];
     SignalLevel ConstantTable[ConstantTableLength];
     CurrentModule Contexts[MaxModules];  // each module's context, fixed before the loop
+    BlockPlan Blocks;                    // made by ConnectInputs
 };
 
 // The tick handler for a type code the reader accepts.
@@ -65,7 +55,13 @@ void InitialiseFeedback(SignalBus& bus);
 // the steady oscillator ticks where the wiring allows them.
 void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections);
 
+enum class SampleOrder {
+    Blockwise,  // the same results, a block of samples at a time (the normal way)
+    OneByOne,   // every module's tick for one sample, then the next sample
+};
+
 // Runs samples first … last − 1: every module's tick in module order, for each sample.
-void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last);
+void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last,
+                   SampleOrder order = SampleOrder::Blockwise);
 
 }  // namespace corvane

@@ -34,4 +34,13 @@ struct CurrentModule {
 
 using TickHandler = void (*)(const CurrentModule&);
 
+// A tick's reads and writes through a module's context. The ticks are written against this
+// small interface so that the block-wise loop can run the very same code on its buffers.
+struct ContextIo {
+    const CurrentModule& module;
+    SignalLevel In(int k) const { return *module.CurrentInputs[k]; }
+    void SetMain(SignalLevel v) const { *module.CurrentMainOutput = v; }
+    void SetSync(SignalLevel v) const { *module.CurrentSyncOutput = v; }
+};
+
 }  // namespace corvane

@@ -1,0 +1,217 @@
+// Grouping modules by feedback, and running a block of samples group by group.
+#include "block_loop.h"
+
+#include <array>
+#include <utility>
+
+#include "signal_bus.h"
+#include "tick_kinds.h"
+
+namespace corvane {
+
+namespace {
+
+// A tick's reads and writes on the block buffers, at sample j of the block.
+struct BlockIo {
+    const SignalLevel* in[InputsPerModule];
+    SignalLevel* main;
+    SignalLevel* sync;
+    int j;
+    SignalLevel In(int k) const { return in[k][j]; }
+    void SetMain(SignalLevel v) const { main[j] = v; }
+    void SetSync(SignalLevel v) const { sync[j] = v; }
+};
+
+BlockIo IoAtBlockStart(BlockPlan& plan, int module) {
+    BlockIo io{{}, &plan.outputs[module][0][1], &plan.outputs[module][1][1], 0};
+    for (int k = 0; k < InputsPerModule; ++k) io.in[k] = plan.inputBase[module][k];
+    return io;
+}
+
+// One module alone for n samples. Its state is a local copy meanwhile, so that it stays in
+// registers instead of going to memory and back every sample.
+template <int Kind>
+void RunAlone(SignalBus& bus, int module, int n) {
+    using K = Kernel<Kind>;
+    auto& stored = *reinterpret_cast<typename K::State*>(&bus.States[module]);
+    if constexpr (Kind == static_cast<int>(TickKind::FileDump)) {
+        FileDumpRecordWithinRoom(stored, bus.Blocks.inputBase[module][0], n);
+    } else {
+        typename K::State state = stored;
+        BlockIo io = IoAtBlockStart(bus.Blocks, module);
+        for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+        stored = state;
+    }
+}
+
+// One sample of one module of a feedback group.
+template <int Kind>
+void StepAt(SignalBus& bus, int module, const BlockIo& io) {
+    using K = Kernel<Kind>;
+    K::Step(*reinterpret_cast<typename K::State*>(&bus.States[module]), io);
+}
+
+// A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
+// say): their steps run sample by sample, inlined, without a call each.
+template <int Kind>
+void RunGroupOfKind(SignalBus& bus, const int* members, int size, int n) {
+    using K = Kernel<Kind>;
+    BlockIo io[MaxModules];
+    typename K::State* states[MaxModules];
+    for (int s = 0; s < size; ++s) {
+        io[s] = IoAtBlockStart(bus.Blocks, members[s]);
+        states[s] = reinterpret_cast<typename K::State*>(&bus.States[members[s]]);
+    }
+    for (int t = 0; t < n; ++t) {
+        for (int s = 0; s < size; ++s) {
+            io[s].j = t;
+            K::Step(*states[s], io[s]);
+        }
+    }
+}
+
+using AloneRunner = void (*)(SignalBus&, int, int);
+using SameKindGroupRunner = void (*)(SignalBus&, const int*, int, int);
+using GroupStepper = void (*)(SignalBus&, int, const BlockIo&);
+
+template <std::size_t... Kinds>
+constexpr auto MakeAloneRunners(std::index_sequence<Kinds...>) {
+    return std::array<AloneRunner, sizeof...(Kinds)>{RunAlone<Kinds>...};
+}
+template <std::size_t... Kinds>
+constexpr auto MakeSameKindGroupRunners(std::index_sequence<Kinds...>) {
+    return std::array<SameKindGroupRunner, sizeof...(Kinds)>{RunGroupOfKind<Kinds>...};
+}
+template <std::size_t... Kinds>
+constexpr auto MakeGroupSteppers(std::index_sequence<Kinds...>) {
+    return std::array<GroupStepper, sizeof...(Kinds)>{StepAt<Kinds>...};
+}
+constexpr auto AloneRunners = MakeAloneRunners(std::make_index_sequence<TickKindCount>{});
+constexpr auto SameKindGroupRunners =
+    MakeSameKindGroupRunners(std::make_index_sequence<TickKindCount>{});
+constexpr auto GroupSteppers = MakeGroupSteppers(std::make_index_sequence<TickKindCount>{});
+
+}  // namespace
+
+void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
+    BlockPlan& plan = bus.Blocks;
+    plan = BlockPlan{};
+    const int count = bus.header.ModuleCount;
+
+    // reaches[a][b]: b reads a, directly or through other modules.
+    bool reaches[MaxModules][MaxModules] = {};
+    for (int i = 0; i < count; ++i)
+        for (const InputSpec& in : connections.input[i])
+            if (!in.isConstant && in.sourceModule < count) reaches[in.sourceModule][i] = true;
+    for (int via = 0; via < count; ++via)
+        for (int a = 0; a < count; ++a)
+            for (int b = 0; b < count; ++b)
+                if (reaches[a][via] && reaches[via][b]) reaches[a][b] = true;
+
+    // Groups: modules that reach each other. Placed in dependency order by taking, each time,
+    // a group that no unplaced module outside it feeds.
+    int groupOf[MaxModules];
+    for (int i = 0; i < count; ++i) groupOf[i] = -1;
+    int placed = 0;
+    while (placed < count) {
+        for (int i = 0; i < count; ++i) {
+            if (groupOf[i] >= 0) continue;
+            bool fedFromOutside = false;
+            for (int a = 0; a < count && !fedFromOutside; ++a)
+                fedFromOutside = groupOf[a] < 0 && reaches[a][i] && !reaches[i][a];
+            if (fedFromOutside) continue;
+            const int g = plan.groupCount++;
+            plan.groupStart[g] = placed;
+            for (int m = i; m < count; ++m) {  // ascending, as the members' ticks must run
+                if (m == i || (reaches[i][m] && reaches[m][i])) {
+                    groupOf[m] = g;
+                    plan.members[placed++] = m;
+                }
+            }
+            break;
+        }
+    }
+    plan.groupStart[plan.groupCount] = placed;
+
+    int steadyUsed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (bus.ModuleTable[i].kind == TickKind::FileDump) plan.fileDumps[plan.fileDumpCount++] = i;
+        for (int k = 0; k < InputsPerModule; ++k) {
+            const InputSpec& in = connections.input[i][k];
+            if (!in.isConstant && in.sourceModule < count) {
+                // An earlier module's current sample, or the previous one of any other.
+                plan.inputBase[i][k] =
+                    &plan.outputs[in.sourceModule][in.sourceOutput][in.sourceModule < i ? 1 : 0];
+                continue;
+            }
+            // Inputs holding the same level share one row, which keeps the rows in cache.
+            const SignalLevel value = in.isConstant ? in.value : 0;
+            int row = 0;
+            while (row < steadyUsed && plan.steady[row][0] != value) ++row;
+            if (row == steadyUsed) {
+                ++steadyUsed;
+                for (int j = 0; j <= BlockLength; ++j) plan.steady[row][j] = value;
+            }
+            plan.inputBase[i][k] = plan.steady[row];
+        }
+    }
+    plan.ready = true;
+}
+
+void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
+    BlockPlan& plan = bus.Blocks;
+    const int count = bus.header.ModuleCount;
+    std::int32_t j = first;
+    while (j < last) {
+        std::int32_t n = last - j < BlockLength ? last - j : BlockLength;
+        for (int d = 0; d < plan.fileDumpCount; ++d) {
+            const std::int32_t room = bus.States[plan.fileDumps[d]].fileDump.file->RoomInSamples();
+            if (room < n) n = room;
+        }
+        if (n == 0) {  // a buffer is full: the next sample writes it out, exactly as ever
+            RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne);
+            ++j;
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            plan.outputs[i][0][0] = bus.OutputTable[i][0];
+            plan.outputs[i][1][0] = bus.OutputTable[i][1];
+        }
+        for (int g = 0; g < plan.groupCount; ++g) {
+            const int* members = plan.members + plan.groupStart[g];
+            const int size = plan.groupStart[g + 1] - plan.groupStart[g];
+            if (size == 1) {
+                AloneRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](bus, members[0],
+                                                                                static_cast<int>(n));
+                continue;
+            }
+            bool oneKind = true;
+            for (int s = 1; s < size; ++s)
+                oneKind = oneKind && bus.ModuleTable[members[s]].kind == bus.ModuleTable[members[0]].kind;
+            if (oneKind) {
+                SameKindGroupRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](
+                    bus, members, size, static_cast<int>(n));
+                continue;
+            }
+            BlockIo io[MaxModules];
+            GroupStepper steppers[MaxModules];
+            for (int s = 0; s < size; ++s) {
+                io[s] = IoAtBlockStart(plan, members[s]);
+                steppers[s] = GroupSteppers[static_cast<int>(bus.ModuleTable[members[s]].kind)];
+            }
+            for (int t = 0; t < n; ++t) {
+                for (int s = 0; s < size; ++s) {
+                    io[s].j = t;
+                    steppers[s](bus, members[s], io[s]);
+                }
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            bus.OutputTable[i][0] = plan.outputs[i][0][n];
+            bus.OutputTable[i][1] = plan.outputs[i][1][n];
+        }
+        j += n;
+    }
+}
+
+}  // namespace corvane
