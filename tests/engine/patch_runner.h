@@ -40,6 +40,11 @@ public:
         return values;
     }
 
+    // Runs samples first … last − 1 in the given order.
+    void Run(std::int32_t first, std::int32_t last, SampleOrder order) {
+        RunSampleLoop(*bus_, first, last, order);
+    }
+
     SignalBus& bus() { return *bus_; }
     const std::string& error() const { return error_; }
     void CloseFiles() {
