@@ -177,30 +177,30 @@ bool DescriptionReader::ReadConnectionSection(const RunHeader& header,
                                               ConnectionSpecs& connections) {
     for (int i = 0; i < header.ModuleCount; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            InputSpec& spec = connections.input[i][k];
+            InputSpec& slot = connections.input[i][k];
             char what[64];
             std::snprintf(what, sizeof what, "the flag of input %d", k);
             std::int16_t flag;
             if (!Read(flag, what, i)) return false;
-            spec.isConstant = flag != 0;
-            if (spec.isConstant) {
+            slot.isConstant = flag != 0;
+            if (slot.isConstant) {
                 std::snprintf(what, sizeof what, "the level of input %d", k);
-                if (!Read(spec.value, what, i)) return false;
-                if (spec.value < -FullScale || spec.value > FullScale)
+                if (!Read(slot.value, what, i)) return false;
+                if (slot.value < -FullScale || slot.value > FullScale)
                     return Fail("module %d input %d: constant %d is outside -12000 to 12000", i, k,
-                                spec.value);
+                                slot.value);
                 continue;
             }
             std::snprintf(what, sizeof what, "the source module of input %d", k);
-            if (!Read(spec.sourceModule, what, i)) return false;
-            if (spec.sourceModule < 0 || spec.sourceModule >= MaxModules)
+            if (!Read(slot.sourceModule, what, i)) return false;
+            if (slot.sourceModule < 0 || slot.sourceModule >= MaxModules)
                 return Fail("module %d input %d: source module %d is outside 0 to %d", i, k,
-                            spec.sourceModule, MaxModules - 1);
+                            slot.sourceModule, MaxModules - 1);
             std::snprintf(what, sizeof what, "the source output of input %d", k);
-            if (!Read(spec.sourceOutput, what, i)) return false;
-            if (spec.sourceOutput != 0 && spec.sourceOutput != 1)
+            if (!Read(slot.sourceOutput, what, i)) return false;
+            if (slot.sourceOutput != 0 && slot.sourceOutput != 1)
                 return Fail("module %d input %d: source output %d is neither 0 nor 1", i, k,
-                            spec.sourceOutput);
+                            slot.sourceOutput);
         }
     }
     return true;

@@ -52,10 +52,10 @@ void InitialiseFeedback(SignalBus& bus) {
 void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections) {
     for (int i = 0; i < bus.header.ModuleCount; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            const InputSpec& spec = connections.input[i][k];
-            bus.InputTable[i][k] = spec.isConstant
-                                       ? &bus.ConstantTable[spec.value + FullScale]
-                                       : &bus.OutputTable[spec.sourceModule][spec.sourceOutput];
+            const InputSpec& slot = connections.input[i][k];
+            bus.InputTable[i][k] = slot.isConstant
+                                       ? &bus.ConstantTable[slot.value + FullScale]
+                                       : &bus.OutputTable[slot.sourceModule][slot.sourceOutput];
         }
         bus.Contexts[i] = CurrentModule{&bus.States[i], bus.InputTable[i], &bus.OutputTable[i][0],
                                         &bus.OutputTable[i][1]};

@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (int i = 0; i < Bus.header.ModuleCount; ++i) {
-        for (const InputSpec& spec : Connections.input[i]) {
-            if (spec.isConstant ? spec.value < -FullScale || spec.value > FullScale
-                                : spec.sourceModule < 0 || spec.sourceModule >= MaxModules ||
-                                      (spec.sourceOutput != 0 && spec.sourceOutput != 1))
+        for (const InputSpec& slot : Connections.input[i]) {
+            if (slot.isConstant ? slot.value < -FullScale || slot.value > FullScale
+                                : slot.sourceModule < 0 || slot.sourceModule >= MaxModules ||
+                                      (slot.sourceOutput != 0 && slot.sourceOutput != 1))
                 Broken("an input outside the tables was accepted");
         }
     }

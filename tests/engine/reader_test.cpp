@@ -35,7 +35,7 @@ Parsed Parse(const std::string& text) {
     if (!p.ok) p.error = reader.Error();
     p.modules = sink.entries;
     for (int i = 0; i < p.header.ModuleCount; ++i)
-        for (const InputSpec& spec : connections.input[i]) p.inputs.push_back(spec);
+        for (const InputSpec& slot : connections.input[i]) p.inputs.push_back(slot);
     return p;
 }
 
