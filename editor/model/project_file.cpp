@@ -252,6 +252,12 @@ FileResult WriteProjectFile(const std::string& path, const Patch& cells, std::st
             return FileResult::Error;
         }
         madeBackup = true;
+    } else if (backup != path && ::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+        // With no project to keep, an older backup of that name still goes: what is left
+        // beside the new file must never be mistaken for its previous version.
+        Say(why, "cannot delete the older backup " + backup + ": " + ErrorText());
+        ::unlink(temporary.c_str());
+        return FileResult::Error;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         Say(why, ErrorText());

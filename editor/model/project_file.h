@@ -28,9 +28,9 @@ bool EncodeProject(const Patch& cells, std::string& bytes, std::string* why = nu
 FileResult DecodeProject(std::string_view bytes, Patch& cells, std::string* why = nullptr);
 
 // Writes cells to path. The new contents go to a temporary file beside it first; only when that
-// is complete does an existing project become base name + ".BAK" in the project's own folder
-// (replacing an older one) and the new file take its place. On any failure the project file is
-// left as it was and the temporary file removed.
+// is complete does an older backup (base name + ".BAK" in the project's own folder) go, an
+// existing project become that backup, and the new file take its place. On any failure the
+// project file is left as it was and the temporary file removed.
 FileResult WriteProjectFile(const std::string& path, const Patch& cells,
                             std::string* why = nullptr);
 

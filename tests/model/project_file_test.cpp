@@ -170,6 +170,26 @@ TEST(ProjectFile, FirstSaveMakesNoBackup) {
     EXPECT_EQ(ReadBytes(folder / "new.CVN").size(), 869u);
 }
 
+TEST(ProjectFile, FirstSaveDeletesAnOlderBackupOfThatName) {
+    // A backup left from an earlier project of the same base name is not this project's
+    // previous version: saving removes it even when there is nothing to back up.
+    TempFolder folder;
+    WriteBytes(folder / "new.BAK", "from another project");
+    ASSERT_EQ(WriteProjectFile(folder / "new.CVN", EmptyPatch()), FileResult::Done);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.BAK"));
+    EXPECT_EQ(ReadBytes(folder / "new.CVN").size(), 869u);
+
+    // An older backup that cannot be deleted stops the save before anything is written.
+    std::filesystem::create_directories(folder / "other.BAK/inside");
+    std::string why;
+    EXPECT_EQ(WriteProjectFile(folder / "other.CVN", EmptyPatch(), &why), FileResult::Error);
+    EXPECT_NE(why.find("other.BAK"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.CVN"));
+    int entries = 0;
+    for (auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries, (void)entry;
+    EXPECT_EQ(entries, 2);  // new.CVN and the directory; no temporary file
+}
+
 TEST(ProjectFile, FailedSaveLeavesTheProjectAsItWas) {
     TempFolder folder;
     const std::string path = folder / "song.CVN";
