@@ -101,7 +101,11 @@ bool DescriptionReader::Read(T& out, const char* what, int module) {
 
 // After the format code: exactly one separator character, then the rest of the line.
 bool DescriptionReader::ReadPath(char (&path)[MaxSamplePathLength + 1], int module) {
-    Next();
+    // Reading the line finds nothing at all when the input ends here: the path is missing,
+    // which is not the same as an empty line (a blank, then the line end).
+    if (Next() < 0 || Peek() < 0)
+        return Fail("the description ends early: the sample file path of module %d is missing",
+                    module);
     int length = 0;
     for (int c = Next(); c >= 0 && c != '\n'; c = Next()) {
         if (length == MaxSamplePathLength)

@@ -170,6 +170,11 @@ TEST(DescriptionReader, RefusesMalformedInputSayingWhatAndWhere) {
         {"1 1 16 0 " + std::string(MaxSamplePathLength + 1, 'x') + "\n",
          "line 1: the sample file path of module 0 is longer than 4095 characters"},
         {std::string("1 1 16 0 a\0b\n", 13), "line 1: the sample file path of module 0 holds a zero byte"},
+        // The input ends where the path's line should be read: nothing is there, not even
+        // an empty line, so no sample file may be opened for it.
+        {"1 1 16 0", "line 1: the description ends early: the sample file path of module 0 is missing"},
+        {"1 1 16 0 ", "line 1: the description ends early: the sample file path of module 0 is missing"},
+        {"1 1 16 0\r\n", "line 2: the description ends early: the sample file path of module 0 is missing"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.text);
