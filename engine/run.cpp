@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <cstdio>
@@ -67,6 +68,13 @@ public:
 int OpenDescription(const char* name) {
     PrintLabel(Opening);
     Description = std::fopen(name, "rb");
+    // A folder of that name opens here but holds no text: it is not a description to read,
+    // and must not be removed as one.
+    struct stat info;
+    if (Description != nullptr && fstat(fileno(Description), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(Description);
+        Description = nullptr;
+    }
     if (Description == nullptr) {
         Console().Print("FAILED\n");
         return 1;

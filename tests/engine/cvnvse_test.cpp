@@ -85,6 +85,13 @@ TEST(Cvnvse, MissingDescription) {
     EXPECT_EQ(run.output, Banner() + Opening + "FAILED\n" +
                               "\n  *** Could not locate Corvane description" + Prompt);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    // A folder by the description's name cannot be read as one, and is left alone.
+    std::filesystem::create_directory(dir / Description);
+    const auto folderRun = RunEngineIn(dir.path());
+    EXPECT_EQ(folderRun.status, 0);
+    EXPECT_EQ(folderRun.output, run.output);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / Description));
 }
 
 TEST(Cvnvse, FatalErrorsEndTheRun) {
@@ -103,6 +110,11 @@ TEST(Cvnvse, FatalErrorsEndTheRun) {
          beforeStartUp + "FAILED\n\n  *** Could not open sample file for output", 2},
         {"empty path", "10 1 16 0 \n0 0 0 1 0 1 0 1 0 1 0\n",
          beforeStartUp + "FAILED\n\n  *** Could not open sample file for output", 2},
+        {"path missing at the end of input", "10 1 16 0 ",
+         beforeStartUp +
+             "FAILED\n\n  *** Invalid description: line 1: the description ends early: the sample "
+             "file path of module 0 is missing",
+         3},
         {"unknown type", "10\r\n2\r\n1 1 1\r\n9\r\n",
          beforeStartUp + "FAILED\n\n  *** Invalid description: line 4: unknown module type 9", 3},
         {"bad connection", "10 1 5\n1 0 1 0 1 0 1 0 0 12\n",
