@@ -116,10 +116,9 @@ bool WriteDescription(const Description& description, const std::string& fileNam
         ok = false;
         savedErrno = errno;
     }
-    if (!ok) {
-        std::remove(fileName.c_str());
-        if (why) *why = std::strerror(savedErrno);
-    }
+    // What was written stays: the engine is not started after a failure, and the next
+    // generation writes the file afresh.
+    if (!ok && why) *why = std::strerror(savedErrno);
     return ok;
 }
 

@@ -56,7 +56,7 @@ Description BuildDescription(Patch& cells, std::int32_t sampleCount,
 std::string DescriptionText(const Description& description);
 
 // Writes the description to fileName, relative to the current directory. Returns false (and
-// says why) when the file cannot be written; a partly written file is removed.
+// says why) when the file cannot be written; a partly written file stays as it is.
 bool WriteDescription(const Description& description, const std::string& fileName,
                       std::string* why = nullptr);
 

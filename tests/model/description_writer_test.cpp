@@ -120,6 +120,16 @@ TEST(DescriptionWriter, UnwritableFileSaysWhy) {
     std::string why;
     EXPECT_FALSE(WriteDescription({}, "/nonexistent/dir/~cvn0001.tmp", &why));
     EXPECT_EQ(why, "No such file or directory");
+
+    // A write that fails part-way (here: a full device behind the name) says why and leaves
+    // whatever is on disk under the name in place.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    testing_support::TempFolder folder;
+    const std::string file = folder / kDescriptionFileName;
+    std::filesystem::create_symlink("/dev/full", file);
+    EXPECT_FALSE(WriteDescription({}, file, &why));
+    EXPECT_EQ(why, "No space left on device");
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 TEST(DescriptionWriter, FindsPathsTooLongForTheEngine) {
