@@ -2,6 +2,7 @@
 #include "filedump.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -81,10 +82,24 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
         lastText_ = txtFileName_->text();
         UpdatePlayButton();
     });
+    txtFileName_->installEventFilter(this);
     connect(cmdPlaySample_, &QPushButton::clicked, this,
             [this] { PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text())); });
     UpdatePlayButton();
     FinishDialog();
+}
+
+bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtFileName_ && event->type() == QEvent::KeyPress) {
+        // A typed character is judged before it replaces any selection, against all the box
+        // holds: a "." is refused while there is one, even inside the selection. Control keys
+        // (backspace, delete, shortcuts) pass; pasted text is filtered after the edit.
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() == 1 && typed[0].unicode() >= 0x20 && typed[0].unicode() != 0x7f &&
+            !FileNameKey(FilterChars(typed)[0], FilterChars(txtFileName_->text())))
+            return true;
+    }
+    return ModuleDialog::eventFilter(watched, event);
 }
 
 std::string frmFileDump::SamplePath() const {

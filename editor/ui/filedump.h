@@ -25,6 +25,9 @@ class frmFileDump : public ModuleDialog {
     // The path of the sample file named in the box, in the sample file directory.
     std::string SamplePath() const;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void Store() override;
     // Play is offered only for a sample file that exists.

@@ -253,6 +253,16 @@ void ModuleDialogsTest::FileNameFilter() {
     QCOMPARE(box->text(), QString("SOUND.WAVX_1"));
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QString("SOUND.WAVX_"));
+    // A typed "." is judged against the whole box, also when it would replace the selected
+    // dot; the refused key leaves the selection, which Delete then removes.
+    box->setText("A.B");
+    box->setSelection(1, 2);
+    QTest::keyClick(box, '.');
+    QCOMPARE(box->text(), QString("A.B"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->text(), QString("A"));
+    QTest::keyClick(box, '.');
+    QCOMPARE(box->text(), QString("A."));
     // Pasted text goes through the same filter, character by character.
     box->clear();
     box->insert("my take.2.wav");
