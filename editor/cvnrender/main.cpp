@@ -41,13 +41,15 @@ std::string DefaultEngine() {
     return (self.parent_path() / "cvnvse").string();
 }
 
-// The sample file directory as the SampleFileDirectory setting would give it. A relative
-// --output-dir means the caller's current directory, as on any command line.
+// The sample file directory as the SampleFileDirectory setting would give it: an absolute
+// --output-dir is taken exactly as that setting's text would be. A relative one means the
+// caller's current directory, as on any command line.
 std::string SampleDirectory(const Options& options) {
     if (options.OutputDirectory) {
         fs::path dir(*options.OutputDirectory);
-        if (dir.is_relative()) dir = fs::path(CurrentDirectory()) / dir;
-        return dir.lexically_normal().string();
+        if (dir.is_relative())
+            return (fs::path(CurrentDirectory()) / dir).lexically_normal().string();
+        return *options.OutputDirectory;
     }
     std::string setting = GetIni(kSampleFileDirectoryKey);
     // Without a setting, the default a first start of the editor here would write.

@@ -120,6 +120,13 @@ TEST(Cvnrender, PrintDescriptionWritesTheWritersBytes) {
         RunCvnrender({"--print-description", "--length", "2", Example("sync-lead.CVN")}, home);
     EXPECT_EQ(r.out.substr(0, 11), "88200\r\n5\r\n ");
     EXPECT_NE(r.out.find("\r\n 16  0 /snd/SYNCLEAD.WAV\r\n"), std::string::npos) << r.out;
+
+    // An absolute --output-dir stands in for the setting's text unchanged.
+    r = RunCvnrender({"--print-description", "--length", "2", "--output-dir", "/snd//a/./b/",
+                      Example("sync-lead.CVN")},
+                     home);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\n 16  0 /snd//a/./b/SYNCLEAD.WAV\r\n"), std::string::npos) << r.out;
 }
 
 TEST(Cvnrender, ValidatePrintsTheReport) {
