@@ -149,6 +149,28 @@ TEST(Cvnvse, LongWriteFailureStandsBehindTheLastProgress) {
     EXPECT_FALSE(Exists(dir / Description));
 }
 
+// The write that fails ends the run in the middle of its sample: a File dump earlier in the
+// order has recorded that sample, one later has not, however the loop groups its samples.
+TEST(Cvnvse, WriteFailureStopsWithinItsSample) {
+    const std::string fullWav = "16 0 /dev/full\n", kept = "16 1 kept.raw\n";
+    const std::string feedsFull = "1 0 1 0 1 0 1 0 1 0\n", feedsKept = "1 7 1 0 1 0 1 0 1 0\n";
+    std::size_t keptBytes[2];
+    for (int keptFirst = 0; keptFirst < 2; ++keptFirst) {
+        TempDir dir;
+        WriteFileBytes(dir / Description,
+                       keptFirst ? "40000 2\n" + kept + fullWav + feedsKept + feedsFull
+                                 : "40000 2\n" + fullWav + kept + feedsFull + feedsKept);
+        const auto run = RunEngineIn(dir.path());
+        ASSERT_EQ(run.status, 4) << run.output;
+        const std::string bytes = ReadFileBytes(dir / "kept.raw");
+        keptBytes[keptFirst] = bytes.size();
+        for (std::size_t at = 0; at < bytes.size(); at += 2)
+            ASSERT_EQ(bytes.substr(at, 2), std::string("\x13\0", 2)) << at;  // level 7 is sample 19
+    }
+    EXPECT_GT(keptBytes[0], 0u);
+    EXPECT_EQ(keptBytes[1], keptBytes[0] + 2);
+}
+
 TEST(Cvnvse, FileSizeLimitIsAWriteError) {
     TempDir dir;
     WriteFileBytes(dir / Description, SineToFile(100000, "out.raw", 1));
