@@ -59,25 +59,13 @@ void Console::Track(std::string_view text) {
     }
 }
 
-void Console::EmitPendingRedraw() {
-    if (!hasPending_) return;
-    hasPending_ = false;
-    Emit(RestoreSequence);
-    Emit({pending_, pendingLength_});
-    column_ = savedColumn_;
-    Track({pending_, pendingLength_});
-    lastRedraw_ = std::chrono::steady_clock::now();
-}
-
 void Console::Print(std::string_view text) {
-    EmitPendingRedraw();
     Emit(text);
     Track(text);
     if (mode_ == Mode::Terminal) WriteOut();
 }
 
 void Console::SaveCursor() {
-    EmitPendingRedraw();
     savedColumn_ = column_;
     if (mode_ == Mode::Terminal) {
         Emit(SaveSequence);
@@ -86,7 +74,6 @@ void Console::SaveCursor() {
 }
 
 void Console::RestoreCursor() {
-    EmitPendingRedraw();
     if (mode_ == Mode::Terminal) {
         Emit(RestoreSequence);
         WriteOut();
@@ -98,7 +85,6 @@ void Console::RestoreCursor() {
 }
 
 void Console::ClearToEndOfLine() {
-    EmitPendingRedraw();
     if (mode_ == Mode::Terminal) {
         Emit(ClearSequence);
         WriteOut();
@@ -111,25 +97,29 @@ void Console::ClearToEndOfLine() {
 }
 
 void Console::Redraw(std::string_view text) {
-    if (mode_ == Mode::Plain) {
-        const std::size_t covered = lineLength_ > savedColumn_ ? lineLength_ - savedColumn_ : 0;
-        RestoreCursor();
-        Print(text);
-        for (std::size_t c = text.size(); c < covered; ++c) Print(" ");
+    const std::size_t covered = lineLength_ > savedColumn_ ? lineLength_ - savedColumn_ : 0;
+    if (mode_ == Mode::Terminal) {
+        // Every redraw goes to the terminal, byte for byte, but a burst of them is handed over
+        // in one write at most every few tens of milliseconds (sooner when the buffer fills,
+        // and always before anything else is printed): a write per redraw would cost the
+        // render far more than the drawing itself, and no eye sees the difference.
+        Emit(RestoreSequence);
+        column_ = savedColumn_;
+        Emit(text);
+        Track(text);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastWrite_ >= RedrawBatchInterval) {
+            WriteOut();
+            lastWrite_ = now;
+        }
         return;
     }
-    const std::size_t n = std::min(text.size(), sizeof pending_);
-    std::memcpy(pending_, text.data(), n);
-    pendingLength_ = n;
-    hasPending_ = true;
-    if (std::chrono::steady_clock::now() - lastRedraw_ >= RedrawInterval) {
-        EmitPendingRedraw();
-        WriteOut();
-    }
+    RestoreCursor();
+    Print(text);
+    for (std::size_t c = text.size(); c < covered; ++c) Print(" ");
 }
 
 void Console::Flush() {
-    EmitPendingRedraw();
     WriteOut();
 }
 

@@ -26,9 +26,9 @@ public:
     // Moves the cursor back to where SaveCursor left it (on the same line).
     void RestoreCursor();
     void ClearToEndOfLine();
-    // RestoreCursor, then Print. On a terminal a burst of redraws is written at most every
-    // few tens of milliseconds, the latest one winning, so that drawing costs the caller
-    // next to nothing; it is always written before anything else reaches the screen.
+    // RestoreCursor, then Print; on a pipe the text is padded to cover what it replaces.
+    // On a terminal a burst of redraws is written out together, within a few tens of
+    // milliseconds; anything else printed writes out what is waiting first.
     void Redraw(std::string_view text);
     void Flush();
     // Reads one character of input after flushing; returns at once at the end of input.
@@ -36,13 +36,13 @@ public:
 
 private:
     void Emit(std::string_view bytes);
-    void EmitPendingRedraw();
     void Track(std::string_view text);
     void WriteOut();
 
     static constexpr std::size_t BufferSize = 8192;
     static constexpr std::size_t LineCapacity = 512;
-    static constexpr std::chrono::milliseconds RedrawInterval{40};
+
+    static constexpr std::chrono::milliseconds RedrawBatchInterval{40};
 
     int outputFd_;
     int inputFd_;
@@ -54,10 +54,7 @@ private:
     std::size_t lineLength_ = 0;
     std::size_t column_ = 0;
     std::size_t savedColumn_ = 0;
-    char pending_[64];
-    std::size_t pendingLength_ = 0;
-    bool hasPending_ = false;
-    std::chrono::steady_clock::time_point lastRedraw_{};
+    std::chrono::steady_clock::time_point lastWrite_{};
 };
 
 // True when the locale's character set is UTF-8.
