@@ -2,11 +2,9 @@
 #include "dialog_services.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPolygon>
-#include <QScreen>
 #include <QWidget>
 
 #include "editor_state.h"
@@ -32,21 +30,9 @@ DialogServices MakeDefaultDialogServices() {
 
 }  // namespace
 
-QRect TwipRect(int left, int top, int width, int height) {
-    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
 DialogServices& TheDialogServices() {
     static DialogServices services = MakeDefaultDialogServices();
     return services;
-}
-
-void CenterDialog(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    window->move(area.left() + (area.width() - window->width()) / 2,
-                 area.top() + (area.height() - window->height()) / 2);
 }
 
 QPixmap ArrowPicture() {

@@ -8,17 +8,11 @@
 #include <QPixmap>
 #include <QRect>
 
+#include "forms.h"
+
 class QWidget;
 
 namespace corvane {
-
-// The dialogs were designed in twips; the screen has 15 of them per pixel.
-inline constexpr int kDialogTwipsPerPixel = 15;
-
-inline int TwipsToPixels(int twips) { return twips / kDialogTwipsPerPixel; }
-
-// A rectangle given in twips (left, top, width, height), in pixels.
-QRect TwipRect(int left, int top, int width, int height);
 
 struct DialogServices {
     // An error: exclamation icon, an OK button, titled "Corvane". Returns when dismissed.
@@ -31,9 +25,6 @@ struct DialogServices {
 
 // The services in use; they start as the real message boxes and no help.
 DialogServices& TheDialogServices();
-
-// Puts a window in the middle of the screen it is on.
-void CenterDialog(QWidget* window);
 
 // The small arrow drawn beside each input and output in the module dialogs.
 QPixmap ArrowPicture();

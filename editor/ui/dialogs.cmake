@@ -8,6 +8,7 @@ add_library(corvane_dialogs STATIC
   ${_corvane_dialogs_dir}/dialogs.cpp
   ${_corvane_dialogs_dir}/envelope.cpp
   ${_corvane_dialogs_dir}/filedump.cpp
+  ${_corvane_dialogs_dir}/forms.cpp
   ${_corvane_dialogs_dir}/generate.cpp
   ${_corvane_dialogs_dir}/lowpass.cpp
   ${_corvane_dialogs_dir}/module_dialog.cpp

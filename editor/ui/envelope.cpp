@@ -19,8 +19,8 @@ namespace corvane {
 namespace {
 
 // The designed graph's margins and markers, in twips.
-constexpr double kGraphRightMargin = 50.0 / kDialogTwipsPerPixel;
-constexpr double kMarkRadius = 60.0 / kDialogTwipsPerPixel;
+constexpr double kGraphRightMargin = 50.0 / kTwipsPerPixel;
+constexpr double kMarkRadius = 60.0 / kTwipsPerPixel;
 // The height of the area stands for 25000 levels, so that +-12000 stay inside it.
 constexpr double kGraphLevelSpan = 25000.0;
 
@@ -85,18 +85,18 @@ frmEnvelope::frmEnvelope(const CellRecord& cell, QWidget* parent) : ModuleDialog
     TextBox* levelBox = AddTextBox("txtLevelValue", 360, 1920, 1215, 285);
     auto* levelUnits = new QComboBox(this);
     levelUnits->setObjectName("cboLevelUnits");
-    levelUnits->setGeometry(TwipRect(1725, 1935, 1335, 300));
+    levelUnits->setGeometry(TwipsRect(1725, 1935, 1335, 300));
     AddLabel("Label6", "Length", 3120, 1920, 615, 255);
     lblTotalLength_ = AddLabel("lblTotalLength", "", 3840, 1920, 735, 255);
     auto* levelSlider = new QSlider(Qt::Vertical, this);
     levelSlider->setObjectName("vsbLevelSlider");
-    levelSlider->setGeometry(TwipRect(360, 2280, 255, 2535));
+    levelSlider->setGeometry(TwipsRect(360, 2280, 255, 2535));
     picEnvGraph_ = new EnvelopeGraph(steps_, this);
     picEnvGraph_->setObjectName("picEnvGraph");
-    picEnvGraph_->setGeometry(TwipRect(720, 2280, 3855, 2415));
+    picEnvGraph_->setGeometry(TwipsRect(720, 2280, 3855, 2415));
     hsbTimeSlider_ = new QSlider(Qt::Horizontal, this);
     hsbTimeSlider_->setObjectName("hsbTimeSlider");
-    hsbTimeSlider_->setGeometry(TwipRect(600, 4800, 2655, 255));
+    hsbTimeSlider_->setGeometry(TwipsRect(600, 4800, 2655, 255));
     hsbTimeSlider_->setRange(1, 12000);
     hsbTimeSlider_->setSingleStep(1);
     hsbTimeSlider_->setPageStep(100);

@@ -58,7 +58,7 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
     AddLabel("Label1", "Type", 360, 480, 615, 255);
     cboFileType_ = new QComboBox(this);
     cboFileType_->setObjectName("cboFileType");
-    cboFileType_->setGeometry(TwipRect(1080, 480, 3255, 300));
+    cboFileType_->setGeometry(TwipsRect(1080, 480, 3255, 300));
     cboFileType_->addItems({"WAV @ 44.1kHz 16-bit mono", "RAW @ 44.1kHz 16-bit mono"});
     AddAssertionInput(1);
     AddLabel("Label3", "Filename", 360, 1920, 855, 255);

@@ -46,29 +46,29 @@ frmGenerate::frmGenerate(EditorState& state, QWidget* parent) : QDialog(parent),
     setObjectName("frmGenerate");
     setWindowTitle("Generate sample file");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(TwipsToPixels(4560), TwipsToPixels(1080));
+    setFixedSize(Px(4560), Px(1080));
 
     auto* caption = new QLabel("Sample length:", this);
     caption->setObjectName("Label1");
-    caption->setGeometry(TwipRect(240, 120, 1335, 255));
+    caption->setGeometry(TwipsRect(240, 120, 1335, 255));
     txtSampleLength_ = new TextBox(this);
     txtSampleLength_->setObjectName("txtSampleLength");
-    txtSampleLength_->setGeometry(TwipRect(1680, 120, 1215, 285));
+    txtSampleLength_->setGeometry(TwipsRect(1680, 120, 1215, 285));
     txtSampleLength_->SetSelectsOnEntry(true);
     cboLengthUnits_ = new QComboBox(this);
     cboLengthUnits_->setObjectName("cboLengthUnits");
-    cboLengthUnits_->setGeometry(TwipRect(3000, 120, 1335, 300));
+    cboLengthUnits_->setGeometry(TwipsRect(3000, 120, 1335, 300));
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("cmdOKButton");
-    ok->setGeometry(TwipRect(720, 600, 975, 375));
+    ok->setGeometry(TwipsRect(720, 600, 975, 375));
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("cmdCancelButton");
-    cancel->setGeometry(TwipRect(1800, 600, 975, 375));
+    cancel->setGeometry(TwipsRect(1800, 600, 975, 375));
     cancel->setAutoDefault(false);
     auto* help = new QPushButton("Help", this);
     help->setObjectName("cmdHelpButton");
-    help->setGeometry(TwipRect(2880, 600, 975, 375));
+    help->setGeometry(TwipsRect(2880, 600, 975, 375));
     help->setAutoDefault(false);
     setTabOrder(txtSampleLength_, ok);
     setTabOrder(ok, cancel);
@@ -81,7 +81,7 @@ frmGenerate::frmGenerate(EditorState& state, QWidget* parent) : QDialog(parent),
         if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 31);
     });
 
-    CenterDialog(this);
+    CenterForm(*this);
     txtSampleLength_->setText(QString::fromStdString(DefaultSampleLengthText(state_.Cells)));
     cboLengthUnits_->addItems({"seconds", "samples"});
     cboLengthUnits_->setCurrentIndex(0);

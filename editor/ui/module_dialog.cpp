@@ -29,7 +29,7 @@ QLabel* ModuleDialog::AddLabel(const char* name, const QString& text, int left, 
                                int width, int height) {
     auto* label = new QLabel(text, this);
     label->setObjectName(name);
-    label->setGeometry(TwipRect(left, top, width, height));
+    label->setGeometry(TwipsRect(left, top, width, height));
     return label;
 }
 
@@ -37,7 +37,7 @@ QPushButton* ModuleDialog::AddButton(const char* name, const QString& text, int 
                                      int width, int height) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(name);
-    button->setGeometry(TwipRect(left, top, width, height));
+    button->setGeometry(TwipsRect(left, top, width, height));
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -46,14 +46,14 @@ QPushButton* ModuleDialog::AddButton(const char* name, const QString& text, int 
 TextBox* ModuleDialog::AddTextBox(const char* name, int left, int top, int width, int height) {
     auto* box = new TextBox(this);
     box->setObjectName(name);
-    box->setGeometry(TwipRect(left, top, width, height));
+    box->setGeometry(TwipsRect(left, top, width, height));
     return box;
 }
 
 void ModuleDialog::SetupDialog() {
     const ModuleTypeEntry& entry = CatalogueEntry(cell_.TypeCode);
     setWindowTitle(QString::fromStdString(entry.DisplayName));
-    setFixedSize(TwipsToPixels(6120), TwipsToPixels(5190));
+    setFixedSize(Px(6120), Px(5190));
 
     AddLabel("Label2", "Label", 360, 120, 735, 255);
     identifierBox_ = AddTextBox("txtModuleIdentifier", 1080, 120, 3255, 285);
@@ -87,10 +87,10 @@ void ModuleDialog::AddValueInput(int slot) {
     box->setObjectName(Indexed("txtInputValue", slot));
     auto* units = new QComboBox(this);
     units->setObjectName(Indexed("cboInputUnits", slot));
-    units->setGeometry(TwipRect(3000, top, 1335, 300));
+    units->setGeometry(TwipsRect(3000, top, 1335, 300));
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(Indexed("hsbInputSlider", slot));
-    slider->setGeometry(TwipRect(360, top + 360, 3975, 255));
+    slider->setGeometry(TwipsRect(360, top + 360, 3975, 255));
     auto* row = new ValueRow(slider, units, box, *info, this);
     row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]);
     valueRows_[slot] = row;
@@ -119,7 +119,7 @@ void ModuleDialog::FinishDialog() {
     connect(help, &QPushButton::clicked, this, [this] {
         if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, cell_.TypeCode);
     });
-    CenterDialog(this);
+    CenterForm(*this);
 }
 
 void ModuleDialog::StoreCommon() {

@@ -15,14 +15,14 @@ frmOscillator::frmOscillator(const CellRecord& cell, QWidget* parent)
     AddLabel("Label1", "Type", 360, 480, 615, 255);
     cboOscType_ = new QComboBox(this);
     cboOscType_->setObjectName("cboOscType");
-    cboOscType_->setGeometry(TwipRect(1095, 480, 3255, 300));
+    cboOscType_->setGeometry(TwipsRect(1095, 480, 3255, 300));
     // Positions are the waveform codes the engine reads.
     cboOscType_->addItems({"Sawtooth wave", "Sine wave", "Triangle wave", "Variable pulse wave"});
     for (int slot = 1; slot <= 4; ++slot) AddValueInput(slot);
     AddAssertionInput(5);
     chkIsBipolar_ = new QCheckBox("Bipolar", this);
     chkIsBipolar_->setObjectName("chkIsBipolar");
-    chkIsBipolar_->setGeometry(TwipRect(4680, 1320, 975, 195 + 60));
+    chkIsBipolar_->setGeometry(TwipsRect(4680, 1320, 975, 195 + 60));
     cboOscType_->setCurrentIndex(cell_.Params[kOscWaveform]);
     chkIsBipolar_->setChecked(cell_.Params[kOscBipolar] != 0);
     FinishDialog();

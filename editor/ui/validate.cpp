@@ -15,14 +15,14 @@ frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) 
     setObjectName("frmValidate");
     setWindowTitle("Validation report");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(TwipsToPixels(7335), TwipsToPixels(3120));
+    setFixedSize(Px(7335), Px(3120));
 
     auto* heading = new QLabel("The following possible problems have been detected:", this);
     heading->setObjectName("Label1");
-    heading->setGeometry(TwipRect(120, 120, 4695, 255));
+    heading->setGeometry(TwipsRect(120, 120, 4695, 255));
     auto* report = new QPlainTextEdit(this);
     report->setObjectName("txtValidationWarnings");
-    report->setGeometry(TwipRect(120, 360, 7095, 2175));
+    report->setGeometry(TwipsRect(120, 360, 7095, 2175));
     report->setLineWrapMode(QPlainTextEdit::NoWrap);
     report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -35,18 +35,18 @@ frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) 
 
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("cmdOKButton");
-    ok->setGeometry(TwipRect(2160, 2640, 975, 375));
+    ok->setGeometry(TwipsRect(2160, 2640, 975, 375));
     ok->setDefault(true);
     auto* help = new QPushButton("Help", this);
     help->setObjectName("cmdHelpButton");
-    help->setGeometry(TwipRect(4080, 2640, 975, 375));
+    help->setGeometry(TwipsRect(4080, 2640, 975, 375));
     help->setAutoDefault(false);
     // ESC closes the window as OK does (the dialog's reject).
     connect(ok, &QPushButton::clicked, this, &frmValidate::accept);
     connect(help, &QPushButton::clicked, this, [this] {
         if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 32);
     });
-    CenterDialog(this);
+    CenterForm(*this);
     report->setFocus();
 }
 

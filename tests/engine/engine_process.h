@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,8 +80,18 @@ inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::stri
 
 // Standard input and output a pseudo-terminal; RETURN is typed for the final prompt.
 inline EngineRun RunEngineOnTerminal(const std::string& dir) {
+    // A line-buffered terminal that does not echo: the RETURN typed below must not show up
+    // somewhere in the middle of the engine's output.
+    termios settings{};
+    settings.c_iflag = ICRNL;
+    settings.c_oflag = OPOST | ONLCR;
+    settings.c_cflag = CS8 | CREAD;
+    settings.c_lflag = ICANON | ISIG;
+    settings.c_cc[VMIN] = 1;
+    cfsetispeed(&settings, B38400);
+    cfsetospeed(&settings, B38400);
     int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    const pid_t child = forkpty(&master, nullptr, &settings, nullptr);
     if (child < 0) return {};
     if (child == 0) detail::ExecEngine(dir, {});
     const char enter = '\n';
