@@ -132,6 +132,10 @@ void ModuleDialog::StoreCommon() {
 }
 
 void ModuleDialog::accept() {
+    // A click on OK right after an unreadable number has been refused must not close the
+    // dialog as if nothing had been typed.
+    for (ValueRow* row : valueRows_)
+        if (row && !row->ReadyToClose()) return;
     Store();
     QDialog::accept();
 }

@@ -54,6 +54,21 @@ SliderValue ValueRow::Bounds() const {
     return SliderValue{info_.SliderMin, info_.SliderMax, slider_->value()};
 }
 
+bool ValueRow::ReadyToClose() {
+    if (!valueBox_->isEnabled()) return true;
+    SliderValue slider = Bounds();
+    const std::string unit = unitList_->currentText().toStdString();
+    const std::string typed = valueBox_->text().toStdString();
+    const bool number = info_.Reversed() ? ApplyTypedValueReversed(slider, unit, typed).has_value()
+                                         : ApplyTypedValue(slider, unit, typed).has_value();
+    if (number) return true;
+    if (valueBox_->text() == refusedText_)
+        valueBox_->setFocus(Qt::OtherFocusReason);  // leaving the box has just said so
+    else
+        Apply();
+    return false;
+}
+
 void ValueRow::RefreshValueText() {
     // A wired input keeps "External" whatever happens to its level.
     if (!valueBox_->isEnabled() && valueBox_->text() == kExternalText) return;
@@ -72,11 +87,13 @@ bool ValueRow::Apply() {
                                           ? ApplyTypedValueReversed(slider, unit, typed)
                                           : ApplyTypedValue(slider, unit, typed);
     if (!text) {
+        refusedText_ = valueBox_->text();
         TheDialogServices().ShowError(valueBox_->window(), kInvalidNumberMessage);
         valueBox_->setFocus(Qt::OtherFocusReason);
         applying_ = false;
         return false;
     }
+    refusedText_.clear();
     slider_->setValue(slider.Value);
     valueBox_->setText(QString::fromStdString(*text));
     applying_ = false;

@@ -37,6 +37,11 @@ class ValueRow : public QObject {
     bool Apply();
     void RefreshValueText();
 
+    // Whether the dialog may close with this row as it stands: true for a wired row or a box
+    // holding a number. Otherwise the focus goes back into the box, with the message unless
+    // leaving the box has just shown it.
+    bool ReadyToClose();
+
     QSlider* Slider() const { return slider_; }
 
   private:
@@ -47,6 +52,7 @@ class ValueRow : public QObject {
     TextBox* valueBox_;
     ValueInputInfo info_;
     bool applying_ = false;
+    QString refusedText_;  // the text Apply last refused, until a value is taken
 };
 
 }  // namespace corvane

@@ -38,6 +38,7 @@ class ModuleDialogsTest : public QObject {
     void TypedValues();
     void ChangingTheUnitKeepsTheLevel();
     void InvalidNumberKeepsTheFocus();
+    void OkAfterAnInvalidNumberKeepsTheDialogOpen();
     void WiredInputShowsExternal();
     void TabSelectsClickDoesNot();
     void LowPassRows();
@@ -194,6 +195,30 @@ void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
     Child<QLineEdit>(&dialog, "txtInputValue2")->setFocus(Qt::TabFocusReason);
     QCOMPARE(messages.Errors.size(), size_t(2));
     QCOMPARE(slider->value(), 4800);
+}
+
+void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
+    MessageRecorder messages;
+    CellRecord cell = Module(kOscillator);
+    EditorState state;
+    QTimer::singleShot(0, [&messages] {
+        auto* dialog = qobject_cast<frmOscillator*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* box = Child<QLineEdit>(dialog, "txtInputValue1");
+        auto* ok = Child<QPushButton>(dialog, "cmdOKButton");
+        box->setFocus(Qt::TabFocusReason);
+        box->setText("abc");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+        QVERIFY(dialog->isVisible());
+        QVERIFY(box->hasFocus());
+        box->setText("48");
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QVERIFY(OpenModuleDialog(nullptr, cell, 0, state));
+    QCOMPARE(int(cell.InputLevel[1]), 4800);
+    QCOMPARE(messages.Errors.size(), size_t(1));
 }
 
 void ModuleDialogsTest::WiredInputShowsExternal() {
