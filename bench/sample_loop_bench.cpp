@@ -5,15 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <vector>
 #include <iterator>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "description_reader.h"
-#include "signal_bus.h"
-#include "wave_tables.h"
+#include "patch_runner.h"
 
 namespace corvane {
 
@@ -26,37 +22,16 @@ std::string ReadPatch(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct LoadedPatch {
-    std::unique_ptr<SignalBus> bus = std::make_unique<SignalBus>();
-    std::unique_ptr<SampleFile[]> files{new SampleFile[MaxModules]};
-
-    explicit LoadedPatch(const std::string& text) {
-        struct Sink final : ModuleSink {
-            LoadedPatch& patch;
-            explicit Sink(LoadedPatch& p) : patch(p) {}
-            void CreateModule(int i, const ModuleEntry& e, const RunHeader& h) override {
-                CreateModuleOnBus(*patch.bus, i, e, h, patch.files[i]);
-            }
-        } sink{*this};
-        BuildWaveTables();
-        StringTextSource source(text);
-        DescriptionReader reader(source);
-        auto connections = std::make_unique<ConnectionSpecs>();
-        if (!reader.ReadModuleSection(bus->header, sink)) throw std::runtime_error(reader.Error());
-        FillConstantTable(*bus);
-        InitialiseFeedback(*bus);
-        if (!reader.ReadConnectionSection(bus->header, *connections))
-            throw std::runtime_error(reader.Error());
-        ConnectInputs(*bus, *connections);
-    }
-};
-
 void RenderPatch(benchmark::State& state, const std::string& path) {
-    LoadedPatch patch(ReadPatch(path));
+    testing::PatchRunner patch;
+    if (!patch.Load(ReadPatch(path))) {
+        state.SkipWithError(patch.error().c_str());
+        return;
+    }
     constexpr std::int32_t Block = 44100;  // one second of audio per iteration
     std::int32_t position = 0;
     for (auto _ : state) {
-        RunSampleLoop(*patch.bus, position, position + Block);
+        patch.Run(position, position + Block, SampleOrder::Blockwise);
         position = (position + Block) % 1000000000;
     }
     const double samples = static_cast<double>(state.iterations()) * Block;
