@@ -2,6 +2,7 @@
 #include "block_loop.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "signal_bus.h"
@@ -28,6 +29,38 @@ BlockIo IoAtBlockStart(BlockPlan& plan, int module) {
     return io;
 }
 
+// Whether input k holds one level over the block's n samples. An input that reads the
+// module's own output is never taken for steady: that row is being written as the block runs.
+bool SteadyOverBlock(const BlockPlan& plan, int module, const BlockIo& io, int k, int n) {
+    const SignalLevel* row = io.in[k];
+    const SignalLevel* constants = &plan.steady[0][0];
+    if (row >= constants && row < constants + sizeof plan.steady / sizeof plan.steady[0][0])
+        return true;
+    const SignalLevel* own = &plan.outputs[module][0][0];
+    if (row >= own && row < own + 2 * (BlockLength + 1)) return false;
+    // Every level equal to the one before it; memcmp runs on vectors.
+    return n < 2 || std::memcmp(row + 1, row, (n - 1) * sizeof row[0]) == 0;
+}
+
+// A filter alone whose cut-off and resonance hold still over the block (set levels, a held
+// envelope) works out its weights once for the block instead of every sample.
+void RunFilterAlone(SignalBus& bus, int module, int n) {
+    auto& stored = bus.States[module].filter;
+    FilterState state = stored;
+    BlockIo io = IoAtBlockStart(bus.Blocks, module);
+    bool steady = true;
+    for (int k = 1; k < InputsPerModule && steady; ++k)
+        steady = SteadyOverBlock(bus.Blocks, module, io, k, n);
+    if (steady) {
+        const FilterWeights weights =
+            WeighFilter(FilterCutoff(io.In(1), io.In(2), io.In(3)), ClampControl(io.In(4)));
+        FilterRunWeighed(state, io.in[0], io.main, n, weights);
+    } else {
+        for (io.j = 0; io.j < n; ++io.j) FilterStep(state, io);
+    }
+    stored = state;
+}
+
 // One module alone for n samples. Its state is a local copy meanwhile, so that it stays in
 // registers instead of going to memory and back every sample.
 template <int Kind>
@@ -36,6 +69,8 @@ void RunAlone(SignalBus& bus, int module, int n) {
     auto& stored = *reinterpret_cast<typename K::State*>(&bus.States[module]);
     if constexpr (Kind == static_cast<int>(TickKind::FileDump)) {
         FileDumpRecordWithinRoom(stored, bus.Blocks.inputBase[module][0], n);
+    } else if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
+        RunFilterAlone(bus, module, n);
     } else {
         typename K::State state = stored;
         BlockIo io = IoAtBlockStart(bus.Blocks, module);

@@ -36,6 +36,10 @@ void FilterInit(FilterState& state) {
     state = FilterState{0, 0, 0, 0, 0, 0};
 }
 
+float FilterOutputExactCold(FilterState s, const FilterWeights& w) {
+    return FilterOutputExact(s, w.q, w.t, w.t2);
+}
+
 void FilterTick(const CurrentModule& module) { FilterTickInline(module); }
 
 }  // namespace corvane

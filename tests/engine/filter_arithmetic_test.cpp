@@ -1,0 +1,129 @@
+// The filter's double-precision output against the extended-precision computation that
+// defines the sample format: they must agree bit for bit, above all where they nearly don't.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "lowpass_filter.h"
+
+namespace corvane {
+namespace {
+
+constexpr int RunLength = 64;
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+float FastOutput(const FilterState& s, const FilterWeights& w) {
+    return FilterOutput(s.x0, s.x1, s.x2, s.y1, s.y2, w);
+}
+
+// States whose extended quotient lies so close to halfway between two floats that a plain
+// double evaluation of the formula rounds to the other float (found by a search over random
+// states; the last column is the extended result).
+struct NearTie {
+    SignalLevel cutoff, resonance;
+    float x0, x1, x2, y1, y2;
+    float y0;
+};
+constexpr NearTie NearTies[] = {
+    {2818, 7550, 4040, 3212, 7940, 0x1.5ecep+7f, 0x1.6083p+8f, 0x1.66cb7ap-14f},
+    {4734, 7967, 1495, 1523, 4983, -0x1.526ap-1f, -0x1.1f3ap-1f, 0x1.e96bdep-23f},
+    {11664, 3309, -8565, 11033, -10559, 0x1.5c6122p+15f, 0x1.598fp+16f, 0x1.e36e1p+14f},
+    {3252, 8663, 6764, 785, -10707, 0x1.a2d68ap+15f, 0x1.9a88p+16f, 0x1.3fc728p+11f},
+    {8286, 7038, 3800, -10829, 6651, 0x1.195088p+15f, 0x1.7b91p+16f, -0x1.9ca43ep+13f},
+    {9335, 3165, -5329, -11, -7436, 0x1.65aep+7f, 0x1.b68ep+7f, 0x1.250f16p-11f},
+    {5021, 11965, 1492, -7676, -2235, 0x1.d3b8p+6f, 0x1.cf8cp+7f, 0x1.05fb3ap-2f},
+    {5733, 4115, 5942, -8914, -5639, 0x1.75fp+0f, -0x1.95dfp+0f, -0x1.357086p-5f},
+    {847, 3644, -2260, 2728, -7247, 0x1.78c23p+14f, 0x1.79c2p+15f, -0x1.97ec1ap-13f},
+    {8756, 3958, 6280, 1823, 9224, -0x1.d01e7ap+16f, 0x1.86edp+16f, -0x1.e542e8p+17f},
+    {1044, 8347, -4422, -10040, 5248, 0x1.c934p+7f, 0x1.5988p+8f, 0x1.bfceb8p+6f},
+    {7495, 3760, 857, -6345, -3586, 0x1.953cp-2f, -0x1.3fd6p-1f, -0x1.9a9f86p+4f},
+};
+
+TEST(FilterArithmetic, NearTiesRoundAsTheExtendedComputationDoes) {
+    FilterState unused;
+    FilterInit(unused);
+    for (const NearTie& c : NearTies) {
+        const FilterWeights w = WeighFilter(c.cutoff, c.resonance);
+        const FilterState s{c.x0, c.x1, c.x2, 0.0f, c.y1, c.y2};
+        EXPECT_EQ(Bits(FilterOutputExact(s, w.q, w.t, w.t2)), Bits(c.y0)) << c.cutoff;
+        EXPECT_EQ(Bits(FastOutput(s, w)), Bits(c.y0)) << c.cutoff;
+
+        // A plain double evaluation gets these wrong, which is what makes them worth keeping.
+        const double plain = (w.input * ((2.0 * s.x1 + s.x0) + s.x2) - w.y2 * s.y2) - w.y1 * s.y1;
+        EXPECT_NE(Bits(static_cast<float>(plain)), Bits(c.y0)) << c.cutoff;
+    }
+}
+
+// Random states over the whole range the engine can reach: 16-bit inputs, past outputs up to
+// the limit and down to subnormal floats, zeros, every cut-off and resonance.
+TEST(FilterArithmetic, RandomStatesMatchTheExtendedComputation) {
+    FilterState unused;
+    FilterInit(unused);
+    std::mt19937_64 random(20261222);
+    auto level = [&](int low, int high) {
+        return static_cast<float>(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    auto past = [&]() {
+        switch (random() % 6) {
+            case 0: return 0.0f;
+            case 1: return (random() % 2 ? 1 : -1) * 120000.0f;
+            case 2: return std::ldexp(level(-1 << 23, 1 << 23), -static_cast<int>(random() % 170));
+            default: return std::uniform_real_distribution<float>(-120000.0f, 120000.0f)(random);
+        }
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        const FilterWeights w = WeighFilter(static_cast<SignalLevel>(level(0, FullScale)),
+                                            static_cast<SignalLevel>(level(0, FullScale)));
+        const bool wide = random() % 8 == 0;
+        const int reach = wide ? 32768 : FullScale;
+        const FilterState s{level(-reach, reach - 1), level(-reach, reach - 1),
+                            level(-reach, reach - 1), 0.0f, past(), past()};
+        ASSERT_EQ(Bits(FastOutput(s, w)), Bits(FilterOutputExact(s, w.q, w.t, w.t2)))
+            << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '
+            << s.y2 << " q " << w.q << " t " << w.t << " t2 " << w.t2;
+    }
+}
+
+// A run through the block loop's weighed path against ticks computed the extended way, for
+// resonances up to none at all, where the stored outputs ride on their limit.
+TEST(FilterArithmetic, WeighedRunFollowsTheExtendedTicks) {
+    for (const SignalLevel resonance : {0, 6000, 7757, 11990, 12000}) {
+        for (const SignalLevel cutoff : {0, 3000, 6900, 11000, 12000}) {
+            FilterState fast, exact;
+            FilterInit(fast);
+            FilterInit(exact);
+            const FilterWeights w = WeighFilter(cutoff, resonance);
+            SignalLevel audio[RunLength], out[RunLength];
+            int phase = 0;
+            for (int block = 0; block < 200; ++block) {
+                for (SignalLevel& a : audio) {
+                    phase = (phase + 397) % 24000;
+                    a = static_cast<SignalLevel>(block < 100 ? phase - 12000 : 0);
+                }
+                FilterRunWeighed(fast, audio, out, RunLength, w);
+                for (int j = 0; j < RunLength; ++j) {
+                    exact.x0 = audio[j];
+                    exact.y0 = FilterOutputExact(exact, w.q, w.t, w.t2);
+                    exact.y2 = exact.y1;
+                    exact.y1 = LimitFilterValue(exact.y0);
+                    exact.x2 = exact.x1;
+                    exact.x1 = LimitFilterValue(exact.x0);
+                    ASSERT_EQ(out[j], ClampSignal(static_cast<std::int32_t>(exact.y1)))
+                        << cutoff << ' ' << resonance << ' ' << block << ' ' << j;
+                }
+                ASSERT_EQ(Bits(fast.y0), Bits(exact.y0));
+                ASSERT_EQ(Bits(fast.y1), Bits(exact.y1));
+                ASSERT_EQ(Bits(fast.y2), Bits(exact.y2));
+                ASSERT_EQ(Bits(fast.x1), Bits(exact.x1));
+                ASSERT_EQ(Bits(fast.x2), Bits(exact.x2));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane
