@@ -1,6 +1,7 @@
 // Grouping modules by feedback, and running a block of samples group by group.
 #include "block_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -52,12 +53,27 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
     for (int k = 1; k < InputsPerModule && steady; ++k)
         steady = SteadyOverBlock(bus.Blocks, module, io, k, n);
     if (steady) {
-        const FilterWeights weights =
-            WeighFilter(FilterCutoff(io.In(1), io.In(2), io.In(3)), ClampControl(io.In(4)));
-        FilterRunWeighed(state, io.in[0], io.main, n, weights);
+        FilterRunSteady(state, io.in[0], io.main, n, FilterCutoff(io.In(1), io.In(2), io.In(3)),
+                        ClampControl(io.In(4)));
     } else {
         for (io.j = 0; io.j < n; ++io.j) FilterStep(state, io);
     }
+    stored = state;
+}
+
+// An envelope that has finished holds its last level until a trigger restarts it, so over a
+// block whose sync input holds still below the trigger level its output is that level.
+void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
+    EnvelopeState& stored = bus.States[module].envelope;
+    BlockIo io = IoAtBlockStart(bus.Blocks, module);
+    if (stored.step > stored.count && io.In(0) != FullScale &&
+        SteadyOverBlock(bus.Blocks, module, io, 0, n)) {
+        std::fill_n(io.main, n, stored.level[stored.count]);
+        stored.counter += n;
+        return;
+    }
+    EnvelopeState state = stored;
+    for (io.j = 0; io.j < n; ++io.j) EnvelopeStep(state, io);
     stored = state;
 }
 
@@ -71,6 +87,8 @@ void RunAlone(SignalBus& bus, int module, int n) {
         FileDumpRecordWithinRoom(stored, bus.Blocks.inputBase[module][0], n);
     } else if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
         RunFilterAlone(bus, module, n);
+    } else if constexpr (Kind == static_cast<int>(TickKind::Envelope)) {
+        RunEnvelopeAlone(bus, module, n);
     } else {
         typename K::State state = stored;
         BlockIo io = IoAtBlockStart(bus.Blocks, module);
@@ -86,10 +104,46 @@ void StepAt(SignalBus& bus, int module, const BlockIo& io) {
     K::Step(*reinterpret_cast<typename K::State*>(&bus.States[module]), io);
 }
 
+// Filters feeding each other's cut-off: from one filter's output through the next one's
+// cut-off to its output, every sample is one long chain of dependent steps, so each step keeps
+// to the shortest path there is: the states in registers (for groups of a size known here),
+// and weights from a table where the resonance is a set level.
+template <int FixedSize>
+void RunFilterGroup(SignalBus& bus, const int* members, int runtimeSize, int n) {
+    constexpr bool fixed = FixedSize > 0;
+    const int size = fixed ? FixedSize : runtimeSize;
+    constexpr int Room = fixed ? FixedSize : MaxModules;
+    BlockPlan& plan = bus.Blocks;
+    BlockIo io[Room];
+    FilterRegisters registers[Room];
+    const FilterWeights* table[Room];
+    for (int s = 0; s < size; ++s) {
+        io[s] = IoAtBlockStart(plan, members[s]);
+        registers[s] = FilterRegisters(bus.States[members[s]].filter);
+        const int first = plan.weightTableOf[members[s]];
+        table[s] = first >= 0 ? &plan.weightTables[first] : nullptr;
+    }
+    for (int t = 0; t < n; ++t) {
+        for (int s = 0; s < size; ++s) {
+            const BlockIo& o = io[s];
+            const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
+            const SignalLevel resonance = ClampControl(o.in[4][t]);
+            const FilterWeights w = table[s] != nullptr ? table[s][cutoff] : WeighFilter(cutoff, resonance);
+            o.main[t] = FilterTickOn(registers[s], o.in[0][t], w, cutoff, resonance);
+        }
+    }
+    for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
+}
+
 // A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
 // say): their steps run sample by sample, inlined, without a call each.
 template <int Kind>
 void RunGroupOfKind(SignalBus& bus, const int* members, int size, int n) {
+    if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
+        if (size == 2) return RunFilterGroup<2>(bus, members, size, n);
+        if (size == 3) return RunFilterGroup<3>(bus, members, size, n);
+        return RunFilterGroup<0>(bus, members, size, n);
+    }
     using K = Kernel<Kind>;
     BlockIo io[MaxModules];
     typename K::State* states[MaxModules];
@@ -127,6 +181,32 @@ constexpr auto SameKindGroupRunners =
 constexpr auto GroupSteppers = MakeGroupSteppers(std::make_index_sequence<TickKindCount>{});
 
 }  // namespace
+
+// A weight table for every filter of a feedback group with a set resonance level.
+void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) {
+    BlockPlan& plan = bus.Blocks;
+    constexpr int Levels = FilterCoefficientTables::Levels;
+    SignalLevel tableResonance[MaxModules];
+    int tables = 0;
+    for (int i = 0; i < MaxModules; ++i) plan.weightTableOf[i] = -1;
+    for (int g = 0; g < plan.groupCount; ++g) {
+        if (plan.groupStart[g + 1] - plan.groupStart[g] < 2) continue;
+        for (int p = plan.groupStart[g]; p < plan.groupStart[g + 1]; ++p) {
+            const int m = plan.members[p];
+            const InputSpec& resonanceInput = connections.input[m][4];
+            if (bus.ModuleTable[m].kind != TickKind::Filter || !resonanceInput.isConstant) continue;
+            const SignalLevel resonance = ClampControl(resonanceInput.value);
+            int table = 0;
+            while (table < tables && tableResonance[table] != resonance) ++table;
+            if (table == tables) {
+                tableResonance[tables++] = resonance;
+                for (int level = 0; level < Levels; ++level)
+                    plan.weightTables.push_back(WeighFilter(static_cast<SignalLevel>(level), resonance));
+            }
+            plan.weightTableOf[m] = table * Levels;
+        }
+    }
+}
 
 void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
@@ -190,6 +270,7 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
             plan.inputBase[i][k] = plan.steady[row];
         }
     }
+    PlanFilterWeightTables(bus, connections);
     plan.ready = true;
 }
 

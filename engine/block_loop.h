@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "description_reader.h"
+#include "filter_arithmetic.h"
 #include "signal_level.h"
 
 namespace corvane {
@@ -35,6 +37,13 @@ struct BlockPlan {
     SignalLevel steady[MaxModules * InputsPerModule][BlockLength + 1] = {};
     // Where each input's value for sample 0 of a block is; sample j is j entries on.
     const SignalLevel* inputBase[MaxModules][InputsPerModule] = {};
+
+    // Weights by cut-off level for the filters of feedback groups whose resonance is a set
+    // level: their cut-off moves every sample, on the path from one filter's output to the
+    // next one's, and a look-up is quicker there than working the weights out. Filters of equal
+    // resonance share a table of FilterCoefficientTables::Levels entries.
+    std::vector<FilterWeights> weightTables;
+    int weightTableOf[MaxModules] = {};  // where a filter's table starts, or −1 for none
 };
 
 // Groups the modules and lays out where each input reads from.

@@ -36,8 +36,8 @@ void FilterInit(FilterState& state) {
     state = FilterState{0, 0, 0, 0, 0, 0};
 }
 
-float FilterOutputExactCold(FilterState s, const FilterWeights& w) {
-    return FilterOutputExact(s, w.q, w.t, w.t2);
+float FilterOutputExactCold(FilterState s, SignalLevel cutoff, SignalLevel resonance) {
+    return FilterOutputExact(s, cutoff, resonance);
 }
 
 void FilterTick(const CurrentModule& module) { FilterTickInline(module); }

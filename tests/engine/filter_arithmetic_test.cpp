@@ -16,8 +16,9 @@ constexpr int RunLength = 64;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-float FastOutput(const FilterState& s, const FilterWeights& w) {
-    return FilterOutput(s.x0, s.x1, s.x2, s.y1, s.y2, w);
+float FastOutput(const FilterState& s, SignalLevel cutoff, SignalLevel resonance) {
+    return FilterOutput(s.x0, s.x1, s.x2, s.y1, s.y2, WeighFilter(cutoff, resonance), cutoff,
+                        resonance);
 }
 
 // States whose extended quotient lies so close to halfway between two floats that a plain
@@ -49,8 +50,8 @@ TEST(FilterArithmetic, NearTiesRoundAsTheExtendedComputationDoes) {
     for (const NearTie& c : NearTies) {
         const FilterWeights w = WeighFilter(c.cutoff, c.resonance);
         const FilterState s{c.x0, c.x1, c.x2, 0.0f, c.y1, c.y2};
-        EXPECT_EQ(Bits(FilterOutputExact(s, w.q, w.t, w.t2)), Bits(c.y0)) << c.cutoff;
-        EXPECT_EQ(Bits(FastOutput(s, w)), Bits(c.y0)) << c.cutoff;
+        EXPECT_EQ(Bits(FilterOutputExact(s, c.cutoff, c.resonance)), Bits(c.y0)) << c.cutoff;
+        EXPECT_EQ(Bits(FastOutput(s, c.cutoff, c.resonance)), Bits(c.y0)) << c.cutoff;
 
         // A plain double evaluation gets these wrong, which is what makes them worth keeping.
         const double plain = (w.input * ((2.0 * s.x1 + s.x0) + s.x2) - w.y2 * s.y2) - w.y1 * s.y1;
@@ -76,19 +77,20 @@ TEST(FilterArithmetic, RandomStatesMatchTheExtendedComputation) {
         }
     };
     for (int i = 0; i < 2000000; ++i) {
-        const FilterWeights w = WeighFilter(static_cast<SignalLevel>(level(0, FullScale)),
-                                            static_cast<SignalLevel>(level(0, FullScale)));
+        const auto cutoff = static_cast<SignalLevel>(level(0, FullScale));
+        const auto resonance = static_cast<SignalLevel>(level(0, FullScale));
         const bool wide = random() % 8 == 0;
         const int reach = wide ? 32768 : FullScale;
         const FilterState s{level(-reach, reach - 1), level(-reach, reach - 1),
                             level(-reach, reach - 1), 0.0f, past(), past()};
-        ASSERT_EQ(Bits(FastOutput(s, w)), Bits(FilterOutputExact(s, w.q, w.t, w.t2)))
+        ASSERT_EQ(Bits(FastOutput(s, cutoff, resonance)),
+                  Bits(FilterOutputExact(s, cutoff, resonance)))
             << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '
-            << s.y2 << " q " << w.q << " t " << w.t << " t2 " << w.t2;
+            << s.y2 << " cut-off " << cutoff << " resonance " << resonance;
     }
 }
 
-// A run through the block loop's weighed path against ticks computed the extended way, for
+// A run through the block loop's steady path against ticks computed the extended way, for
 // resonances up to none at all, where the stored outputs ride on their limit.
 TEST(FilterArithmetic, WeighedRunFollowsTheExtendedTicks) {
     for (const SignalLevel resonance : {0, 6000, 7757, 11990, 12000}) {
@@ -96,7 +98,6 @@ TEST(FilterArithmetic, WeighedRunFollowsTheExtendedTicks) {
             FilterState fast, exact;
             FilterInit(fast);
             FilterInit(exact);
-            const FilterWeights w = WeighFilter(cutoff, resonance);
             SignalLevel audio[RunLength], out[RunLength];
             int phase = 0;
             for (int block = 0; block < 200; ++block) {
@@ -104,10 +105,10 @@ TEST(FilterArithmetic, WeighedRunFollowsTheExtendedTicks) {
                     phase = (phase + 397) % 24000;
                     a = static_cast<SignalLevel>(block < 100 ? phase - 12000 : 0);
                 }
-                FilterRunWeighed(fast, audio, out, RunLength, w);
+                FilterRunSteady(fast, audio, out, RunLength, cutoff, resonance);
                 for (int j = 0; j < RunLength; ++j) {
                     exact.x0 = audio[j];
-                    exact.y0 = FilterOutputExact(exact, w.q, w.t, w.t2);
+                    exact.y0 = FilterOutputExact(exact, cutoff, resonance);
                     exact.y2 = exact.y1;
                     exact.y1 = LimitFilterValue(exact.y0);
                     exact.x2 = exact.x1;

@@ -1,0 +1,127 @@
+// The arithmetic of one filter tick: the extended-precision formula that defines the sample
+// format, and a double-precision evaluation that gives the very same floats far faster.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "filter_state.h"
+
+namespace corvane {
+
+// y0 from the state's x0, x1, x2, y1, y2 exactly as the sample format defines it: in extended
+// precision, in this order of operations, from the damping q and the interpolated tangents t
+// and t2; y0 is this quotient rounded to float.
+inline long double FilterQuotientExact(const FilterState& s, float q, float t, float t2) {
+    using Wide = long double;  // 80-bit on x86-64, as the reference arithmetic requires
+    const Wide k = 2.0L * q * t;
+    Wide a = (2.0L * t2) * s.x1 + Wide{s.x0} * t2;
+    a = a + Wide{s.x2} * t2;
+    a = a - Wide{s.y1} * (2.0L * t2 - 2.0L);
+    a = a - (1.0L - k + t2) * s.y2;
+    const Wide b = (Wide{static_cast<float>(k)} + 1.0L) + t2;
+    return a / b;
+}
+
+inline float FilterOutputExact(const FilterState& s, SignalLevel cutoff, SignalLevel resonance) {
+    return static_cast<float>(FilterQuotientExact(s, FilterCoefficients.damping[resonance],
+                                                  FilterCoefficients.cutoff[cutoff].tangent,
+                                                  FilterCoefficients.cutoff[cutoff].tangentSquared));
+}
+
+// An out-of-line call, so that the rare exact case costs the common one nothing.
+[[gnu::cold]] float FilterOutputExactCold(FilterState s, SignalLevel cutoff, SignalLevel resonance);
+
+// The formula's terms divided by its denominator, for one cut-off and resonance level.
+struct FilterWeights {
+    double input;    // multiplies x0 + 2·x1 + x2
+    double y1;       // multiplies y1
+    double y2;       // multiplies y2
+    double y2Bound;  // |y2 weight| plus room for the rounding of its numerator
+};
+
+inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
+    const float q = FilterCoefficients.damping[resonance];
+    const float t = FilterCoefficients.cutoff[cutoff].tangent;
+    const float t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
+    const double k = 2.0 * q * t;  // exact: a product of two floats
+    const double b = (static_cast<double>(static_cast<float>(k)) + 1.0) + t2;
+    const double reciprocal = 1.0 / b;
+    FilterWeights w;
+    w.input = t2 * reciprocal;
+    w.y1 = (2.0 * t2 - 2.0) * reciprocal;
+    w.y2 = ((1.0 - k) + t2) * reciprocal;
+    w.y2Bound = std::fabs(w.y2) + 4.0 * reciprocal;
+    return w;
+}
+
+// The same y0 as the extended computation, bit for bit, mostly computed in double precision.
+// The extended recurrence is a chain of x87 operations and a division per sample; here the
+// division is part of the weights, which do not depend on the past outputs, and the chain from
+// y1 to y0 is one multiply and one subtraction.
+//
+// Why it is exact: both this sum and the extended one differ from the real value of the
+// formula by less than `delta`, a bound worked out from the magnitudes of the terms (each
+// double operation contributes at most 2^-53 of its operands, eight such contributions at the
+// very most reach a term, and `delta` allows sixteen times more than that). When z − delta and
+// z + delta round to the same float, every value between them does, the extended result
+// among them. Only when a float's rounding boundary lies within delta, a few times in a
+// million samples, is y0 worked out the extended way. The arguments are floats' values.
+inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
+                          const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
+    const double inputs = (2.0 * x1 + x0) + x2;
+    const double y1Term = w.y1 * y1;
+    const double z = (w.input * inputs - w.y2 * y2) - y1Term;
+
+    const double inputMagnitude = (2.0 * std::fabs(x1) + std::fabs(x0)) + std::fabs(x2);
+    const double magnitude = (w.input * inputMagnitude + std::fabs(y1Term)) +
+                             (w.y2Bound * std::fabs(y2) + std::fabs(z));
+    const double delta = magnitude * 0x1p-46;
+    const float low = static_cast<float>(z - delta);
+    const float high = static_cast<float>(z + delta);
+    // z itself rounds to that float too; returning it keeps the bound off the y0 → y1 chain.
+    if (std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high)) [[likely]]
+        return static_cast<float>(z);
+    return FilterOutputExactCold(FilterState{static_cast<float>(x0), static_cast<float>(x1),
+                                             static_cast<float>(x2), 0.0f, static_cast<float>(y1),
+                                             static_cast<float>(y2)},
+                                 cutoff, resonance);
+}
+
+// A filter's state while a loop runs it: the floats' values, held as doubles.
+struct FilterRegisters {
+    double x1, x2, y1, y2;
+    float x0, y0;
+
+    FilterRegisters() = default;
+    explicit FilterRegisters(const FilterState& s)
+        : x1(s.x1), x2(s.x2), y1(s.y1), y2(s.y2), x0(s.x0), y0(s.y0) {}
+    FilterState Stored() const {
+        return {x0, static_cast<float>(x1), static_cast<float>(x2),
+                y0, static_cast<float>(y1), static_cast<float>(y2)};
+    }
+};
+
+// The limit as a minimum and a maximum, which need no branches.
+inline float LimitFilterValueBranchless(float value) {
+    return std::min(std::max(value, -120000.0f), 120000.0f);
+}
+
+// One tick on the registers; returns the main output. The input is a 16-bit level, which a
+// float holds exactly and which the limit on the stored inputs never changes.
+inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const FilterWeights& w,
+                                SignalLevel cutoff, SignalLevel resonance) {
+    const double x0 = audio;
+    r.x0 = static_cast<float>(audio);
+    r.y0 = FilterOutput(x0, r.x1, r.x2, r.y1, r.y2, w, cutoff, resonance);
+    const float limited = LimitFilterValueBranchless(r.y0);
+    r.y2 = r.y1;
+    r.y1 = limited;
+    r.x2 = r.x1;
+    r.x1 = x0;
+    return ClampSignal(static_cast<std::int32_t>(limited));
+}
+
+}  // namespace corvane
