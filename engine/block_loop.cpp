@@ -116,20 +116,24 @@ void RunFilterGroup(SignalBus& bus, const int* members, int runtimeSize, int n) 
     BlockPlan& plan = bus.Blocks;
     BlockIo io[Room];
     FilterRegisters registers[Room];
-    const FilterWeights* table[Room];
+    const double* reciprocals[Room];
     for (int s = 0; s < size; ++s) {
         io[s] = IoAtBlockStart(plan, members[s]);
         registers[s] = FilterRegisters(bus.States[members[s]].filter);
-        const int first = plan.weightTableOf[members[s]];
-        table[s] = first >= 0 ? &plan.weightTables[first] : nullptr;
+        const int first = plan.reciprocalTableOf[members[s]];
+        reciprocals[s] = first >= 0 ? &plan.reciprocalTables[first] : nullptr;
     }
     for (int t = 0; t < n; ++t) {
+#pragma GCC unroll 4
         for (int s = 0; s < size; ++s) {
             const BlockIo& o = io[s];
             const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
             const SignalLevel resonance = ClampControl(o.in[4][t]);
-            const FilterWeights w = table[s] != nullptr ? table[s][cutoff] : WeighFilter(cutoff, resonance);
-            o.main[t] = FilterTickOn(registers[s], o.in[0][t], w, cutoff, resonance);
+            const double reciprocal = reciprocals[s] != nullptr
+                                          ? reciprocals[s][cutoff]
+                                          : FilterReciprocal(cutoff, resonance);
+            o.main[t] = FilterTickOn(registers[s], o.in[0][t],
+                                     WeighFilter(cutoff, resonance, reciprocal), cutoff, resonance);
         }
     }
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
@@ -182,13 +186,13 @@ constexpr auto GroupSteppers = MakeGroupSteppers(std::make_index_sequence<TickKi
 
 }  // namespace
 
-// A weight table for every filter of a feedback group with a set resonance level.
-void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) {
+// A reciprocal table for every filter of a feedback group with a set resonance level.
+void PlanFilterReciprocalTables(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
     constexpr int Levels = FilterCoefficientTables::Levels;
     SignalLevel tableResonance[MaxModules];
     int tables = 0;
-    for (int i = 0; i < MaxModules; ++i) plan.weightTableOf[i] = -1;
+    for (int i = 0; i < MaxModules; ++i) plan.reciprocalTableOf[i] = -1;
     for (int g = 0; g < plan.groupCount; ++g) {
         if (plan.groupStart[g + 1] - plan.groupStart[g] < 2) continue;
         for (int p = plan.groupStart[g]; p < plan.groupStart[g + 1]; ++p) {
@@ -201,9 +205,10 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
             if (table == tables) {
                 tableResonance[tables++] = resonance;
                 for (int level = 0; level < Levels; ++level)
-                    plan.weightTables.push_back(WeighFilter(static_cast<SignalLevel>(level), resonance));
+                    plan.reciprocalTables.push_back(
+                        FilterReciprocal(static_cast<SignalLevel>(level), resonance));
             }
-            plan.weightTableOf[m] = table * Levels;
+            plan.reciprocalTableOf[m] = table * Levels;
         }
     }
 }
@@ -270,7 +275,7 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
             plan.inputBase[i][k] = plan.steady[row];
         }
     }
-    PlanFilterWeightTables(bus, connections);
+    PlanFilterReciprocalTables(bus, connections);
     plan.ready = true;
 }
 

@@ -39,22 +39,36 @@ struct FilterWeights {
     double input;    // multiplies x0 + 2·x1 + x2
     double y1;       // multiplies y1
     double y2;       // multiplies y2
-    double y2Bound;  // |y2 weight| plus room for the rounding of its numerator
+    double y2Bound;     // |y2 weight| plus room for the rounding of its numerator
+    double inputBound;  // the input term's largest size: x0, x1, x2 are 16-bit levels
 };
 
-inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
+// 1 / b, the formula's denominator, in double precision.
+inline double FilterReciprocal(SignalLevel cutoff, SignalLevel resonance) {
+    const double k = 2.0 * FilterCoefficients.damping[resonance] *
+                     FilterCoefficients.cutoff[cutoff].tangent;  // exact: a product of floats
+    const double b = (static_cast<double>(static_cast<float>(k)) + 1.0) +
+                     FilterCoefficients.cutoff[cutoff].tangentSquared;
+    return 1.0 / b;
+}
+
+// The weights from the denominator's reciprocal, which is the only division among them.
+inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance, double reciprocal) {
     const float q = FilterCoefficients.damping[resonance];
     const float t = FilterCoefficients.cutoff[cutoff].tangent;
     const float t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
-    const double k = 2.0 * q * t;  // exact: a product of two floats
-    const double b = (static_cast<double>(static_cast<float>(k)) + 1.0) + t2;
-    const double reciprocal = 1.0 / b;
+    const double k = 2.0 * q * t;
     FilterWeights w;
     w.input = t2 * reciprocal;
     w.y1 = (2.0 * t2 - 2.0) * reciprocal;
     w.y2 = ((1.0 - k) + t2) * reciprocal;
     w.y2Bound = std::fabs(w.y2) + 4.0 * reciprocal;
+    w.inputBound = w.input * (4 * 32768.0);
     return w;
+}
+
+inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
+    return WeighFilter(cutoff, resonance, FilterReciprocal(cutoff, resonance));
 }
 
 // The same y0 as the extended computation, bit for bit, mostly computed in double precision.
@@ -65,20 +79,20 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
 // Why it is exact: both this sum and the extended one differ from the real value of the
 // formula by less than `delta`, a bound worked out from the magnitudes of the terms (each
 // double operation contributes at most 2^-53 of its operands, eight such contributions at the
-// very most reach a term, and `delta` allows sixteen times more than that). When z − delta and
-// z + delta round to the same float, every value between them does, the extended result
-// among them. Only when a float's rounding boundary lies within delta, a few times in a
-// million samples, is y0 worked out the extended way. The arguments are floats' values.
+// very most reach a term or the result, and `delta` allows sixteen times more than that). When
+// z − delta and z + delta round to the same float, every value between them does, the extended
+// result among them. Only when a float's rounding boundary lies within delta, a few times in a
+// million samples, is y0 worked out the extended way. The arguments are floats' values, the
+// x their 16-bit input levels.
 inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
                           const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
     const double inputs = (2.0 * x1 + x0) + x2;
     const double y1Term = w.y1 * y1;
     const double z = (w.input * inputs - w.y2 * y2) - y1Term;
 
-    const double inputMagnitude = (2.0 * std::fabs(x1) + std::fabs(x0)) + std::fabs(x2);
-    const double magnitude = (w.input * inputMagnitude + std::fabs(y1Term)) +
-                             (w.y2Bound * std::fabs(y2) + std::fabs(z));
-    const double delta = magnitude * 0x1p-46;
+    // The terms' sizes bound the result's too, hence 2^-45 where the terms alone need 2^-46.
+    const double magnitude = (w.inputBound + std::fabs(y1Term)) + w.y2Bound * std::fabs(y2);
+    const double delta = magnitude * 0x1p-45;
     const float low = static_cast<float>(z - delta);
     const float high = static_cast<float>(z + delta);
     // z itself rounds to that float too; returning it keeps the bound off the y0 → y1 chain.
