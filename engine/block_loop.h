@@ -21,7 +21,7 @@ namespace corvane {
 
 struct SignalBus;
 
-inline constexpr int BlockLength = 64;
+inline constexpr int BlockLength = 256;
 
 struct BlockPlan {
     bool ready = false;

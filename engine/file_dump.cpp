@@ -14,7 +14,20 @@ void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
     out[3] = static_cast<unsigned char>(value / 16777216 % 256);
 }
 
+void BuildLevelSampleBytes() {
+    static bool built = false;
+    if (built) return;
+    for (int bits = 0; bits < 65536; ++bits) {
+        const auto sample = static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
+        LevelSampleBytes[bits] = {static_cast<unsigned char>(sample & 0xFF),
+                                  static_cast<unsigned char>(sample >> 8)};
+    }
+    built = true;
+}
+
 }  // namespace
+
+SampleBytes LevelSampleBytes[65536];
 
 void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]) {
     static constexpr unsigned char Template[WavHeaderSize] = {
@@ -29,6 +42,7 @@ void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSi
 
 void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount) {
+    BuildLevelSampleBytes();
     state.file = &file;
     if (!file.Open(path)) FatalError(FatalCode::SampleFileNotOpened);
     if (format == 0) {

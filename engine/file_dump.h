@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "sample_file.h"
 #include "signal_level.h"
@@ -46,14 +47,18 @@ inline void FileDumpTickInline(const CurrentModule& module) {
     FileDumpStep(*static_cast<FileDumpState*>(module.CurrentState), ContextIo{module});
 }
 
+// Every level's sample as its two bytes in the file (low byte first), by the level's 16 bits:
+// a look-up is quicker than the division, and the table is made once, by FileDumpOpen.
+struct SampleBytes {
+    unsigned char low, high;
+};
+extern SampleBytes LevelSampleBytes[65536];
+
 // Records count levels at once; the file's buffer must have room for them all.
 inline void FileDumpRecordWithinRoom(FileDumpState& state, const SignalLevel* levels, int count) {
     unsigned char* out = state.file->Reserve(count);
-    for (int j = 0; j < count; ++j) {
-        const auto sample = static_cast<std::uint16_t>(LevelToSample(levels[j]));
-        out[2 * j] = static_cast<unsigned char>(sample & 0xFF);
-        out[2 * j + 1] = static_cast<unsigned char>(sample >> 8);
-    }
+    for (int j = 0; j < count; ++j)
+        std::memcpy(out + 2 * j, &LevelSampleBytes[static_cast<std::uint16_t>(levels[j])], 2);
 }
 void FileDumpTick(const CurrentModule& module);
 // Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.
