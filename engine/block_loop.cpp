@@ -139,11 +139,86 @@ void RunFilterGroup(SignalBus& bus, const int* members, int runtimeSize, int n) 
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
 }
 
+// One filter of a feedback pair, as the pair's loop sees it.
+struct PairMember {
+    const SignalLevel* audio;
+    const SignalLevel* cutoff[3];  // an input that reads either filter reads silence here …
+    std::int32_t fromFirst;        // … and comes in through these masks instead (−1 or 0)
+    std::int32_t fromSecond;
+    const SignalLevel* resonance;
+    SignalLevel* out;
+    const double* reciprocals;  // by cut-off level where the resonance is a set level, or null
+    FilterRegisters registers;
+};
+
+inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, SignalLevel second) {
+    const SignalLevel cutoff =
+        ClampControl(std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t] +
+                     (first & f.fromFirst) + (second & f.fromSecond));
+    const bool setResonance = f.reciprocals != nullptr;
+    const SignalLevel resonance = ClampControl(f.resonance[setResonance ? 0 : t]);
+    const double reciprocal =
+        setResonance ? f.reciprocals[cutoff] : FilterReciprocal(cutoff, resonance);
+    const SignalLevel out = FilterTickOn(f.registers, f.audio[t],
+                                         WeighFilter(cutoff, resonance, reciprocal), cutoff, resonance);
+    f.out[t] = out;
+    return out;
+}
+
+// Two filters feeding each other's cut-off. Each one's output reaches the other's cut-off
+// through a register instead of through memory, which takes a store and a load off the chain
+// that every sample of the pair waits for. Only for pairs whose audio and resonance inputs
+// come from outside and whose cut-off reads each filter at most once; false for any other.
+bool RunFilterPair(SignalBus& bus, const int* members, int n) {
+    static constexpr SignalLevel Silence[BlockLength + 1] = {};
+    BlockPlan& plan = bus.Blocks;
+    auto reads = [&](const SignalLevel* row, int member) {
+        const SignalLevel* own = plan.outputs[members[member]][0];
+        return row == own || row == own + 1;
+    };
+    PairMember pair[2];
+    for (int s = 0; s < 2; ++s) {
+        const BlockIo io = IoAtBlockStart(plan, members[s]);
+        if (reads(io.in[0], 0) || reads(io.in[0], 1) || reads(io.in[4], 0) || reads(io.in[4], 1))
+            return false;
+        PairMember& f = pair[s];
+        f.audio = io.in[0];
+        f.resonance = io.in[4];
+        f.out = io.main;
+        f.fromFirst = f.fromSecond = 0;
+        for (int k = 1; k <= 3; ++k) {
+            const SignalLevel* row = io.in[k];
+            for (int member = 0; member < 2; ++member) {
+                if (!reads(row, member)) continue;
+                std::int32_t& mask = member == 0 ? f.fromFirst : f.fromSecond;
+                if (mask != 0) return false;
+                mask = -1;
+                row = Silence;
+            }
+            f.cutoff[k - 1] = row;
+        }
+        const int first = plan.reciprocalTableOf[members[s]];
+        f.reciprocals = first >= 0 ? &plan.reciprocalTables[first] : nullptr;
+        f.registers = FilterRegisters(bus.States[members[s]].filter);
+    }
+    // Within a sample the first filter runs first: it reads the second's previous output and
+    // its own, the second reads the first's current one and its own previous one.
+    SignalLevel first = plan.outputs[members[0]][0][0];
+    SignalLevel second = plan.outputs[members[1]][0][0];
+    for (int t = 0; t < n; ++t) {
+        first = StepPairMember(pair[0], t, first, second);
+        second = StepPairMember(pair[1], t, first, second);
+    }
+    for (int s = 0; s < 2; ++s) bus.States[members[s]].filter = pair[s].registers.Stored();
+    return true;
+}
+
 // A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
 // say): their steps run sample by sample, inlined, without a call each.
 template <int Kind>
 void RunGroupOfKind(SignalBus& bus, const int* members, int size, int n) {
     if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
+        if (size == 2 && RunFilterPair(bus, members, n)) return;
         if (size == 2) return RunFilterGroup<2>(bus, members, size, n);
         if (size == 3) return RunFilterGroup<3>(bus, members, size, n);
         return RunFilterGroup<0>(bus, members, size, n);
