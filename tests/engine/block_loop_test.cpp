@@ -51,6 +51,52 @@ std::string RandomPatch(std::mt19937& random, const std::string& prefix, int sam
     return text;
 }
 
+// Runs both loops over the same stretches, of uneven length as the progress display makes
+// them, and compares every output after each stretch.
+void ExpectOutputsAgree(PatchRunner& blockwise, PatchRunner& oneByOne, std::int32_t samples,
+                        std::mt19937& random, const std::string& text) {
+    std::int32_t done = 0;
+    while (done < samples) {
+        const std::int32_t stop =
+            std::min<std::int32_t>(samples, done + std::uniform_int_distribution<int>(1, 3000)(random));
+        blockwise.Run(done, stop, SampleOrder::Blockwise);
+        oneByOne.Run(done, stop, SampleOrder::OneByOne);
+        done = stop;
+        for (int m = 0; m < MaxModules; ++m)
+            for (int o = 0; o < 2; ++o)
+                ASSERT_EQ(blockwise.bus().OutputTable[m][o], oneByOne.bus().OutputTable[m][o])
+                    << "module " << m << " output " << o << " after sample " << done << "\n" << text;
+    }
+}
+
+// Filters feeding each other's cut-off, wired the ways the pair's own loop takes (set and
+// moving resonance, a cut-off reading its own filter too) and a way it leaves to the general
+// one (audio from the other filter). Saw and pulse sources, an envelope sweeping a cut-off.
+TEST(BlockLoop, FilterPairsRenderExactlyAsSampleBySample) {
+    const char* const pairs[] = {
+        // 3 reads 4's previous output, 4 reads 3's current one; set resonances.
+        "1 0 1\n1 3 1\n7 2 4000 11000 300 3000 300 0 0 0 0 0 0 0 0 0 0 0 0\n5\n5\n"
+        "1 4500 1 0 1 0 1 6000 1 0\n1 4512 1 0 1 0 1 3000 0 0 1\n1 0 1 0 1 0 1 0 1 0\n"
+        "0 0 0 1 4000 0 4 0 1 0 1 9000\n0 1 0 0 2 0 0 3 0 1 0 1 11000\n",
+        // 3 reads itself and 4; 4 reads 3; 4's resonance follows the envelope.
+        "1 0 1\n1 3 1\n7 2 0 12000 100 2000 400 0 0 0 0 0 0 0 0 0 0 0 0\n5\n5\n"
+        "1 4500 1 0 1 0 1 6000 1 0\n1 4512 1 0 1 0 1 3000 1 0\n1 0 1 0 1 0 1 0 1 0\n"
+        "0 0 0 0 3 0 0 4 0 1 2000 1 12000\n0 1 0 0 3 0 1 5000 1 0 0 2 0\n",
+        // 4's audio is 3's output: the general loop.
+        "1 0 1\n1 3 1\n7 1 3000 9000 500 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n5\n5\n"
+        "1 4500 1 0 1 0 1 6000 1 0\n1 4512 1 0 1 0 1 3000 1 0\n1 0 1 0 1 0 1 0 1 0\n"
+        "0 0 0 1 6000 0 4 0 1 0 1 7000\n0 3 0 0 2 0 0 3 0 1 0 1 10000\n",
+    };
+    std::mt19937 random(1222);
+    for (const char* pair : pairs) {
+        const std::string text = "100000 5\n" + std::string(pair);
+        PatchRunner blockwise, oneByOne;
+        ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
+        ASSERT_TRUE(oneByOne.Load(text)) << oneByOne.error();
+        ExpectOutputsAgree(blockwise, oneByOne, 100000, random, text);
+    }
+}
+
 TEST(BlockLoop, RendersExactlyAsSampleBySample) {
     std::mt19937 random(20261222);
     constexpr int Samples = 40000;  // past the first write-out of every File dump's buffer
@@ -64,19 +110,8 @@ TEST(BlockLoop, RendersExactlyAsSampleBySample) {
         PatchRunner blockwise, oneByOne;
         ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
         ASSERT_TRUE(oneByOne.Load(oneByOneText)) << oneByOne.error();
-        // Stretches of uneven length, as the progress display makes them, and single samples.
-        std::int32_t done = 0;
-        while (done < Samples) {
-            const std::int32_t stop = std::min<std::int32_t>(Samples, done + std::uniform_int_distribution<int>(1, 3000)(random));
-            blockwise.Run(done, stop, SampleOrder::Blockwise);
-            oneByOne.Run(done, stop, SampleOrder::OneByOne);
-            done = stop;
-            for (int m = 0; m < MaxModules; ++m)
-                for (int o = 0; o < 2; ++o)
-                    ASSERT_EQ(blockwise.bus().OutputTable[m][o], oneByOne.bus().OutputTable[m][o])
-                        << "patch " << patch << " module " << m << " output " << o << " after sample "
-                        << done << "\n" << text;
-        }
+        ExpectOutputsAgree(blockwise, oneByOne, Samples, random, text);
+        ASSERT_FALSE(HasFatalFailure()) << "patch " << patch;
         blockwise.CloseFiles();
         oneByOne.CloseFiles();
         for (int m = 0; m < MaxModules; ++m) {
