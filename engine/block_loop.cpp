@@ -116,12 +116,12 @@ void RunFilterGroup(SignalBus& bus, const int* members, int runtimeSize, int n) 
     BlockPlan& plan = bus.Blocks;
     BlockIo io[Room];
     FilterRegisters registers[Room];
-    const double* reciprocals[Room];
+    const FilterWeights* weights[Room];
     for (int s = 0; s < size; ++s) {
         io[s] = IoAtBlockStart(plan, members[s]);
         registers[s] = FilterRegisters(bus.States[members[s]].filter);
-        const int first = plan.reciprocalTableOf[members[s]];
-        reciprocals[s] = first >= 0 ? &plan.reciprocalTables[first] : nullptr;
+        const int first = plan.weightTableOf[members[s]];
+        weights[s] = first >= 0 ? &plan.weightTables[first] : nullptr;
     }
     for (int t = 0; t < n; ++t) {
 #pragma GCC unroll 4
@@ -129,11 +129,9 @@ void RunFilterGroup(SignalBus& bus, const int* members, int runtimeSize, int n) 
             const BlockIo& o = io[s];
             const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
             const SignalLevel resonance = ClampControl(o.in[4][t]);
-            const double reciprocal = reciprocals[s] != nullptr
-                                          ? reciprocals[s][cutoff]
-                                          : FilterReciprocal(cutoff, resonance);
-            o.main[t] = FilterTickOn(registers[s], o.in[0][t],
-                                     WeighFilter(cutoff, resonance, reciprocal), cutoff, resonance);
+            const FilterWeights w =
+                weights[s] != nullptr ? weights[s][cutoff] : WeighFilter(cutoff, resonance);
+            o.main[t] = FilterTickOn(registers[s], o.in[0][t], w, cutoff, resonance);
         }
     }
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
@@ -147,7 +145,7 @@ struct PairMember {
     std::int32_t fromSecond;
     const SignalLevel* resonance;
     SignalLevel* out;
-    const double* reciprocals;  // by cut-off level where the resonance is a set level, or null
+    const FilterWeights* weights;  // by cut-off level where the resonance is a set level, or null
     FilterRegisters registers;
 };
 
@@ -155,12 +153,10 @@ inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, Signa
     const SignalLevel cutoff =
         ClampControl(std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t] +
                      (first & f.fromFirst) + (second & f.fromSecond));
-    const bool setResonance = f.reciprocals != nullptr;
+    const bool setResonance = f.weights != nullptr;
     const SignalLevel resonance = ClampControl(f.resonance[setResonance ? 0 : t]);
-    const double reciprocal =
-        setResonance ? f.reciprocals[cutoff] : FilterReciprocal(cutoff, resonance);
-    const SignalLevel out = FilterTickOn(f.registers, f.audio[t],
-                                         WeighFilter(cutoff, resonance, reciprocal), cutoff, resonance);
+    const FilterWeights weights = setResonance ? f.weights[cutoff] : WeighFilter(cutoff, resonance);
+    const SignalLevel out = FilterTickOn(f.registers, f.audio[t], weights, cutoff, resonance);
     f.out[t] = out;
     return out;
 }
@@ -197,8 +193,8 @@ bool RunFilterPair(SignalBus& bus, const int* members, int n) {
             }
             f.cutoff[k - 1] = row;
         }
-        const int first = plan.reciprocalTableOf[members[s]];
-        f.reciprocals = first >= 0 ? &plan.reciprocalTables[first] : nullptr;
+        const int first = plan.weightTableOf[members[s]];
+        f.weights = first >= 0 ? &plan.weightTables[first] : nullptr;
         f.registers = FilterRegisters(bus.States[members[s]].filter);
     }
     // Within a sample the first filter runs first: it reads the second's previous output and
@@ -261,13 +257,13 @@ constexpr auto GroupSteppers = MakeGroupSteppers(std::make_index_sequence<TickKi
 
 }  // namespace
 
-// A reciprocal table for every filter of a feedback group with a set resonance level.
-void PlanFilterReciprocalTables(SignalBus& bus, const ConnectionSpecs& connections) {
+// A weight table for every filter of a feedback group with a set resonance level.
+void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
     constexpr int Levels = FilterCoefficientTables::Levels;
     SignalLevel tableResonance[MaxModules];
     int tables = 0;
-    for (int i = 0; i < MaxModules; ++i) plan.reciprocalTableOf[i] = -1;
+    for (int i = 0; i < MaxModules; ++i) plan.weightTableOf[i] = -1;
     for (int g = 0; g < plan.groupCount; ++g) {
         if (plan.groupStart[g + 1] - plan.groupStart[g] < 2) continue;
         for (int p = plan.groupStart[g]; p < plan.groupStart[g + 1]; ++p) {
@@ -280,10 +276,9 @@ void PlanFilterReciprocalTables(SignalBus& bus, const ConnectionSpecs& connectio
             if (table == tables) {
                 tableResonance[tables++] = resonance;
                 for (int level = 0; level < Levels; ++level)
-                    plan.reciprocalTables.push_back(
-                        FilterReciprocal(static_cast<SignalLevel>(level), resonance));
+                    plan.weightTables.push_back(WeighFilter(static_cast<SignalLevel>(level), resonance));
             }
-            plan.reciprocalTableOf[m] = table * Levels;
+            plan.weightTableOf[m] = table * Levels;
         }
     }
 }
@@ -350,7 +345,7 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
             plan.inputBase[i][k] = plan.steady[row];
         }
     }
-    PlanFilterReciprocalTables(bus, connections);
+    PlanFilterWeightTables(bus, connections);
     plan.ready = true;
 }
 

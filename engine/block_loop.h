@@ -38,13 +38,12 @@ struct BlockPlan {
     // Where each input's value for sample 0 of a block is; sample j is j entries on.
     const SignalLevel* inputBase[MaxModules][InputsPerModule] = {};
 
-    // The denominator's reciprocal by cut-off level for the filters of feedback groups whose
-    // resonance is a set level: their cut-off moves every sample, on the path from one filter's
-    // output to the next one's, and a look-up is quicker there than the division. Filters of
-    // equal resonance share a table of FilterCoefficientTables::Levels entries, small enough for
-    // a few of them to stay in cache.
-    std::vector<double> reciprocalTables;
-    int reciprocalTableOf[MaxModules] = {};  // where a filter's table starts, or −1 for none
+    // The weights by cut-off level for the filters of feedback groups whose resonance is a set
+    // level: their cut-off moves every sample, on the path from one filter's output to the
+    // next one's, and a look-up is the shortest way there to the weights. Filters of equal
+    // resonance share a table of FilterCoefficientTables::Levels entries.
+    std::vector<FilterWeights> weightTables;
+    int weightTableOf[MaxModules] = {};  // where a filter's table starts, or −1 for none
 };
 
 // Groups the modules and lays out where each input reads from.

@@ -39,7 +39,6 @@ struct FilterWeights {
     double input;    // multiplies x0 + 2·x1 + x2
     double y1;       // multiplies y1
     double y2;       // multiplies y2
-    double inputBound;  // the input term's largest size: x0, x1, x2 are 16-bit levels
 };
 
 // 1 / b, the formula's denominator, in double precision.
@@ -61,7 +60,6 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance, doub
     w.input = t2 * reciprocal;
     w.y1 = (2.0 * t2 - 2.0) * reciprocal;
     w.y2 = ((1.0 - k) + t2) * reciprocal;
-    w.inputBound = w.input * (4 * 32768.0);
     return w;
 }
 
@@ -91,7 +89,8 @@ inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
     // The terms' sizes bound the result's too, hence 2^-45 where the terms alone need 2^-46.
     // The y2 weight is at most 1 (its numerator never exceeds the denominator), and 5 more
     // leave room for the rounding of that numerator, whose 1 − k can lose digits.
-    const double magnitude = (w.inputBound + std::fabs(y1Term)) + 6.0 * std::fabs(y2);
+    // The input term is at most 4 × 32768 times its weight, x0, x1 and x2 being 16-bit levels.
+    const double magnitude = (w.input * (4 * 32768.0) + std::fabs(y1Term)) + 6.0 * std::fabs(y2);
     const double delta = magnitude * 0x1p-45;
     const float low = static_cast<float>(z - delta);
     const float high = static_cast<float>(z + delta);
