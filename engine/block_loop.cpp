@@ -61,20 +61,49 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
     stored = state;
 }
 
-// An envelope that has finished holds its last level until a trigger restarts it, so over a
-// block whose sync input holds still below the trigger level its output is that level.
+// Samples from `from` on, before n, until the first trigger level.
+int UntilTrigger(const BlockPlan& plan, int module, const BlockIo& io, int from, int n) {
+    const SignalLevel* sync = io.in[0];
+    if (sync[from] != FullScale && SteadyOverBlock(plan, module, io, 0, n)) return n - from;
+    int j = from;
+    while (j < n && sync[j] != FullScale) ++j;
+    return j - from;
+}
+
+// An envelope alone, a stretch at a time: one sample the general way (which may restart it or
+// move it on to its next step), then every sample up to the next trigger or the end of the
+// step, which does nothing but follow the ramp or hold the last level.
 void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
     EnvelopeState& stored = bus.States[module].envelope;
+    EnvelopeState s = stored;
     BlockIo io = IoAtBlockStart(bus.Blocks, module);
-    if (stored.step > stored.count && io.In(0) != FullScale &&
-        SteadyOverBlock(bus.Blocks, module, io, 0, n)) {
-        std::fill_n(io.main, n, stored.level[stored.count]);
-        stored.counter += n;
-        return;
+    SignalLevel* out = io.main;
+    int j = 0;
+    while (j < n) {
+        io.j = j++;
+        EnvelopeStep(s, io);
+        if (j == n) break;
+        int run = UntilTrigger(bus.Blocks, module, io, j, n);
+        if (s.step <= s.count) {
+            // Samples whose counter still passes the step's end check.
+            const std::int32_t room = s.duration[s.step] - s.counter + 1;
+            if (room < run) run = room < 0 ? 0 : room;
+            const std::int32_t previous = s.level[s.step - 1];
+            const std::int32_t difference = s.level[s.step] - previous;
+            const std::int32_t rate = s.rate[s.step];
+            std::int32_t progress = s.progress;
+            for (int k = j; k < j + run; ++k) {
+                out[k] = static_cast<SignalLevel>(previous + (difference * (progress / 10000)) / 24000);
+                progress += rate;
+            }
+            s.progress = progress;
+        } else {
+            std::fill_n(out + j, run, s.level[s.count]);
+        }
+        s.counter += run;
+        j += run;
     }
-    EnvelopeState state = stored;
-    for (io.j = 0; io.j < n; ++io.j) EnvelopeStep(state, io);
-    stored = state;
+    stored = s;
 }
 
 // One module alone for n samples. Its state is a local copy meanwhile, so that it stays in
