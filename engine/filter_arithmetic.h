@@ -80,17 +80,20 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
 // result among them. Only when a float's rounding boundary lies within delta, a few times in a
 // million samples, is y0 worked out the extended way. The arguments are floats' values, the
 // x their 16-bit input levels.
-inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
-                          const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
+inline double FilterEstimate(double x0, double x1, double x2, double y1, double y2,
+                             const FilterWeights& w) {
     const double inputs = (2.0 * x1 + x0) + x2;
-    const double y1Term = w.y1 * y1;
-    const double z = (w.input * inputs - w.y2 * y2) - y1Term;
+    return (w.input * inputs - w.y2 * y2) - w.y1 * y1;
+}
 
+inline float FilterOutputFrom(double z, double x0, double x1, double x2, double y1, double y2,
+                              const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
     // The terms' sizes bound the result's too, hence 2^-45 where the terms alone need 2^-46.
     // The y2 weight is at most 1 (its numerator never exceeds the denominator), and 5 more
     // leave room for the rounding of that numerator, whose 1 − k can lose digits.
     // The input term is at most 4 × 32768 times its weight, x0, x1 and x2 being 16-bit levels.
-    const double magnitude = (w.input * (4 * 32768.0) + std::fabs(y1Term)) + 6.0 * std::fabs(y2);
+    const double magnitude =
+        (w.input * (4 * 32768.0) + std::fabs(w.y1 * y1)) + 6.0 * std::fabs(y2);
     const double delta = magnitude * 0x1p-45;
     const float low = static_cast<float>(z - delta);
     const float high = static_cast<float>(z + delta);
@@ -101,6 +104,12 @@ inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
                                              static_cast<float>(x2), 0.0f, static_cast<float>(y1),
                                              static_cast<float>(y2)},
                                  cutoff, resonance);
+}
+
+inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
+                          const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
+    return FilterOutputFrom(FilterEstimate(x0, x1, x2, y1, y2, w), x0, x1, x2, y1, y2, w, cutoff,
+                            resonance);
 }
 
 // A filter's state while a loop runs it: the floats' values, held as doubles.
@@ -124,17 +133,28 @@ inline float LimitFilterValueBranchless(float value) {
 
 // One tick on the registers; returns the main output. The input is a 16-bit level, which a
 // float holds exactly and which the limit on the stored inputs never changes.
+// A call that keeps the correction below a branch of its own, off the path of the quick level.
+[[gnu::cold, gnu::noinline]] SignalLevel KeepLevel(SignalLevel level);
+
 inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const FilterWeights& w,
                                 SignalLevel cutoff, SignalLevel resonance) {
     const double x0 = audio;
+    const double z = FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
     r.x0 = static_cast<float>(audio);
-    r.y0 = FilterOutput(x0, r.x1, r.x2, r.y1, r.y2, w, cutoff, resonance);
+    r.y0 = FilterOutputFrom(z, x0, r.x1, r.x2, r.y1, r.y2, w, cutoff, resonance);
     const float limited = LimitFilterValueBranchless(r.y0);
+    const SignalLevel level = ClampSignal(static_cast<std::int32_t>(limited));
+    // The level straight from the estimate skips two conversions, which counts where it is the
+    // next filter's cut-off. It differs only where the estimate lies within a float's rounding of
+    // an integer or y0 had to be worked out the extended way. (|z| stays below 2^19: the state
+    // is limited and no weight exceeds 2.)
+    const SignalLevel quick = ClampSignal(static_cast<std::int32_t>(z));
     r.y2 = r.y1;
     r.y1 = limited;
     r.x2 = r.x1;
     r.x1 = x0;
-    return ClampSignal(static_cast<std::int32_t>(limited));
+    if (quick != level) [[unlikely]] return KeepLevel(level);
+    return quick;
 }
 
 }  // namespace corvane
