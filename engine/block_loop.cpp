@@ -24,6 +24,13 @@ struct BlockIo {
     void SetSync(SignalLevel v) const { sync[j] = v; }
 };
 
+// The same, for a module whose sync output no input reads: only its last value is kept, for
+// the output table, which saves a store a sample.
+struct BlockIoUnreadSync : BlockIo {
+    mutable SignalLevel lastSync = 0;
+    void SetSync(SignalLevel v) const { lastSync = v; }
+};
+
 BlockIo IoAtBlockStart(BlockPlan& plan, int module) {
     BlockIo io{{}, &plan.outputs[module][0][1], &plan.outputs[module][1][1], 0};
     for (int k = 0; k < InputsPerModule; ++k) io.in[k] = plan.inputBase[module][k];
@@ -120,8 +127,14 @@ void RunAlone(SignalBus& bus, int module, int n) {
         RunEnvelopeAlone(bus, module, n);
     } else {
         typename K::State state = stored;
-        BlockIo io = IoAtBlockStart(bus.Blocks, module);
-        for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+        if (bus.Blocks.syncRead[module]) {
+            BlockIo io = IoAtBlockStart(bus.Blocks, module);
+            for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+        } else {
+            BlockIoUnreadSync io{IoAtBlockStart(bus.Blocks, module)};
+            for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+            if (n > 0) io.sync[n - 1] = io.lastSync;
+        }
         stored = state;
     }
 }
@@ -351,6 +364,11 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
         }
     }
     plan.groupStart[plan.groupCount] = placed;
+
+    for (int i = 0; i < count; ++i)
+        for (const InputSpec& in : connections.input[i])
+            if (!in.isConstant && in.sourceModule < count && in.sourceOutput == 1)
+                plan.syncRead[in.sourceModule] = true;
 
     int steadyUsed = 0;
     for (int i = 0; i < count; ++i) {

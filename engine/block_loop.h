@@ -29,6 +29,7 @@ struct BlockPlan {
     int groupStart[MaxModules + 1] = {};  // members of group g: members[groupStart[g] …]
     int members[MaxModules] = {};
     int fileDumps[MaxModules] = {};
+    bool syncRead[MaxModules] = {};  // whether any input reads the module's sync output
     int fileDumpCount = 0;
 
     // Every output over one block; entry 0 holds the last value of the block before.
