@@ -41,30 +41,18 @@ struct FilterWeights {
     double y2;       // multiplies y2
 };
 
-// 1 / b, the formula's denominator, in double precision.
-inline double FilterReciprocal(SignalLevel cutoff, SignalLevel resonance) {
-    const double k = 2.0 * FilterCoefficients.damping[resonance] *
-                     FilterCoefficients.cutoff[cutoff].tangent;  // exact: a product of floats
-    const double b = (static_cast<double>(static_cast<float>(k)) + 1.0) +
-                     FilterCoefficients.cutoff[cutoff].tangentSquared;
-    return 1.0 / b;
-}
-
-// The weights from the denominator's reciprocal, which is the only division among them.
-inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance, double reciprocal) {
+// The weights for one cut-off and resonance level: one division, by the denominator b.
+inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
     const float q = FilterCoefficients.damping[resonance];
     const float t = FilterCoefficients.cutoff[cutoff].tangent;
     const float t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
-    const double k = 2.0 * q * t;
+    const double k = 2.0 * q * t;  // exact: a product of floats
+    const double reciprocal = 1.0 / ((static_cast<double>(static_cast<float>(k)) + 1.0) + t2);
     FilterWeights w;
     w.input = t2 * reciprocal;
     w.y1 = (2.0 * t2 - 2.0) * reciprocal;
     w.y2 = ((1.0 - k) + t2) * reciprocal;
     return w;
-}
-
-inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
-    return WeighFilter(cutoff, resonance, FilterReciprocal(cutoff, resonance));
 }
 
 // The same y0 as the extended computation, bit for bit, mostly computed in double precision.
@@ -80,6 +68,8 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
 // result among them. Only when a float's rounding boundary lies within delta, a few times in a
 // million samples, is y0 worked out the extended way. The arguments are floats' values, the
 // x their 16-bit input levels.
+//
+// FilterEstimate is z, the formula's value in double precision; FilterOutputFrom makes y0 of it.
 inline double FilterEstimate(double x0, double x1, double x2, double y1, double y2,
                              const FilterWeights& w) {
     const double inputs = (2.0 * x1 + x0) + x2;
@@ -131,11 +121,11 @@ inline float LimitFilterValueBranchless(float value) {
     return std::min(std::max(value, -120000.0f), 120000.0f);
 }
 
-// One tick on the registers; returns the main output. The input is a 16-bit level, which a
-// float holds exactly and which the limit on the stored inputs never changes.
 // A call that keeps the correction below a branch of its own, off the path of the quick level.
 [[gnu::cold, gnu::noinline]] SignalLevel KeepLevel(SignalLevel level);
 
+// One tick on the registers; returns the main output. The input is a 16-bit level, which a
+// float holds exactly and which the limit on the stored inputs never changes.
 inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const FilterWeights& w,
                                 SignalLevel cutoff, SignalLevel resonance) {
     const double x0 = audio;

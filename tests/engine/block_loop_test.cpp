@@ -97,6 +97,25 @@ TEST(BlockLoop, FilterPairsRenderExactlyAsSampleBySample) {
     }
 }
 
+// Envelopes restarted by their own output reaching the trigger level, or by an oscillator's
+// sync, or never: the stretches an envelope runs as plain ramps must end at every trigger.
+TEST(BlockLoop, EnvelopeTriggersRenderExactlyAsSampleBySample) {
+    const char* const patches[] = {
+        "1\n7 2 0 12000 3 11000 2 0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0 1 0 1 0 1 0 1 0\n",
+        "2\n1 0 1\n7 3 -5000 12000 7 0 30 9000 5 0 0 0 0 0 0 0 0 0 0\n"
+        "1 6900 1 0 1 0 1 6000 1 0\n0 0 1 1 0 1 0 1 0 1 0\n",
+        "1\n7 1 12000 0 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0 1 0 1 0 1 0 1 0\n",
+    };
+    std::mt19937 random(2212);
+    for (const char* patch : patches) {
+        const std::string text = "30000 " + std::string(patch);
+        PatchRunner blockwise, oneByOne;
+        ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
+        ASSERT_TRUE(oneByOne.Load(text)) << oneByOne.error();
+        ExpectOutputsAgree(blockwise, oneByOne, 30000, random, text);
+    }
+}
+
 TEST(BlockLoop, RendersExactlyAsSampleBySample) {
     std::mt19937 random(20261222);
     constexpr int Samples = 40000;  // past the first write-out of every File dump's buffer
