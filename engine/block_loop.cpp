@@ -302,7 +302,8 @@ constexpr auto GroupSteppers = MakeGroupSteppers(std::make_index_sequence<TickKi
 
 }  // namespace
 
-// A weight table for every filter of a feedback group with a set resonance level.
+// A weight table for every filter with a set resonance level in a feedback group of filters
+// alone (the groups that the filter loops run).
 void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
     constexpr int Levels = FilterCoefficientTables::Levels;
@@ -310,11 +311,15 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
     int tables = 0;
     for (int i = 0; i < MaxModules; ++i) plan.weightTableOf[i] = -1;
     for (int g = 0; g < plan.groupCount; ++g) {
-        if (plan.groupStart[g + 1] - plan.groupStart[g] < 2) continue;
-        for (int p = plan.groupStart[g]; p < plan.groupStart[g + 1]; ++p) {
+        const int first = plan.groupStart[g], end = plan.groupStart[g + 1];
+        bool filtersAlone = end - first >= 2;
+        for (int p = first; p < end && filtersAlone; ++p)
+            filtersAlone = bus.ModuleTable[plan.members[p]].kind == TickKind::Filter;
+        if (!filtersAlone) continue;
+        for (int p = first; p < end; ++p) {
             const int m = plan.members[p];
             const InputSpec& resonanceInput = connections.input[m][4];
-            if (bus.ModuleTable[m].kind != TickKind::Filter || !resonanceInput.isConstant) continue;
+            if (!resonanceInput.isConstant) continue;
             const SignalLevel resonance = ClampControl(resonanceInput.value);
             int table = 0;
             while (table < tables && tableResonance[table] != resonance) ++table;
