@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the same three patches, ten minutes of 44100 Hz 16-bit mono WAV each, with the engine
-# and with the tools a user would pick instead (sox, csound at ksmps 1 and 32), alternating
-# between them, and prints each one's median time and the ratio engine / peer:
+# and with the tools a user would pick instead (sox, csound at ksmps 1 and 32), each peer's render
+# right after one of the engine's, and prints each one's median time and the median over those
+# pairs of the ratio peer / engine:
 #   bench/compare.sh [repetitions]          (default 5)
 # (a) a 440 Hz sine, (b) a 110 Hz sawtooth through a resonant low-pass swept by an envelope,
 # (c) the dense ten-module patch of bench/patches/dense.txt with both File dumps as WAV files.
@@ -73,31 +74,43 @@ render() {  # render PATCH TOOL
   cd "$root"
 }
 
-tools_for() { [ "$1" = a ] && echo "engine floor sox csound1 csound32" || echo "engine sox csound1 csound32"; }
+peers_for() { [ "$1" = a ] && echo "floor sox csound1 csound32" || echo "sox csound1 csound32"; }
 
-results=$root/$build/times.txt  # kept, so the table can be looked at again
+# Each peer's render runs right after one of the engine's, and the ratio is taken within that
+# pair: on a shared machine the speed drifts from one minute to the next, and a pair sees the
+# same machine where two separate medians may not.
+results=$root/$build/times.txt  # kept, so the table can be looked at again: patch tool seconds round
 : >"$results"
 for ((r = 1; r <= reps; r++)); do
   for patch in a b c; do
-    for tool in $(tools_for "$patch"); do
-      seconds=$(render "$patch" "$tool")
-      [ -n "$seconds" ] || exit 1
-      echo "$patch $tool $seconds" >>"$results"
+    for peer in $(peers_for "$patch"); do
+      for tool in engine "$peer"; do
+        seconds=$(render "$patch" "$tool")
+        [ -n "$seconds" ] || exit 1
+        echo "$patch $tool $seconds $r-$peer" >>"$results"
+      done
     done
   done
 done
 
-echo "Ten minutes of audio (26460000 samples, 44100 Hz, 16-bit mono WAV); median of $reps runs"
+echo "Ten minutes of audio (26460000 samples, 44100 Hz, 16-bit mono WAV); medians of $reps runs,"
+echo "each peer's run paired with one of the engine's"
 echo "$(date -u +%Y-%m-%d), $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) CPUs"
 echo
 awk -v n="$samples" '
-  { t[$1, $2, ++c[$1, $2]] = $3; if (!(($1, $2) in seen)) { seen[$1, $2]; order[++k] = $1 " " $2 } }
-  function median(p, tool,   m, i, j, v, tmp) {
-    m = c[p, tool]
-    for (i = 1; i <= m; i++) v[i] = t[p, tool, i]
-    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (v[j] < v[i]) { tmp = v[i]; v[i] = v[j]; v[j] = tmp }
-    return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+  function median(values, m,   i, j, tmp) {
+    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (values[j] < values[i]) { tmp = values[i]; values[i] = values[j]; values[j] = tmp }
+    return m % 2 ? values[(m + 1) / 2] : (values[m / 2] + values[m / 2 + 1]) / 2
   }
+  {
+    p = $1; tool = $2
+    t[p, tool, ++c[p, tool]] = $3
+    if (!((p, tool) in seen)) { seen[p, tool]; order[++k] = p " " tool }
+    if (tool == "engine") engineOf[$4] = $3
+    else { ratio[p, tool, ++rc[p, tool]] = $3 / engineOf[$4] }
+  }
+  function timeMedian(p, tool,   v, i) { for (i = 1; i <= c[p, tool]; i++) v[i] = t[p, tool, i]; return median(v, c[p, tool]) }
+  function ratioMedian(p, tool,   v, i) { for (i = 1; i <= rc[p, tool]; i++) v[i] = ratio[p, tool, i]; return median(v, rc[p, tool]) }
   END {
     name["a"] = "(a) sine 440 Hz"; name["b"] = "(b) saw through swept low-pass"; name["c"] = "(c) dense ten modules"
     label["engine"] = "cvnvse"; label["floor"] = "sine_floor"; label["sox"] = "sox"
@@ -106,21 +119,21 @@ awk -v n="$samples" '
     printf "|%s|%s|%s|%s|%s|\n", "--------------------------------", "-----------------", "----------:", "-------------:", "------------------:"
     for (i = 1; i <= k; i++) {
       split(order[i], pt, " "); p = pt[1]; tool = pt[2]
-      e = median(p, "engine"); m = median(p, tool)
-      ratio = tool == "engine" ? "" : sprintf("%.2f", m / e)
-      printf "| %-30s | %-15s | %9.3f | %12.1f | %17s |\n", name[p], label[tool], m, n / m / 1e6, ratio
+      m = timeMedian(p, tool)
+      shown = tool == "engine" ? "" : sprintf("%.2f", ratioMedian(p, tool))
+      printf "| %-30s | %-15s | %9.3f | %12.1f | %17s |\n", name[p], label[tool], m, n / m / 1e6, shown
     }
     print ""
     split("a b c", patches, " ")
     for (i = 1; i <= 3; i++) {
-      p = patches[i]; e = median(p, "engine"); best = ""
+      p = patches[i]; best = ""
       split("sox csound1 csound32", peers, " ")
-      for (j = 1; j <= 3; j++) if (best == "" || median(p, peers[j]) < median(p, best)) best = peers[j]
-      r = median(p, best) / e
+      for (j = 1; j <= 3; j++) if (best == "" || ratioMedian(p, peers[j]) < ratioMedian(p, best)) best = peers[j]
+      r = ratioMedian(p, best)
       printf "%s: the fastest peer, %s, takes %.2f times the engine'"'"'s time (target 1.5): %s\n", \
         name[p], label[best], r, (r >= 1.5 ? "met" : "NOT met")
     }
-    r = median("a", "engine") / median("a", "floor")
+    r = 1 / ratioMedian("a", "floor")
     printf "(a) sine 440 Hz: the engine takes %.2f times the floor'"'"'s time (target at most 2): %s\n", \
       r, (r <= 2 ? "met" : "NOT met")
   }' "$results"
