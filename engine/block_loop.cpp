@@ -103,7 +103,9 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
             const std::int32_t rate = s.rate[s.step];
             std::int32_t progress = s.progress;
             for (int k = j; k < j + run; ++k) {
-                out[k] = static_cast<SignalLevel>(previous + (difference * (progress / 10000)) / 24000);
+                // progress is never negative, and the unsigned division is the shorter one
+                const auto steps = static_cast<std::int32_t>(static_cast<std::uint32_t>(progress) / 10000u);
+                out[k] = static_cast<SignalLevel>(previous + (difference * steps) / 24000);
                 progress += rate;
             }
             s.progress = progress;

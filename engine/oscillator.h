@@ -50,12 +50,15 @@ inline void OscillatorStep(OscillatorState& state, const Io& io) {
     if (syncHigh) state.phase = 0;
 
     // The sample is taken before this tick's advance.
-    const std::int32_t position = state.phase / 1000;
+    // The phase is never negative, and an unsigned division by a constant is the shorter one.
+    const auto position =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(state.phase) / 1000u);
     std::int32_t sample;
     if constexpr (Waveform == 3) {
-        const std::int32_t threshold =
-            (std::int32_t{ClampControl(pulseWidth)} * WaveTableLength) / 12000;
-        sample = position <= threshold ? FullScale : -FullScale;
+        // position ≤ (width × length) / 12000 (truncated), compared without the division.
+        sample = position * 12000 <= std::int32_t{ClampControl(pulseWidth)} * WaveTableLength
+                     ? FullScale
+                     : -FullScale;
     } else {
         sample = WaveTable[Waveform * WaveTableLength + position];
     }
