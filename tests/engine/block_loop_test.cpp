@@ -69,6 +69,15 @@ void ExpectOutputsAgree(PatchRunner& blockwise, PatchRunner& oneByOne, std::int3
     }
 }
 
+// A description of samples in length (its first line) rendered both ways.
+void ExpectBothWaysAgree(std::int32_t samples, const std::string& rest, std::mt19937& random) {
+    const std::string text = std::to_string(samples) + " " + rest;
+    PatchRunner blockwise, oneByOne;
+    ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
+    ASSERT_TRUE(oneByOne.Load(text)) << oneByOne.error();
+    ExpectOutputsAgree(blockwise, oneByOne, samples, random, text);
+}
+
 // Filters feeding each other's cut-off, wired the ways the pair's own loop takes (set and
 // moving resonance, a cut-off reading its own filter too) and a way it leaves to the general
 // one (audio from the other filter). Saw and pulse sources, an envelope sweeping a cut-off.
@@ -88,13 +97,7 @@ TEST(BlockLoop, FilterPairsRenderExactlyAsSampleBySample) {
         "0 0 0 1 6000 0 4 0 1 0 1 7000\n0 3 0 0 2 0 0 3 0 1 0 1 10000\n",
     };
     std::mt19937 random(1222);
-    for (const char* pair : pairs) {
-        const std::string text = "100000 5\n" + std::string(pair);
-        PatchRunner blockwise, oneByOne;
-        ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
-        ASSERT_TRUE(oneByOne.Load(text)) << oneByOne.error();
-        ExpectOutputsAgree(blockwise, oneByOne, 100000, random, text);
-    }
+    for (const char* pair : pairs) ExpectBothWaysAgree(100000, "5\n" + std::string(pair), random);
 }
 
 // Envelopes restarted by their own output reaching the trigger level, or by an oscillator's
@@ -107,13 +110,7 @@ TEST(BlockLoop, EnvelopeTriggersRenderExactlyAsSampleBySample) {
         "1\n7 1 12000 0 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 0 1 0 1 0 1 0 1 0\n",
     };
     std::mt19937 random(2212);
-    for (const char* patch : patches) {
-        const std::string text = "30000 " + std::string(patch);
-        PatchRunner blockwise, oneByOne;
-        ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
-        ASSERT_TRUE(oneByOne.Load(text)) << oneByOne.error();
-        ExpectOutputsAgree(blockwise, oneByOne, 30000, random, text);
-    }
+    for (const char* patch : patches) ExpectBothWaysAgree(30000, patch, random);
 }
 
 TEST(BlockLoop, RendersExactlyAsSampleBySample) {
