@@ -12,8 +12,12 @@ namespace corvane {
 
 namespace {
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
+}
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 constexpr char EndOfFileMark = 0x1A;
 
@@ -81,8 +85,7 @@ bool DescriptionReader::ReadNumber(std::int64_t min, std::int64_t max, std::int6
     }
     value = negative ? -magnitude : magnitude;
     if (value < min || value > max) {
-        if (tooLong)
-            return Fail("%s: the number has too many digits", subject);
+        if (tooLong) return Fail("%s: the number has too many digits", subject);
         return Fail("%s: %lld does not fit in %lld to %lld", subject, static_cast<long long>(value),
                     static_cast<long long>(min), static_cast<long long>(max));
     }
@@ -106,6 +109,7 @@ bool DescriptionReader::ReadPath(char (&path)[MaxSamplePathLength + 1], int modu
     if (Next() < 0 || Peek() < 0)
         return Fail("the description ends early: the sample file path of module %d is missing",
                     module);
+    pathLine_ = line_;
     int length = 0;
     for (int c = Next(); c >= 0 && c != '\n'; c = Next()) {
         if (length == MaxSamplePathLength)
@@ -150,7 +154,9 @@ bool DescriptionReader::ReadModule(int index, const RunHeader& header, ModuleEnt
             if (entry.format == 0 && !WavSizesFit(header.SampleCount))
                 return Fail("module %d: %d samples do not fit a WAV file's header", index,
                             header.SampleCount);
-            return ReadPath(entry.path, index);
+            if (!ReadPath(entry.path, index)) return false;
+            entry.pathLine = pathLine_;
+            return true;
         default:
             return Fail("unknown module type %d", entry.typeCode);
     }

@@ -39,10 +39,11 @@ struct ModuleEntry {
     std::int16_t envelopeValues[EnvelopeValueCount] = {};
     std::int16_t format = 0;  // file dump: 0 WAV, anything else raw
     char path[MaxSamplePathLength + 1] = {};
+    int pathLine = 0;  // where the path stands, for messages about the file it names
 };
 
 class ModuleSink {
-public:
+  public:
     virtual ~ModuleSink() = default;
     virtual void CreateModule(int index, const ModuleEntry& entry, const RunHeader& header) = 0;
 };
@@ -60,7 +61,7 @@ struct ConnectionSpecs {
 };
 
 class DescriptionReader {
-public:
+  public:
     explicit DescriptionReader(TextSource& source) : source_(source) {}
 
     // Each returns false on malformed text; Error() then says what is wrong and on which line.
@@ -69,7 +70,7 @@ public:
 
     const char* Error() const { return error_; }
 
-private:
+  private:
     int Peek();
     int Next();
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -85,6 +86,7 @@ private:
     int peeked_ = -2;  // -2: nothing peeked
     bool ended_ = false;
     int line_ = 1;
+    int pathLine_ = 0;
     char error_[256] = {};
 };
 

@@ -1,6 +1,9 @@
 // File dump set-up, tick and close, with every failure reported through the fatal-error routine.
 #include "file_dump.h"
 
+#include <cerrno>
+#include <initializer_list>
+
 #include "fatal_error.h"
 
 namespace corvane {
@@ -18,7 +21,8 @@ void BuildLevelSampleBytes() {
     static bool built = false;
     if (built) return;
     for (int bits = 0; bits < 65536; ++bits) {
-        const auto sample = static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
+        const auto sample =
+            static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
         LevelSampleBytes[bits] = {static_cast<unsigned char>(sample & 0xFF),
                                   static_cast<unsigned char>(sample >> 8)};
     }
@@ -31,9 +35,9 @@ SampleBytes LevelSampleBytes[65536];
 
 void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]) {
     static constexpr unsigned char Template[WavHeaderSize] = {
-        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-        16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,
-        2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+        'R',  'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+        ' ',  16,  0,   0,   0,  1, 0,   1,   0,   0x44, 0xAC, 0,   0,   0x88, 0x58,
+        0x01, 0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     for (int i = 0; i < WavHeaderSize; ++i) header[i] = Template[i];
     const auto dataSize = static_cast<std::uint32_t>(2 * std::int64_t{sampleCount});
     PutLittleEndian32(header + 4, dataSize + 36);
@@ -44,7 +48,7 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
                   std::int32_t sampleCount) {
     BuildLevelSampleBytes();
     state.file = &file;
-    if (!file.Open(path)) FatalError(FatalCode::SampleFileNotOpened);
+    if (!file.IsOpen() && !file.Open(path)) FatalError(FatalCode::SampleFileNotOpened);
     if (format == 0) {
         unsigned char header[WavHeaderSize];
         MakeWavHeader(sampleCount, header);
@@ -54,9 +58,30 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
     }
 }
 
-void FileDumpWriteFailed() { FatalError(FatalCode::SampleNotWritten); }
+bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format) {
+    if (state.file == nullptr || !state.file->IsOpen()) return true;
+    SampleFile& file = *state.file;
+    bool done = file.Flush();
+    if (done && format == 0 && file.BytesWritten() >= WavHeaderSize) {
+        // Whole samples only: a header that promised more than the file holds misleads readers.
+        const std::int64_t dataBytes = (file.BytesWritten() - WavHeaderSize) / 2 * 2;
+        unsigned char header[WavHeaderSize];
+        MakeWavHeader(static_cast<std::int32_t>(dataBytes / 2), header);
+        // Only the two sizes change; a pipe or device cannot be rewound, and needs no mending.
+        for (const int at : {4, 40})
+            if (!file.Overwrite(at, header + at, 4) && errno != ESPIPE) done = false;
+    }
+    done = file.Close() && done;
+    return done;
+}
 
-void FileDumpTick(const CurrentModule& module) { FileDumpTickInline(module); }
+void FileDumpWriteFailed() {
+    FatalError(FatalCode::SampleNotWritten);
+}
+
+void FileDumpTick(const CurrentModule& module) {
+    FileDumpTickInline(module);
+}
 
 void FileDumpClose(FileDumpState& state) {
     if (state.file != nullptr && !state.file->Close()) FatalError(FatalCode::SampleNotWritten);

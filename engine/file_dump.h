@@ -30,8 +30,8 @@ constexpr bool WavSizesFit(std::int32_t sampleCount) {
     return sampleCount >= 0 && 2 * std::int64_t{sampleCount} + 36 <= 0xFFFFFFFFll;
 }
 
-// Opens the file and, for format 0, writes the header. Ends the run with fatal error 2
-// when the file cannot be opened.
+// Opens the file (unless the run has opened it already) and, for format 0, writes the header.
+// Ends the run with fatal error 2 when the file cannot be opened.
 void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount);
 [[noreturn]] void FileDumpWriteFailed();
@@ -40,7 +40,8 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
 template <class Io>
 inline void FileDumpStep(FileDumpState& state, const Io& io) {
     const auto sample = static_cast<std::uint16_t>(LevelToSample(io.In(0)));
-    if (!state.file->PutSample(sample)) [[unlikely]] FileDumpWriteFailed();
+    if (!state.file->PutSample(sample)) [[unlikely]]
+        FileDumpWriteFailed();
 }
 
 inline void FileDumpTickInline(const CurrentModule& module) {
@@ -63,5 +64,9 @@ inline void FileDumpRecordWithinRoom(FileDumpState& state, const SignalLevel* le
 void FileDumpTick(const CurrentModule& module);
 // Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.
 void FileDumpClose(FileDumpState& state);
+// For a run that stops before its end: writes out what was recorded, makes a WAV header state
+// the samples that reached the file instead of the whole run, and closes. False when any of
+// it fails; never ends the run.
+bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format);
 
 }  // namespace corvane

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "banner.h"
 #include "console.h"
@@ -38,10 +40,16 @@ SampleFile SampleFiles[MaxModules];
 ConnectionSpecs Connections;
 std::FILE* Description = nullptr;
 
-platform::Console& Console() { return platform::Console::Standard(); }
+platform::Console& Console() {
+    return platform::Console::Standard();
+}
 
-void PrintLabel(Phase phase) { Console().Print(PhaseLabels[phase]); }
-void PrintComplete() { Console().Print("COMPLETE\n"); }
+void PrintLabel(Phase phase) {
+    Console().Print(PhaseLabels[phase]);
+}
+void PrintComplete() {
+    Console().Print("COMPLETE\n");
+}
 
 // A tune takes the best part of a second: what was printed must be on the screen first.
 void PlaySuccessTune() {
@@ -58,12 +66,71 @@ void WaitForReturn() {
     Console().ReadChar();
 }
 
-class EngineModuleSink final : public ModuleSink {
-public:
-    void CreateModule(int i, const ModuleEntry& entry, const RunHeader& header) override {
-        CreateModuleOnBus(Bus, i, entry, header, SampleFiles[i]);
+// The module entries as read: the modules are made only once the whole description has been
+// read and checked, so that a description refused for any reason has emptied no sample file.
+ModuleEntry Entries[MaxModules];
+
+class CollectingSink final : public ModuleSink {
+  public:
+    void CreateModule(int i, const ModuleEntry& entry, const RunHeader&) override {
+        Entries[i] = entry;
     }
 };
+
+// The connection section is read with the module section; a fault in it is reported when the
+// run reaches the phase that has always reported it.
+bool ConnectionsRead = false;
+char ConnectionError[256] = {};
+
+// The signal that asked the run to stop, or 0.
+volatile std::sig_atomic_t StopSignal = 0;
+
+extern "C" void NoteStopSignal(int signalNumber) {
+    StopSignal = signalNumber;
+}
+
+void CatchStopSignals(bool catching) {
+    struct sigaction action {};
+    action.sa_handler = catching ? NoteStopSignal : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls: a signal in the middle of a write must not look like a failed write.
+    action.sa_flags = SA_RESTART;
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+void ReleaseSampleFiles() {
+    for (SampleFile& file : SampleFiles) file.Release();
+}
+
+// Claims every File dump's file before any is emptied: one that cannot be opened, or two
+// modules that would write one file, refuse the run with every file as it was.
+void OpenSampleFiles() {
+    const int count = Bus.header.ModuleCount;
+    for (int i = 0; i < count; ++i) {
+        if (Entries[i].typeCode != FileDumpType) continue;
+        if (!SampleFiles[i].Claim(Entries[i].path)) {
+            ReleaseSampleFiles();
+            FatalError(FatalCode::SampleFileNotOpened);
+        }
+        for (int earlier = 0; earlier < i; ++earlier) {
+            if (Entries[earlier].typeCode != FileDumpType ||
+                !SampleFiles[i].IsSameFileAs(SampleFiles[earlier]))
+                continue;
+            ReleaseSampleFiles();
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "line %d: module %d writes the same sample file as module %d",
+                          Entries[i].pathLine, i, earlier);
+            FatalError(FatalCode::InvalidDescription, text);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (Entries[i].typeCode == FileDumpType && !SampleFiles[i].Commit()) {
+            ReleaseSampleFiles();
+            FatalError(FatalCode::SampleFileNotOpened);
+        }
+    }
+}
 
 int OpenDescription(const char* name) {
     PrintLabel(Opening);
@@ -91,9 +158,17 @@ void InitialiseSynthesiser() {
 
 void StartUpProcesses(DescriptionReader& reader) {
     PrintLabel(StartingUp);
-    EngineModuleSink sink;
+    CollectingSink sink;
     if (!reader.ReadModuleSection(Bus.header, sink))
         FatalError(FatalCode::InvalidDescription, reader.Error());
+    ConnectionsRead = reader.ReadConnectionSection(Bus.header, Connections);
+    if (ConnectionsRead) {
+        OpenSampleFiles();
+        for (int i = 0; i < Bus.header.ModuleCount; ++i)
+            CreateModuleOnBus(Bus, i, Entries[i], Bus.header, SampleFiles[i]);
+    } else {
+        std::snprintf(ConnectionError, sizeof ConnectionError, "%s", reader.Error());
+    }
     PrintComplete();
 }
 
@@ -101,6 +176,32 @@ void InitialiseFeedbackPhase() {
     PrintLabel(Feedback);
     InitialiseFeedback(Bus);
     PrintComplete();
+}
+
+// Ends a run that a signal asked to stop: what was rendered stays, in files whose headers say
+// how much that is, and the exit status tells the caller which signal it was.
+[[noreturn]] void StopEarly(std::int32_t samplesDone, bool onPhaseLine) {
+    const int signalNumber = StopSignal;
+    CatchStopSignals(false);
+    bool kept = true;
+    for (int i = 0; i < Bus.header.ModuleCount; ++i)
+        if (Bus.ModuleTable[i].typeCode == FileDumpType)
+            kept = FileDumpCloseEarly(Bus.States[i].fileDump, Entries[i].format) && kept;
+    ReleaseSampleFiles();
+    std::remove(DescriptionFileName);
+    char text[160];
+    std::snprintf(text, sizeof text, "%s\n  *** Interrupted after %ld of %ld samples%s\n",
+                  onPhaseLine ? "INTERRUPTED\n" : "", static_cast<long>(samplesDone),
+                  static_cast<long>(Bus.header.SampleCount),
+                  kept ? "" : "; the sample files could not all be completed");
+    Console().Print(text);
+    Console().Flush();
+    std::exit(128 + signalNumber);
+}
+
+// Between phases the console stands at the start of a line; in the loop, behind the progress.
+void StopIfAsked(std::int32_t samplesDone, bool onPhaseLine = false) {
+    if (StopSignal != 0) StopEarly(samplesDone, onPhaseLine);
 }
 
 // "%ld / %ld" without the cost of a formatted print.
@@ -114,12 +215,11 @@ void ShowProgress(std::int32_t index, std::int32_t count) {
     Console().Redraw({text, static_cast<std::size_t>(end - text)});
 }
 
-void ProcessSignal(DescriptionReader& reader) {
+void ProcessSignal() {
     PrintLabel(Processing);
     Console().SaveCursor();
     FillConstantTable(Bus);
-    if (!reader.ReadConnectionSection(Bus.header, Connections))
-        FatalError(FatalCode::InvalidDescription, reader.Error());
+    if (!ConnectionsRead) FatalError(FatalCode::InvalidDescription, ConnectionError);
     ConnectInputs(Bus, Connections);
     std::remove(DescriptionFileName);
 
@@ -129,6 +229,7 @@ void ProcessSignal(DescriptionReader& reader) {
     std::int64_t nextShown = ProgressInterval;
     std::int32_t done = 0;
     while (done < count) {
+        StopIfAsked(done, true);
         const std::int32_t stop =
             nextShown < count ? static_cast<std::int32_t>(nextShown + 1) : count;
         RunSampleLoop(Bus, done, stop);
@@ -154,6 +255,7 @@ void CloseDownProcesses() {
 }  // namespace
 
 [[noreturn]] void FatalError(std::int16_t code, const char* detail) {
+    CatchStopSignals(false);
     Console().Print("FAILED\n");
     Console().Print("\n  *** ");
     switch (code) {
@@ -176,6 +278,7 @@ void CloseDownProcesses() {
     std::remove(DescriptionFileName);
     // What was rendered so far reaches the disk before the user is asked to go on.
     for (SampleFile& file : SampleFiles) file.Close();
+    ReleaseSampleFiles();
     PlayFailureTune();
     WaitForReturn();
     std::exit(code);
@@ -185,6 +288,7 @@ int RunEngine() {
     // A file-size limit must end as a write error, and a closed console must not end the run.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    CatchStopSignals(true);
 
     PrintBanner();
     if (OpenDescription(DescriptionFileName) == 1) {
@@ -195,13 +299,17 @@ int RunEngine() {
         DescriptionReader reader(source);
         InitialiseSynthesiser();
         StartUpProcesses(reader);
+        StopIfAsked(0);
         InitialiseFeedbackPhase();
-        ProcessSignal(reader);
+        ProcessSignal();
         std::fclose(Description);
         CloseDownProcesses();
+        StopIfAsked(Bus.header.SampleCount);
         Console().Print("\n  *** Sample generation has finished");
+        CatchStopSignals(false);
         PlaySuccessTune();
     }
+    CatchStopSignals(false);
     WaitForReturn();
     return 0;
 }

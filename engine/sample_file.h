@@ -1,5 +1,9 @@
-// A sample file being written: a fixed buffer in front of an unbuffered stream, every write checked.
+// A sample file being written: a fixed buffer in front of an unbuffered stream, every write
+// checked.
 #pragma once
+
+#include <limits.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +12,21 @@
 namespace corvane {
 
 class SampleFile {
-public:
+  public:
     // Creates or empties the file for binary writing; false when it cannot be opened.
     bool Open(const char* path);
     bool IsOpen() const { return stream_ != nullptr; }
+
+    // Opening in two steps, so that a run can be refused before any file is emptied:
+    // Claim opens (creating where missing) without changing what the file holds, and never
+    // waits for a pipe to get a reader; Commit then empties it and makes it ready to write;
+    // Release undoes a claim, removing the file if the claim created it.
+    bool Claim(const char* path);
+    bool Commit();
+    void Release();
+    // What the claimed file is, so that two claims of one file can be told apart from two
+    // files: the same file through another spelling or a link has the same identity.
+    bool IsSameFileAs(const SampleFile& other) const;
 
     // Appends one little-endian 16-bit sample; false once a write to the file has failed.
     bool PutSample(std::uint16_t sample) {
@@ -25,7 +40,9 @@ public:
     bool PutBytes(const unsigned char* bytes, std::size_t count);
 
     // Samples that fit before the buffer must be written out.
-    std::int32_t RoomInSamples() const { return static_cast<std::int32_t>((BufferSize - used_) / 2); }
+    std::int32_t RoomInSamples() const {
+        return static_cast<std::int32_t>((BufferSize - used_) / 2);
+    }
 
     // Hands out room for count samples, which RoomInSamples must have allowed.
     unsigned char* Reserve(std::int32_t count) {
@@ -35,13 +52,25 @@ public:
     }
 
     bool Flush();
+    // Bytes handed to the operating system so far (what Flush has written out).
+    std::int64_t BytesWritten() const { return written_; }
+    // Overwrites bytes at a position in the file, for headers that must state what was
+    // written after all; false where the file cannot be positioned (a pipe or a device).
+    bool Overwrite(std::int64_t position, const unsigned char* bytes, std::size_t count);
     // Flushes and closes; false if either failed. The file is closed either way.
     bool Close();
 
-private:
+  private:
     static constexpr std::size_t BufferSize = 32768;  // whole samples, so a flush never splits one
     std::FILE* stream_ = nullptr;
+    int claimedFd_ = -1;
+    bool createdByClaim_ = false;
+    char createdPath_[PATH_MAX] = {};  // what Release removes: the file, not a link to it
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool sharable_ = false;  // a device such as /dev/null, which any number of files may name
     std::size_t used_ = 0;
+    std::int64_t written_ = 0;
     bool failed_ = false;
     unsigned char buffer_[BufferSize];
 };

@@ -1,13 +1,13 @@
 // Console output through write(2), with the screen line modelled for plain redraws.
 #include "console.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <langinfo.h>
 
 namespace corvane::platform {
 
@@ -60,12 +60,14 @@ void Console::Track(std::string_view text) {
 }
 
 void Console::Print(std::string_view text) {
+    DrawPendingRedraw();
     Emit(text);
     Track(text);
     if (mode_ == Mode::Terminal) WriteOut();
 }
 
 void Console::SaveCursor() {
+    DrawPendingRedraw();
     savedColumn_ = column_;
     if (mode_ == Mode::Terminal) {
         Emit(SaveSequence);
@@ -74,6 +76,7 @@ void Console::SaveCursor() {
 }
 
 void Console::RestoreCursor() {
+    DrawPendingRedraw();
     if (mode_ == Mode::Terminal) {
         Emit(RestoreSequence);
         WriteOut();
@@ -85,6 +88,7 @@ void Console::RestoreCursor() {
 }
 
 void Console::ClearToEndOfLine() {
+    DrawPendingRedraw();
     if (mode_ == Mode::Terminal) {
         Emit(ClearSequence);
         WriteOut();
@@ -97,7 +101,6 @@ void Console::ClearToEndOfLine() {
 }
 
 void Console::Redraw(std::string_view text) {
-    const std::size_t covered = lineLength_ > savedColumn_ ? lineLength_ - savedColumn_ : 0;
     if (mode_ == Mode::Terminal) {
         // Every redraw goes to the terminal, byte for byte, but a burst of them is handed over
         // in one write at most every few tens of milliseconds (sooner when the buffer fills,
@@ -114,12 +117,37 @@ void Console::Redraw(std::string_view text) {
         }
         return;
     }
+    // The first redraw shows at once, so a short run looks as it always has.
+    const auto now = std::chrono::steady_clock::now();
+    if (!plainRedrawn_ || now - lastPlainRedraw_ >= PlainRedrawInterval ||
+        text.size() > PendingCapacity) {
+        pendingRedraw_ = false;
+        plainRedrawn_ = true;
+        lastPlainRedraw_ = now;
+        DrawPlain(text);
+        return;
+    }
+    std::memcpy(pending_, text.data(), text.size());
+    pendingLength_ = text.size();
+    pendingRedraw_ = true;
+}
+
+void Console::DrawPlain(std::string_view text) {
+    const std::size_t covered = lineLength_ > savedColumn_ ? lineLength_ - savedColumn_ : 0;
     RestoreCursor();
     Print(text);
     for (std::size_t c = text.size(); c < covered; ++c) Print(" ");
 }
 
+void Console::DrawPendingRedraw() {
+    if (!pendingRedraw_) return;
+    pendingRedraw_ = false;
+    lastPlainRedraw_ = std::chrono::steady_clock::now();
+    DrawPlain({pending_, pendingLength_});
+}
+
 void Console::Flush() {
+    DrawPendingRedraw();
     WriteOut();
 }
 
@@ -133,7 +161,8 @@ void Console::ReadChar() {
 bool LocaleIsUtf8() {
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 }  // namespace corvane::platform

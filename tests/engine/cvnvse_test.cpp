@@ -43,7 +43,9 @@ std::string SineToFile(int samples, const std::string& path, int format = 0) {
            "\r\n1 6900 1 0 1 0 1 6000 1 0\r\n0 0 0 1 0 1 0 1 0 1 0\r\n";
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 TEST(Cvnvse, FinishedRunShowsEveryPhaseAndWritesTheWav) {
     TempDir dir;
@@ -54,7 +56,10 @@ TEST(Cvnvse, FinishedRunShowsEveryPhaseAndWritesTheWav) {
                               "\n  *** Sample generation has finished" + Prompt);
     EXPECT_FALSE(Exists(dir / Description));
     const std::string wav = ReadFileBytes(dir / "out.wav");
-    const std::string header("RIFF\x2A\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\x06\0\0\0", 44);
+    const std::string header(
+        "RIFF\x2A\0\0\0WAVEfmt "
+        "\x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\x06\0\0\0",
+        44);
     // Sine levels 0, 740, 1491 become 0, 2020, 4071.
     EXPECT_EQ(wav, header + std::string("\x00\x00\xE4\x07\xE7\x0F", 6));
 }
@@ -145,7 +150,8 @@ TEST(Cvnvse, LongWriteFailureStandsBehindTheLastProgress) {
     const std::regex ending("\r" + std::regex_replace(Processing, std::regex("\\."), "\\.") +
                             "[0-9]+000 / 200000FAILED\n\n  \\*\\*\\* Could not write data to "
                             "sample output file\n  \\*\\*\\* Press RETURN to continue \\.\\.\\. $");
-    EXPECT_TRUE(std::regex_search(run.output, ending)) << run.output.substr(run.output.size() - 200);
+    EXPECT_TRUE(std::regex_search(run.output, ending))
+        << run.output.substr(run.output.size() - 200);
     EXPECT_FALSE(Exists(dir / Description));
 }
 
@@ -190,6 +196,7 @@ TEST(Cvnvse, ProgressOnAPipeRedrawsWithCarriageReturns) {
 }
 
 TEST(Cvnvse, ProgressOnATerminalIsRedrawnInPlace) {
+    if (!testing::TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminals here (/dev/pts?)";
     const std::string save = "\0337", restore = "\0338", clear = "\033[K";
     struct Case {
         int samples;
@@ -216,7 +223,8 @@ TEST(Cvnvse, ProgressOnATerminalIsRedrawnInPlace) {
 TEST(Banner, NineBoxLinesOfSeventyFourCharacters) {
     const std::string banner = BannerCp437();
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = banner.find('\n', start)) != std::string::npos; start = end + 1)
+    for (std::size_t start = 0, end; (end = banner.find('\n', start)) != std::string::npos;
+         start = end + 1)
         lines.push_back(banner.substr(start, end - start));
     ASSERT_EQ(lines.size(), 9u);
     for (const std::string& line : lines) EXPECT_EQ(line.size(), 74u);

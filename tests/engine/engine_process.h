@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -76,6 +77,15 @@ inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::stri
     EngineRun run;
     run.output = detail::DrainAndWait(pipeFds[0], child, run.status);
     return run;
+}
+
+// Whether this machine can make pseudo-terminals at all (a bare root may have no /dev/pts).
+inline bool TerminalsAvailable() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return false;
+    const bool usable = grantpt(master) == 0 && unlockpt(master) == 0 && ptsname(master) != nullptr;
+    close(master);
+    return usable;
 }
 
 // Standard input and output a pseudo-terminal; RETURN is typed for the final prompt.
