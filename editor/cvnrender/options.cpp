@@ -17,8 +17,8 @@ std::string UsageText() {
            "                          render nothing\n"
            "  --validate              print the validation report and render nothing; exit\n"
            "                          status 0 when it finds no problems, 1 otherwise\n"
-           "  --engine PATH           the engine to run (default: cvnvse beside cvnrender); a\n"
-           "                          relative PATH is taken from the current directory\n"
+           "  --engine PATH           the engine to run (default: cvnvse beside cvnrender);\n"
+           "                          a relative PATH is taken from the current directory\n"
            "  --help                  show this text\n"
            "  --version               show the version\n"
            "\n"
@@ -36,9 +36,10 @@ std::string UsageText() {
            "           directory needs is gone, or the temporary folder cannot be made or\n"
            "           written\n"
            "  74       cvnrender's own output cannot be written\n"
-           "  78       the SampleFileDirectory setting cannot be used\n"
-           "  128+N    stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM); a SIGHUP or\n"
-           "           SIGTERM is passed on to the engine\n"
+           "  78       the SampleFileDirectory setting, or the default that stands in for\n"
+           "           it, cannot be used\n"
+           "  128+N    stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM); SIGHUP\n"
+           "           and SIGTERM are passed on to the engine, which is waited for\n"
            "Any other status is the engine's own.\n";
 }
 

@@ -16,7 +16,7 @@ inline constexpr int kExitProject = 65;      // the project cannot be read
 inline constexpr int kExitUnavailable = 69;  // the engine cannot be started
 inline constexpr int kExitSoftware = 70;     // the render could not be set up
 inline constexpr int kExitOutput = 74;       // cvnrender's own output could not be written
-inline constexpr int kExitConfig = 78;       // the SampleFileDirectory setting cannot be used
+inline constexpr int kExitConfig = 78;       // the SampleFileDirectory setting is unusable
 
 enum class Mode { Render, PrintDescription, Validate, Help, Version };
 
