@@ -90,8 +90,8 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
         restore();
         return run;
     }
-    // Everything the child needs is made before the fork: after it, only calls that are safe
-    // in a child of a possibly threaded process.
+    // Everything the child needs is made before the fork: between fork and exec it makes only
+    // async-signal-safe calls, which allocate nothing.
     std::string description = kDescriptionFileName;
     char* argv[] = {const_cast<char*>(engine.c_str()), description.data(), nullptr};
 
