@@ -1,12 +1,9 @@
 // cvnrender: renders a saved project with the engine, or prints its description or its check.
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -15,11 +12,15 @@
 #include <vector>
 
 #include "description_writer.h"
+#include "engine_process.h"
 #include "length.h"
 #include "options.h"
 #include "paths.h"
 #include "project_file.h"
-#include "settings.h"
+#include "sample_directory.h"
+#include "sample_file_problems.h"
+#include "standard_streams.h"
+#include "termination.h"
 #include "units.h"
 #include "validation.h"
 
@@ -33,6 +34,10 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
+int Print(const std::string& text, int status) {
+    return PrintOut(text) ? status : kExitOutput;
+}
+
 // The engine beside this program, found through the executable's own path.
 std::string DefaultEngine() {
     std::error_code error;
@@ -41,60 +46,51 @@ std::string DefaultEngine() {
     return (self.parent_path() / "cvnvse").string();
 }
 
-// The sample file directory as the SampleFileDirectory setting would give it: an absolute
-// --output-dir is taken exactly as that setting's text would be. A relative one means the
-// caller's current directory, as on any command line.
-std::string SampleDirectory(const Options& options) {
-    if (options.OutputDirectory) {
-        fs::path dir(*options.OutputDirectory);
-        if (dir.is_relative())
-            return (fs::path(CurrentDirectory()) / dir).lexically_normal().string();
-        return *options.OutputDirectory;
+// The engine as an absolute path: it is started from inside the temporary folder, where a path
+// relative to the caller's directory would name nothing.
+std::string AbsoluteEngine(const std::string& engine, std::string* why) {
+    if (engine.empty()) {
+        *why = "cannot run the engine \"\": " + std::string(std::strerror(ENOENT));
+        return "";
     }
-    std::string setting = GetIni(kSampleFileDirectoryKey);
-    // Without a setting, the default a first start of the editor here would write.
-    return setting.empty() ? DefaultSampleFileDirectory(CurrentDirectory()) : setting;
+    std::error_code error;
+    fs::path absolute = fs::absolute(engine, error);
+    if (error) {
+        *why = "cannot find the relative engine path " + engine +
+               " from the current directory: " + error.message();
+        return "";
+    }
+    return absolute.string();
 }
 
-// Runs the engine in folder with standard input at end of input, never through a shell;
-// returns its exit status (128 + signal when a signal ended it), or -1 when it did not start.
-int RunEngine(const std::string& engine, const std::string& folder) {
-    std::cout.flush();
-    std::fflush(nullptr);
-    // As system() does: an interrupt typed at the terminal reaches the engine, and this program
-    // waits for it to end so that it can clear up.
-    struct sigaction ignore {
-    }, oldInt{}, oldQuit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-
-    pid_t child = fork();
-    if (child == 0) {
-        sigaction(SIGINT, &oldInt, nullptr);
-        sigaction(SIGQUIT, &oldQuit, nullptr);
-        int input = open("/dev/null", O_RDONLY);
-        if (input < 0 || dup2(input, STDIN_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(127);
-        if (input != STDIN_FILENO) close(input);
-        std::string description = kDescriptionFileName;
-        char* argv[] = {const_cast<char*>(engine.c_str()), description.data(), nullptr};
-        execv(engine.c_str(), argv);
-        _exit(127);
+// Makes the temporary folder, writes the description there and runs the engine in it; the
+// folder is removed whatever happens, also when SIGTERM or SIGHUP stops the run.
+int RenderInTemporaryFolder(const Description& description, const std::string& engine) {
+    CatchTermination();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = (fs::path(tmp && *tmp ? tmp : "/tmp") / "cvnrender-XXXXXX").string();
+    int status;
+    std::string why;
+    if (!mkdtemp(folder.data())) {
+        folder.clear();
+        status = Fail(kExitSoftware,
+                      "cannot make a temporary folder: " + std::string(std::strerror(errno)));
+    } else if (!WriteDescription(description, (fs::path(folder) / kDescriptionFileName).string(),
+                                 &why)) {
+        status = Fail(kExitSoftware, "cannot write the description: " + why);
+    } else {
+        EngineRun run = RunEngine(engine, folder);
+        status = run.Started || CaughtTermination() != 0 ? run.Status
+                                                         : Fail(kExitUnavailable, run.Failure);
     }
-    int status = -1;
-    if (child > 0) {
-        int waited;
-        do {
-            waited = waitpid(child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        if (waited < 0) status = -1;
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+    if (int signal = CaughtTermination()) {
+        std::cerr << "cvnrender: stopped by signal " << signal << " (" << strsignal(signal)
+                  << "); the sample files may be incomplete\n";
+        return 128 + signal;
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    if (child < 0 || status == -1) return -1;
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return status;
 }
 
 int Run(const Options& options) {
@@ -111,9 +107,10 @@ int Run(const Options& options) {
 
     if (options.RunMode == Mode::Validate) {
         std::vector<std::string> warnings = ValidationWarnings(cells);
-        for (const std::string& line : warnings) std::cout << line << "\n";
-        if (warnings.empty()) std::cout << kNoProblemsText << "\n";
-        return warnings.empty() ? 0 : 1;
+        std::string report;
+        for (const std::string& line : warnings) report += line + "\n";
+        if (warnings.empty()) report = std::string(kNoProblemsText) + "\n";
+        return Print(report, warnings.empty() ? 0 : 1);
     }
 
     std::optional<std::int32_t> count;
@@ -128,13 +125,11 @@ int Run(const Options& options) {
     }
     if (!count) return Fail(kExitUsage, kInvalidNumberMessage);
 
-    const std::string sampleDirectory = SampleDirectory(options);
+    const SampleDirectoryChoice choice = ChooseSampleDirectory(options.OutputDirectory);
+    if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);
+    const std::string& sampleDirectory = choice.Directory;
     Description description = BuildDescription(cells, *count, sampleDirectory);
-    if (options.RunMode == Mode::PrintDescription) {
-        std::cout << DescriptionText(description);
-        std::cout.flush();
-        return std::cout ? 0 : kExitSoftware;
-    }
+    if (options.RunMode == Mode::PrintDescription) return Print(DescriptionText(description), 0);
 
     std::vector<std::string> overlong = OverlongSamplePaths(cells, sampleDirectory);
     if (!overlong.empty())
@@ -143,7 +138,9 @@ int Run(const Options& options) {
                                     " characters; choose a shorter --output-dir for " +
                                     overlong.front());
 
-    const std::string engine = options.Engine ? *options.Engine : DefaultEngine();
+    const std::string engine =
+        AbsoluteEngine(options.Engine ? *options.Engine : DefaultEngine(), &why);
+    if (engine.empty()) return Fail(kExitUnavailable, why);
     if (access(engine.c_str(), X_OK) != 0)
         return Fail(kExitUnavailable,
                     "cannot run the engine " + engine + ": " + std::strerror(errno));
@@ -152,28 +149,16 @@ int Run(const Options& options) {
     std::error_code ignored;
     fs::create_directories(NormDir(sampleDirectory), ignored);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = (fs::path(tmp && *tmp ? tmp : "/tmp") / "cvnrender-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        return Fail(kExitSoftware,
-                    "cannot make a temporary folder: " + std::string(std::strerror(errno)));
-    int status;
-    if (!WriteDescription(description, (fs::path(folder) / kDescriptionFileName).string(), &why)) {
-        status = Fail(kExitSoftware, "cannot write the description: " + why);
-    } else {
-        status = RunEngine(engine, folder);
-        if (status == -1 || status == 127)
-            status = Fail(kExitUnavailable, "cannot run the engine " + engine);
+    const int status = RenderInTemporaryFolder(description, engine);
+    const std::vector<std::string> samplePaths = SamplePathsInEngineOrder(cells, sampleDirectory);
+    if (status != 0) {
+        std::string problem = SampleFileProblemLine(status, samplePaths);
+        return problem.empty() ? status : Fail(status, problem);
     }
-    fs::remove_all(folder, ignored);
     // The engine's last console line has no line end.
-    if (status == 0) std::cout << "\n";
-    if (status == 0)
-        for (const CellRecord& cell : cells)
-            if (cell.TypeCode == kFileDump)
-                std::cout << "Sample file: " << SampleFilePath(cell.SampleFileName, sampleDirectory)
-                          << "\n";
-    return status;
+    std::string report = "\n";
+    for (const std::string& path : samplePaths) report += "Sample file: " + path + "\n";
+    return Print(report, 0);
 }
 
 }  // namespace
@@ -181,6 +166,11 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace corvane::render;
+    if (!OpenStandardDescriptors()) return kExitSoftware;
+    // Past the file size limit a write then fails, and the engine (which inherits the ignored
+    // signal over exec) says so and ends with its status for a sample not written.
+    signal(SIGXFSZ, SIG_IGN);
+
     ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Error.empty()) {
         std::cerr << "cvnrender: " << parsed.Error << "\n"
@@ -189,11 +179,9 @@ int main(int argc, char** argv) {
     }
     switch (parsed.Values.RunMode) {
         case Mode::Help:
-            std::cout << UsageText();
-            return 0;
+            return Print(UsageText(), 0);
         case Mode::Version:
-            std::cout << "cvnrender " << CORVANE_VERSION << "\n";
-            return 0;
+            return Print(std::string("cvnrender ") + CORVANE_VERSION + "\n", 0);
         default:
             return Run(parsed.Values);
     }

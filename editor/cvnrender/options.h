@@ -9,11 +9,14 @@
 
 namespace corvane::render {
 
-// Exit statuses of cvnrender's own errors (the engine's status is passed on otherwise).
-inline constexpr int kExitUsage = 64;        // bad arguments or length
+// Exit statuses of cvnrender's own errors (the engine's status is passed on otherwise), and
+// 128 + the signal when SIGTERM or SIGHUP stopped it.
+inline constexpr int kExitUsage = 64;        // bad arguments, length or --output-dir
 inline constexpr int kExitProject = 65;      // the project cannot be read
 inline constexpr int kExitUnavailable = 69;  // the engine cannot be started
 inline constexpr int kExitSoftware = 70;     // the render could not be set up
+inline constexpr int kExitOutput = 74;       // cvnrender's own output could not be written
+inline constexpr int kExitConfig = 78;       // the SampleFileDirectory setting is unusable
 
 enum class Mode { Render, PrintDescription, Validate, Help, Version };
 

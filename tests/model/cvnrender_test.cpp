@@ -1,9 +1,13 @@
 // End-to-end tests of cvnrender: renders through the real engine, its printing modes and errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -23,14 +27,25 @@ using testing_support::ReadBytes;
 using testing_support::TempFolder;
 
 struct RunResult {
-    int status = -1;
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    bool exited = false;
     std::string out, err;
 };
 
-// Runs cvnrender with the arguments (no shell), standard input closed, in a fresh environment
-// whose settings and temporary folders live in home.
-RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFolder& home,
-                       std::map<std::string, std::string> extraEnv = {}) {
+// How a test starts cvnrender, beyond its arguments.
+struct Launch {
+    std::map<std::string, std::string> env;
+    std::string workingDirectory;         // the child's, when not empty
+    bool removeWorkingDirectory = false;  // deleted once the child is in it
+    std::vector<int> closedDescriptors;   // closed just before the start
+    std::string stdoutPath;               // in place of home/stdout
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+// Starts cvnrender with the arguments (no shell), standard input at end of input, in a fresh
+// environment whose settings and temporary folders live in home. Returns the child's id.
+pid_t StartCvnrender(const std::vector<std::string>& arguments, const TempFolder& home,
+                     const Launch& launch = {}) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -40,7 +55,7 @@ RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFold
     env["XDG_CONFIG_HOME"] = home / "config";
     std::filesystem::create_directories(home / "tmp");
     env["TMPDIR"] = home / "tmp";
-    for (auto& [k, v] : extraEnv) env[k] = v;
+    for (auto& [k, v] : launch.env) env[k] = v;
     std::vector<std::string> envStrings;
     for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp, argv;
@@ -51,7 +66,8 @@ RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFold
     for (auto& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    const std::string outPath = home / "stdout", errPath = home / "stderr";
+    const std::string outPath = launch.stdoutPath.empty() ? home / "stdout" : launch.stdoutPath;
+    const std::string errPath = home / "stderr";
     pid_t child = fork();
     if (child == 0) {
         int in = open("/dev/null", O_RDONLY);
@@ -60,16 +76,38 @@ RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFold
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        for (int fd : {in, out, err})
+            if (fd > 2) close(fd);
+        if (!launch.workingDirectory.empty()) {
+            if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
+            if (launch.removeWorkingDirectory && rmdir(launch.workingDirectory.c_str()) != 0)
+                _exit(126);
+        }
+        if (launch.fileSizeLimit != RLIM_INFINITY) {
+            struct rlimit limit = {launch.fileSizeLimit, launch.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        for (int fd : launch.closedDescriptors) close(fd);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    return child;
+}
+
+RunResult FinishCvnrender(pid_t child, const TempFolder& home) {
     RunResult result;
     int status = 0;
     waitpid(child, &status, 0);
+    result.exited = WIFEXITED(status);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadBytes(outPath);
-    result.err = ReadBytes(errPath);
+    result.out = ReadBytes(home / "stdout");
+    result.err = ReadBytes(home / "stderr");
     return result;
+}
+
+RunResult RunCvnrender(const std::vector<std::string>& arguments, const TempFolder& home,
+                       const Launch& launch = {}) {
+    return FinishCvnrender(StartCvnrender(arguments, home, launch), home);
 }
 
 std::string Example(const std::string& name) {
@@ -95,13 +133,148 @@ TEST(Cvnrender, RendersAnExampleThroughTheEngine) {
 TEST(Cvnrender, DefaultsToTheEngineBesideItAndTheEnvelopeLength) {
     TempFolder home;
     // A relative --output-dir means the caller's current directory.
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(home.Path());
-    RunResult r = RunCvnrender({"--output-dir", "rel", Example("bass-sweep.CVN")}, home);
-    std::filesystem::current_path(previous);
+    Launch inHome;
+    inHome.workingDirectory = home.Path();
+    RunResult r = RunCvnrender({"--output-dir", "rel", Example("bass-sweep.CVN")}, home, inHome);
     ASSERT_EQ(r.status, 0) << r.err;
     // The longest envelope totals 2.125 s: 93712.5 samples, rounded half to even.
     EXPECT_EQ(ReadBytes(home / "rel/BASS.WAV").size(), 44u + 2u * 93712u);
+}
+
+TEST(Cvnrender, TakesARelativeEngineFromTheCallersDirectory) {
+    const std::filesystem::path engine = std::filesystem::canonical(CVNVSE_PATH);
+    const std::string engineFolder = engine.parent_path();
+    TempFolder home;
+    struct Case {
+        std::string workingDirectory, engine;
+    };
+    const Case cases[] = {
+        {home.Path(), std::filesystem::relative(engine, home.Path())},
+        {engineFolder, "./" + engine.filename().string()},
+        {engineFolder, engine.filename()},
+    };
+    for (const Case& c : cases) {
+        Launch launch;
+        launch.workingDirectory = c.workingDirectory;
+        const std::string out = home / "out";
+        std::filesystem::remove_all(out);
+        RunResult r = RunCvnrender({"--output-dir", out, "--engine", c.engine, "--length", "100",
+                                    "--unit", "samples", Example("bass-sweep.CVN")},
+                                   home, launch);
+        EXPECT_EQ(r.status, 0) << c.engine << "\n" << r.err;
+        EXPECT_EQ(ReadBytes(out + "/BASS.WAV").size(), 44u + 2u * 100u) << c.engine;
+    }
+}
+
+// The process ids whose parent is parent, read from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadBytes(entry.path() / "stat");
+        // pid (command) state ppid ...: the command may hold blanks and parentheses.
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// Waits until cvnrender's child is the engine and has made its sample file; returns the engine's
+// id, or 0 after ten seconds.
+pid_t AwaitEngine(pid_t cvnrender, const std::string& sampleFile) {
+    const auto engine = std::filesystem::canonical(CVNVSE_PATH);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        for (pid_t child : ChildrenOf(cvnrender)) {
+            std::error_code error;
+            auto exe =
+                std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && exe == engine && std::filesystem::exists(sampleFile)) return child;
+        }
+        usleep(5000);
+    }
+    return 0;
+}
+
+TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+        TempFolder home;
+        const std::string out = home / "out";
+        pid_t cvnrender = StartCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length",
+                                          "600", Example("bass-sweep.CVN")},
+                                         home);
+        const pid_t engine = AwaitEngine(cvnrender, out + "/BASS.WAV");
+        ASSERT_NE(engine, 0) << "the engine did not start";
+        ASSERT_FALSE(std::filesystem::is_empty(home / "tmp"));
+        kill(cvnrender, c.signal);
+        RunResult r = FinishCvnrender(cvnrender, home);
+        // cvnrender has waited for its engine, so the engine is gone by now.
+        const bool engineGone = kill(engine, 0) != 0 && errno == ESRCH;
+        if (!engineGone) kill(engine, SIGKILL);
+        EXPECT_TRUE(engineGone) << strsignal(c.signal);
+        EXPECT_TRUE(r.exited) << strsignal(c.signal);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find("cvnrender: stopped by signal"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << strsignal(c.signal);
+        EXPECT_EQ(r.out.find("Sample file:"), std::string::npos) << r.out;
+    }
+}
+
+TEST(Cvnrender, RendersWithStandardDescriptorsClosed) {
+    TempFolder home;
+    auto args = [](const std::string& engine, const std::string& out) {
+        return std::vector<std::string>{"--output-dir", out,        "--engine",
+                                        engine,         "--length", "11025",
+                                        "--unit",       "samples",  Example("bass-sweep.CVN")};
+    };
+    ASSERT_EQ(RunCvnrender(args(CVNVSE_PATH, home / "reference"), home).status, 0);
+    const std::string reference = ReadBytes(home / "reference/BASS.WAV");
+    ASSERT_EQ(reference.size(), 44u + 2u * 11025u);
+    // Stands in for the engine to tell what its standard descriptors lead to.
+    const std::string reporter = home / "report-descriptors";
+    testing_support::WriteBytes(reporter,
+                                "#!/bin/sh\n"
+                                "r0=$(readlink /proc/$$/fd/0)\n"
+                                "r1=$(readlink /proc/$$/fd/1)\n"
+                                "r2=$(readlink /proc/$$/fd/2)\n"
+                                "printf '0 %s\\n1 %s\\n2 %s\\n' \"$r0\" \"$r1\" \"$r2\" "
+                                ">\"$DESCRIPTOR_REPORT\"\n");
+    std::filesystem::permissions(reporter, std::filesystem::perms::owner_all);
+
+    // A file opened into a closed standard descriptor would take the console's text, and the
+    // engine would start with it closed or holding that file.
+    const std::vector<int> closedSets[] = {{1}, {2}, {1, 2}, {0, 1, 2}};
+    for (const auto& closed : closedSets) {
+        std::string name = "closed";
+        for (int fd : closed) name += "-" + std::to_string(fd);
+        Launch launch;
+        launch.closedDescriptors = closed;
+        launch.env["DESCRIPTOR_REPORT"] = home / name + ".report";
+        RunResult r = RunCvnrender(args(CVNVSE_PATH, home / name), home, launch);
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+        EXPECT_TRUE(ReadBytes(home / name + "/BASS.WAV") == reference) << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home / name), {}), 1) << name;
+        EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << name;
+
+        r = RunCvnrender(args(reporter, home / name), home, launch);
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+        auto target = [&](int fd) -> std::string {
+            if (std::find(closed.begin(), closed.end(), fd) != closed.end()) return "/dev/null";
+            return home / (fd == 1 ? "stdout" : "stderr");
+        };
+        EXPECT_EQ(ReadBytes(home / name + ".report"),
+                  "0 /dev/null\n1 " + target(1) + "\n2 " + target(2) + "\n")
+            << name;
+    }
 }
 
 TEST(Cvnrender, PrintDescriptionWritesTheWritersBytes) {
@@ -149,6 +322,9 @@ TEST(Cvnrender, ValidatePrintsTheReport) {
 TEST(Cvnrender, Errors) {
     TempFolder home;
     testing_support::WriteBytes(home / "other.CVN", std::string("\x04\x00RIFF", 6));
+    testing_support::WriteBytes(home / "not-a-program", "neither a program nor a script\n");
+    std::filesystem::permissions(home / "not-a-program", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(home / "a-folder");
     ASSERT_EQ(WriteProjectFile(home / "empty.CVN", EmptyPatch()), FileResult::Done);
     const std::string bass = Example("bass-sweep.CVN");
     struct Case {
@@ -172,7 +348,16 @@ TEST(Cvnrender, Errors) {
         {{bass, bass}, 64, "more than one project file given"},
         {{"--validate", "--print-description", bass}, 64, "cannot be used together"},
         {{home / "empty.CVN"}, 64, "no --length given"},
-        {{"--engine", home / "no-engine", bass}, 69, "cannot run the engine"},
+        {{"--engine", home / "no-engine", bass},
+         69,
+         "cannot run the engine " + home / "no-engine" + ": No such file or directory"},
+        // Runnable as far as access() can tell, but the system refuses to start it.
+        {{"--engine", home / "not-a-program", bass},
+         69,
+         "cannot run the engine " + home / "not-a-program" + ": Exec format error"},
+        {{"--engine", home / "a-folder", bass},
+         69,
+         "cannot run the engine " + home / "a-folder" + ": Permission denied"},
         {{"--output-dir", "/" + std::string(4100, 'd'), bass}, 64, "at most 4095 characters"},
     };
     for (const Case& c : cases) {
@@ -184,16 +369,169 @@ TEST(Cvnrender, Errors) {
     }
 }
 
-TEST(Cvnrender, PassesOnTheEnginesExitStatus) {
+TEST(Cvnrender, PassesOnTheEnginesExitStatusAndNamesTheSampleFile) {
     TempFolder home;
     testing_support::WriteBytes(home / "file", "not a directory");
-    // The sample file cannot be created under a regular file: the engine ends with status 2.
-    RunResult r = RunCvnrender({"--output-dir", home / "file", "--length", "100", "--unit",
-                                "samples", Example("bass-sweep.CVN")},
-                               home);
-    EXPECT_EQ(r.status, 2) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Sample file:"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));
+    std::filesystem::create_directories(home / "taken/BASS.WAV");
+    struct Case {
+        std::string name, outputDir;
+        rlim_t fileSizeLimit;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        // The sample file cannot be created under a regular file: the engine ends with 2.
+        {"under a file", home / "file", RLIM_INFINITY, 2,
+         "cvnrender: cannot write sample file " + home / "file/BASS.WAV" + ": Not a directory\n"},
+        {"a folder in its place", home / "taken", RLIM_INFINITY, 2,
+         "cvnrender: cannot write sample file " + home / "taken/BASS.WAV" + ": Is a directory\n"},
+        // The limit stops the sample file part way: the engine ends with 4.
+        {"file size limit", home / "out", 16384, 4,
+         "cvnrender: cannot write sample file " + home / "out/BASS.WAV" + ": File too large\n"},
+        // Not even the description fits: cvnrender must not die of the limit's signal.
+        {"limit below the description", home / "out", 100, 70,
+         "cvnrender: cannot write the description: File too large\n"},
+    };
+    for (const Case& c : cases) {
+        Launch launch;
+        launch.fileSizeLimit = c.fileSizeLimit;
+        RunResult r = RunCvnrender({"--output-dir", c.outputDir, "--length", "20000", "--unit",
+                                    "samples", Example("bass-sweep.CVN")},
+                                   home, launch);
+        EXPECT_TRUE(r.exited) << c.name;
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out.find("Sample file:"), std::string::npos) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << c.name;
+    }
+}
+
+TEST(Cvnrender, RefusesDirectoriesTheDescriptionCannotCarry) {
+    TempFolder home;
+    const std::string oddFolder = home / "a\\b";
+    std::filesystem::create_directories(oddFolder);
+    const std::string settings = home / "config/corvane/CORVEDIT.INI";
+    std::filesystem::create_directories(home / "config/corvane");
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string setting, workingDirectory;
+        int status;
+        std::string message;
+    };
+    const std::string backslash = "holds a backslash, which the engine reads as a slash";
+    auto control = [](const char* code) {
+        return std::string("holds a control character (byte ") + code + ")";
+    };
+    const Case cases[] = {
+        {"backslash", {"--output-dir", home / "x\\y"}, "", "", 64, backslash},
+        {"line feed", {"--output-dir", home / "x\ny"}, "", "", 64, control("0x0A")},
+        {"carriage return", {"--output-dir", home / "x\ry"}, "", "", 64, control("0x0D")},
+        {"tab", {"--output-dir", home / "x\ty"}, "", "", 64, control("0x09")},
+        {"byte 1", {"--output-dir", home / "x\x01y"}, "", "", 64, control("0x01")},
+        {"delete", {"--output-dir", home / "x\x7Fy"}, "", "", 64, control("0x7F")},
+        {"printing it",
+         {"--print-description", "--output-dir", home / "x\\y"},
+         "",
+         "",
+         64,
+         backslash},
+        {"relative, from a folder with a backslash",
+         {"--output-dir", "rel"},
+         "",
+         oddFolder,
+         64,
+         backslash},
+        {"setting", {}, home / "set\\ting", "", 78, "SampleFileDirectory setting"},
+        {"setting with a tab", {}, home / "set\tting", "", 78, control("0x09")},
+        {"default from a folder with a backslash", {}, "", oddFolder, 78, backslash},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(settings);
+        if (!c.setting.empty())
+            WriteProfileString(settings, "Corvane", "SampleFileDirectory", c.setting);
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"--length", "100", "--unit", "samples"}) args.push_back(a);
+        args.push_back(Example("bass-sweep.CVN"));
+        Launch launch;
+        launch.workingDirectory = c.workingDirectory;
+        RunResult r = RunCvnrender(args, home, launch);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+    // Nothing was made for any of them.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
+        left.push_back(entry.path().lexically_relative(home.Path()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a\\b", "config", "config/corvane", "stderr",
+                                              "stdout", "tmp"}));
+}
+
+TEST(Cvnrender, RefusesARelativeDirectoryWhenTheCurrentDirectoryIsGone) {
+    TempFolder home;
+    // A name no other run uses, in case today's "/" reading comes back.
+    const std::string rel = std::filesystem::path(home.Path()).filename().string() + "-rel";
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"render",
+         {"--output-dir", rel},
+         "the relative --output-dir \"" + rel +
+             "\" is taken from the current directory, which "
+             "cannot be found: No such file or directory"},
+        {"print", {"--print-description", "--output-dir", rel}, "relative --output-dir"},
+        {"default",
+         {},
+         "there is no SampleFileDirectory setting, and its default is taken from "
+         "the current directory, which cannot be found"},
+    };
+    for (const Case& c : cases) {
+        Launch launch;
+        launch.workingDirectory = home / "gone";
+        launch.removeWorkingDirectory = true;
+        std::filesystem::create_directories(launch.workingDirectory);
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"--length", "100", "--unit", "samples"}) args.push_back(a);
+        args.push_back(Example("bass-sweep.CVN"));
+        RunResult r = RunCvnrender(args, home, launch);
+        const bool madeInRoot = std::filesystem::exists("/" + rel);
+        if (madeInRoot) std::filesystem::remove_all("/" + rel);
+        EXPECT_FALSE(madeInRoot) << c.name;
+        EXPECT_EQ(r.status, 70) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
+TEST(Cvnrender, AFailedWriteOfItsOwnOutputIsAnError) {
+    TempFolder home;
+    Patch lonely = EmptyPatch();
+    PlaceModule(lonely, 6, kOscillator);
+    ASSERT_EQ(WriteProjectFile(home / "lonely.CVN", lonely), FileResult::Done);
+    const std::string bass = Example("bass-sweep.CVN");
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"--version"},
+        {"--validate", Example("pwm-pad.CVN")},
+        {"--validate", home / "lonely.CVN"},
+        {"--print-description", "--length", "1", bass},
+        {"--output-dir", home / "out", "--length", "100", "--unit", "samples", bass},
+    };
+    for (const auto& args : cases) {
+        Launch launch;
+        launch.stdoutPath = "/dev/full";
+        RunResult r = RunCvnrender(args, home, launch);
+        EXPECT_EQ(r.status, 74) << args.front() << "\n" << r.err;
+        EXPECT_NE(r.err.find("cvnrender: cannot write to standard output: No space left on device"),
+                  std::string::npos)
+            << args.front() << "\n"
+            << r.err;
+    }
 }
 
 TEST(Cvnrender, HelpAndVersion) {
@@ -201,6 +539,10 @@ TEST(Cvnrender, HelpAndVersion) {
     RunResult help = RunCvnrender({"--help"}, home);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: cvnrender [options] PROJECT.CVN\n", 0), 0u);
+    // Every status cvnrender can end with has its line.
+    for (const char* status :
+         {"0", "1", "2", "3", "4", "64", "65", "69", "70", "74", "78", "128+N"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + status + " "), std::string::npos) << status;
     RunResult version = RunCvnrender({"--version"}, home);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("cvnrender ", 0), 0u);

@@ -1,0 +1,21 @@
+// Starting the engine in the temporary folder, waiting for it, and saying why it did not start.
+#pragma once
+
+#include <string>
+
+namespace corvane::render {
+
+struct EngineRun {
+    bool Started = false;
+    int Status = 0;       // its exit status, or 128 + the signal that ended it
+    std::string Failure;  // why it did not start; empty when a caught signal kept it from starting
+};
+
+// Runs engine (an absolute path: the child changes into folder before it starts it) with the
+// description's name as its argument and standard input at end of input, never through a shell,
+// and waits for it. Meanwhile SIGINT and SIGQUIT are ignored (typed at the terminal, they reach
+// the engine as well, and this program must live on to clear up), and a caught SIGTERM or SIGHUP
+// is sent on to the engine. Not started at all when such a signal has already been caught.
+EngineRun RunEngine(const std::string& engine, const std::string& folder);
+
+}  // namespace corvane::render

@@ -1,0 +1,62 @@
+// SIGTERM and SIGHUP while a render is set up or running: noted, passed on to the engine, and
+// answered by clearing up and ending with 128 + the signal.
+#include "termination.h"
+
+#include <cerrno>
+#include <iterator>
+
+namespace corvane::render {
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP};
+constexpr std::size_t kSignalCount = std::size(kTerminationSignals);
+
+volatile sig_atomic_t caughtSignal = 0;
+volatile sig_atomic_t forwardPid = 0;
+struct sigaction originalActions[kSignalCount];
+bool caught[kSignalCount] = {};
+
+void OnTermination(int signal) {
+    const int savedErrno = errno;
+    caughtSignal = signal;
+    const pid_t pid = forwardPid;
+    if (pid > 0) kill(pid, signal);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+sigset_t TerminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kTerminationSignals) sigaddset(&set, signal);
+    return set;
+}
+
+void CatchTermination() {
+    struct sigaction action {};
+    action.sa_handler = OnTermination;
+    // One handler at a time: the second signal waits until the first has been noted.
+    action.sa_mask = TerminationSignals();
+    for (std::size_t n = 0; n < kSignalCount; ++n) {
+        if (caught[n]) continue;
+        if (sigaction(kTerminationSignals[n], nullptr, &originalActions[n]) != 0) continue;
+        if (originalActions[n].sa_handler == SIG_IGN) continue;
+        caught[n] = sigaction(kTerminationSignals[n], &action, nullptr) == 0;
+    }
+}
+
+int CaughtTermination() {
+    return caughtSignal;
+}
+
+void ForwardTerminationTo(pid_t pid) {
+    forwardPid = pid;
+}
+
+void RestoreTerminationInChild() {
+    for (std::size_t n = 0; n < kSignalCount; ++n)
+        if (caught[n]) sigaction(kTerminationSignals[n], &originalActions[n], nullptr);
+}
+
+}  // namespace corvane::render
