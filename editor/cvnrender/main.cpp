@@ -19,6 +19,7 @@
 #include "project_file.h"
 #include "sample_directory.h"
 #include "sample_file_problems.h"
+#include "standard_output.h"
 #include "standard_streams.h"
 #include "termination.h"
 #include "units.h"
@@ -166,7 +167,8 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace corvane::render;
-    if (!OpenStandardDescriptors()) return kExitSoftware;
+    // Before anything is opened: a closed descriptor must not become a project or description.
+    if (!corvane::platform::EnsureStandardDescriptors()) return kExitSoftware;
     // Past the file size limit a write then fails, and the engine (which inherits the ignored
     // signal over exec) says so and ends with its status for a sample not written.
     signal(SIGXFSZ, SIG_IGN);

@@ -1,7 +1,6 @@
-// cvnrender's standard descriptors and its writes to standard output.
-#include "standard_streams.h"
+// cvnrender's writes to standard output.
+#include "standard_output.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,20 +8,6 @@
 #include <iostream>
 
 namespace corvane::render {
-
-bool OpenStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        // The lower descriptors are open by now, so open() hands out this very number.
-        int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened < 0) return false;
-        if (opened != fd) {
-            if (dup2(opened, fd) < 0) return false;
-            close(opened);
-        }
-    }
-    return true;
-}
 
 bool PrintOut(std::string_view text) {
     while (!text.empty()) {
