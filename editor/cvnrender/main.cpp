@@ -130,6 +130,9 @@ int Run(const Options& options) {
 
     const std::string sampleDirectory = SampleDirectory(options);
     Description description = BuildDescription(cells, *count, sampleDirectory);
+    if (description.Refused())
+        return Fail(kExitProject,
+                    options.Project + " cannot be rendered: " + RefusalText(description));
     if (options.RunMode == Mode::PrintDescription) {
         std::cout << DescriptionText(description);
         std::cout.flush();
