@@ -3,6 +3,8 @@
 // running the real engine without a terminal.
 #include "generate.h"
 
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 
 #include "description_writer.h"
 #include "length.h"
+#include "run_program.h"
 #include "settings.h"
 #include "testing.h"
 
@@ -77,6 +80,7 @@ class GenerateTest : public QObject {
     void MissingLauncher();
     void DescriptionNotWritten();
     void RefusedPatchIsNotWritten();
+    void ClosedStandardDescriptorsReachTheEngineAsNull();
     void RealEngineWritesTheSample();
 
   private:
@@ -243,6 +247,38 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
     QCOMPARE(QDir::currentPath(), startDirectory_);
+}
+
+void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
+    // A launcher that notes where its descriptors 0, 1 and 2 lead, before it opens anything.
+    QTemporaryDir install;
+    QFile launcher(install.filePath(kEngineLauncherName));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write(
+        "#!/bin/sh\n"
+        "t0=$(readlink /proc/$$/fd/0 || echo closed)\n"
+        "t1=$(readlink /proc/$$/fd/1 || echo closed)\n"
+        "t2=$(readlink /proc/$$/fd/2 || echo closed)\n"
+        "printf '%s\\n' \"$t0\" \"$t1\" \"$t2\" > note.tmp\n"
+        "mv note.tmp note.txt\n");
+    launcher.close();
+    launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
+    QVERIFY(QDir::setCurrent(install.path()));
+
+    // The editor started with all three closed.
+    int saved[3];
+    for (int fd = 0; fd < 3; ++fd) saved[fd] = dup(fd);
+    for (int fd = 0; fd < 3; ++fd) close(fd);
+    const RunResult run = RunProgram(nullptr, kEngineLauncherName, kDescriptionArgument);
+    for (int fd = 0; fd < 3; ++fd) {
+        dup2(saved[fd], fd);
+        close(saved[fd]);
+    }
+    QCOMPARE(run, RunResult::Started);
+    QTRY_VERIFY(QFile::exists(install.filePath("note.txt")));
+    QFile note(install.filePath("note.txt"));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(note.readAll()), QString("/dev/null\n/dev/null\n/dev/null\n"));
 }
 
 void GenerateTest::RealEngineWritesTheSample() {
