@@ -10,8 +10,6 @@
 #include <cstring>
 #include <limits>
 
-#include "paths.h"
-
 namespace corvane {
 namespace {
 
