@@ -1,4 +1,4 @@
-// Fuzz target: any bytes as a settings file. Reading never returns more than 127 characters;
+// Fuzz target: any bytes as a settings file. Reading returns a value of one line, however long;
 // writing one key changes only that key's line (or adds it, with its section when missing),
 // reads back as written and leaves every other key's value as it was.
 #include <unistd.h>
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string others[std::size(kOtherKeys)];
     for (std::size_t k = 0; k < std::size(kOtherKeys); ++k) {
         others[k] = ReadProfileString(path, kSection, kOtherKeys[k]);
-        if (others[k].size() > 127) Broken("a value longer than 127 characters");
+        if (others[k].find('\n') != std::string::npos) Broken("a value runs past its line");
     }
     if (!WriteProfileString(path, kSection, kWrittenKey, kWrittenValue))
         Broken("a key could not be written");

@@ -130,6 +130,9 @@ int Run(const Options& options) {
     if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);
     const std::string& sampleDirectory = choice.Directory;
     Description description = BuildDescription(cells, *count, sampleDirectory);
+    if (description.Refused())
+        return Fail(kExitProject,
+                    options.Project + " cannot be rendered: " + RefusalText(description));
     if (options.RunMode == Mode::PrintDescription) return Print(DescriptionText(description), 0);
 
     std::vector<std::string> overlong = OverlongSamplePaths(cells, sampleDirectory);

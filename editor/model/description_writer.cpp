@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "number_text.h"
+#include "render_problems.h"
+#include "sample_file_name.h"
 
 namespace corvane {
 
@@ -77,12 +79,33 @@ void ForEachInDescriptionOrder(const Patch& cells, Visit visit) {
         }
 }
 
+// The problems of the patch, then the sample file directory's: a control character in it would
+// break the File dump's line as surely as one in the name.
+std::vector<std::string> RefusalsOf(const Patch& cells, const std::string& sampleFileDirectory) {
+    std::vector<std::string> refusals = RenderProblems(cells);
+    bool hasFileDump = false;
+    for (const CellRecord& cell : cells) hasFileDump = hasFileDump || cell.TypeCode == kFileDump;
+    if (!hasFileDump) return refusals;
+    for (char c : sampleFileDirectory) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            refusals.push_back("the sample file directory " +
+                               QuotedForMessage(sampleFileDirectory) +
+                               " holds a control character");
+            break;
+        }
+    }
+    return refusals;
+}
+
 }  // namespace
 
 Description BuildDescription(Patch& cells, std::int32_t sampleCount,
                              const std::string& sampleFileDirectory, PathStyle style) {
     Description description;
     description.SampleCount = sampleCount;
+    description.Refusals = RefusalsOf(cells, sampleFileDirectory);
+    if (description.Refused()) return description;
     // Numbering first, so a connection may name any module, later ones and itself included.
     ForEachInDescriptionOrder(
         cells, [&](int k) { cells[k].DescriptionIndex = description.ModuleCount++; });
@@ -96,6 +119,13 @@ Description BuildDescription(Patch& cells, std::int32_t sampleCount,
     return description;
 }
 
+std::string RefusalText(const Description& description, const std::string& separator) {
+    std::string text;
+    for (const std::string& refusal : description.Refusals)
+        text += (text.empty() ? "" : separator) + refusal;
+    return text;
+}
+
 std::string DescriptionText(const Description& description) {
     return std::to_string(description.SampleCount) + "\r\n" +
            std::to_string(description.ModuleCount) + "\r\n" + description.ModuleText + "\r\n" +
@@ -104,6 +134,10 @@ std::string DescriptionText(const Description& description) {
 
 bool WriteDescription(const Description& description, const std::string& fileName,
                       std::string* why) {
+    if (description.Refused()) {
+        if (why) *why = RefusalText(description);
+        return false;
+    }
     const std::string text = DescriptionText(description);
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file) {

@@ -23,7 +23,16 @@ struct Description {
     std::int16_t ModuleCount = 0;
     std::string ModuleText;
     std::string ConnectionText;
+    // Why the patch cannot be rendered, one sentence per problem naming its module or modules;
+    // empty when it can. A refused description holds no entries, and WriteDescription writes
+    // nothing for it.
+    std::vector<std::string> Refusals;
+
+    bool Refused() const { return !Refusals.empty(); }
 };
+
+// The refusals of a description joined by separator, for a message.
+std::string RefusalText(const Description& description, const std::string& separator = "; ");
 
 // Appends line to text, with a CR LF before it when text is not empty; an empty line adds
 // nothing.
@@ -46,7 +55,9 @@ std::string ModuleLine(std::int16_t typeCode,
 std::string ConnectionLine(const Patch& cells, int k);
 
 // Numbers the occupied cells column by column (top cell first within a column), storing each
-// one's DescriptionIndex, then builds the module and connection entries in that order.
+// one's DescriptionIndex, then builds the module and connection entries in that order. A patch
+// with RenderProblems, or a sample file directory holding a control character, is refused
+// instead: Refusals say why, and nothing is numbered or built.
 Description BuildDescription(Patch& cells, std::int32_t sampleCount,
                              const std::string& sampleFileDirectory,
                              PathStyle style = PathStyle::Native);
@@ -56,7 +67,8 @@ Description BuildDescription(Patch& cells, std::int32_t sampleCount,
 std::string DescriptionText(const Description& description);
 
 // Writes the description to fileName, relative to the current directory. Returns false (and
-// says why) when the file cannot be written; a partly written file stays as it is.
+// says why) when the description was refused, without touching the file, or when the file
+// cannot be written; a partly written file stays as it is.
 bool WriteDescription(const Description& description, const std::string& fileName,
                       std::string* why = nullptr);
 

@@ -2,12 +2,13 @@
 #include "profile_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <fstream>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,9 @@
 
 namespace corvane {
 namespace {
+
+// As many links in a chain as the kernel itself follows before it gives up (ELOOP).
+constexpr int kMaxLinkHops = 40;
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -44,12 +48,12 @@ std::vector<Line> SplitLines(const std::string& contents) {
             start = contents.size();
         } else {
             line.Text = contents.substr(start, lf - start);
-            line.End = "\n";
+            line.End.push_back('\n');
             start = lf + 1;
         }
         if (!line.Text.empty() && line.Text.back() == '\r') {
             line.Text.pop_back();
-            line.End = "\r" + line.End;
+            line.End.insert(line.End.begin(), '\r');
         }
         lines.push_back(std::move(line));
     }
@@ -114,40 +118,92 @@ void EndLine(Line& line, const std::string& lineEnd) {
         line.End += '\n';
 }
 
-}  // namespace
-
-std::string ReadProfileString(const std::string& path, const std::string& section,
-                              const std::string& key, std::size_t maxLength) {
-    std::string contents;
-    if (ReadWhole(path, contents) != FileRead::Read) return "";
-    bool inSection = false;
-    for (const Line& line : SplitLines(contents)) {
-        if (auto name = SectionName(line.Text)) {
-            inSection = SameName(*name, section);
-            continue;
+// The file that path leads to through any chain of symbolic links: path itself when it is no
+// link or names nothing yet; nothing when the chain is broken beyond reading or too long.
+std::optional<std::string> FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0)
+            return errno == ENOENT ? std::optional<std::string>(current) : std::nullopt;
+        if (!S_ISLNK(info.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
         }
-        if (!inSection) continue;
-        auto name = KeyName(line.Text);
-        if (!name || !SameName(*name, key)) continue;
-        std::string_view value = TrimBlanks(line.Text);
-        value = TrimBlanks(value.substr(value.find('=') + 1));
-        // A value in matching quotes is read without them, as the old profile functions did.
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        return std::string(value.substr(0, maxLength));
+        current = target;
     }
-    return "";
+    return std::nullopt;
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
-                        const std::string& value) {
+// The file at path, created empty when missing (with a new file's usual mode), open and under
+// an exclusive advisory lock: -1 when it cannot be had. Writers replace the file by renaming a
+// new one over it, so a lock won on a file that is no longer at path is given up and tried again
+// on the one that is.
+int OpenLocked(const std::string& path, struct stat& info) {
+    for (;;) {
+        // O_NONBLOCK: a named pipe in its place must not hang the editor.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd < 0) return -1;
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat now {};
+        if (locked != 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev &&
+            now.st_ino == info.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Puts contents in place of the file at target (whose status is old) in one step: written to a
+// temporary file of a name of its own beside it, given the old file's mode, then renamed over
+// it. A failed write leaves the old file, and a reader never sees half a file.
+bool ReplaceContents(const std::string& target, const struct stat& old,
+                     const std::string& contents) {
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, contents) && ::fchmod(fd, old.st_mode & 07777) == 0;
+    // Someone else's file (edited as root, say) keeps its owner where that is allowed.
+    if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The read-modify-write of WriteProfileString, done while the file is locked.
+bool RewriteLocked(const std::string& target, const struct stat& old, const std::string& section,
+                   const std::string& key, const std::string& value) {
     std::string contents;
-    if (ReadWhole(path, contents) == FileRead::Failed) return false;  // missing is simply empty
+    if (ReadWhole(target, contents) != FileRead::Read) return false;
     std::vector<Line> lines = SplitLines(contents);
     // New lines take the file's own line end (LF or CR LF), LF for a new file.
-    const std::string lineEnd =
-        !lines.empty() && lines.front().End == "\r\n" ? "\r\n" : "\n";
+    const std::string lineEnd = !lines.empty() && lines.front().End == "\r\n" ? "\r\n" : "\n";
     const std::string newLine = key + "=" + value;
 
     std::optional<std::size_t> sectionAt;
@@ -183,23 +239,50 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
 
     std::string result;
     for (const Line& line : lines) result += line.Text + line.End;
-    // Written beside the file and renamed into place, so a failed write leaves the old settings.
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << result;
-        out.close();  // a full disk may show only here
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
+    return ReplaceContents(target, old, result);
+}
+
+}  // namespace
+
+std::string ReadProfileString(const std::string& path, const std::string& section,
+                              const std::string& key, std::size_t maxLength) {
+    std::string contents;
+    if (ReadWhole(path, contents) != FileRead::Read) return "";
+    bool inSection = false;
+    for (const Line& line : SplitLines(contents)) {
+        if (auto name = SectionName(line.Text)) {
+            inSection = SameName(*name, section);
+            continue;
         }
+        if (!inSection) continue;
+        auto name = KeyName(line.Text);
+        if (!name || !SameName(*name, key)) continue;
+        std::string_view value = TrimBlanks(line.Text);
+        value = TrimBlanks(value.substr(value.find('=') + 1));
+        // A value in matching quotes is read without them, as the old profile functions did.
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return std::string(value.substr(0, maxLength));
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return "";
+}
+
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    // A link stays a link: the file it leads to takes the new contents.
+    const std::optional<std::string> linkTarget = FollowLinks(path);
+    if (!linkTarget) return false;
+    const std::string& target = *linkTarget;
+    // Two editors (or an editor and cvnrender) writing at once would each rewrite the file from
+    // what they read, and the later one would drop the other's key. A file that cannot be
+    // opened, or is no regular file, is never replaced.
+    struct stat old {};
+    const int lock = OpenLocked(target, old);
+    if (lock < 0) return false;
+    const bool written = RewriteLocked(target, old, section, key, value);
+    ::close(lock);  // gives up the lock
+    return written;
 }
 
 }  // namespace corvane

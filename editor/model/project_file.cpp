@@ -2,14 +2,13 @@
 #include "project_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#include "paths.h"
 
 namespace corvane {
 namespace {
@@ -209,8 +208,12 @@ FileResult DecodeProject(std::string_view bytes, Patch& cells, std::string* why)
 }
 
 std::string BackupPath(const std::string& path) {
-    PathParts parts = SplitPath(path);
-    return parts.Directory + parts.BaseName + ".BAK";
+    // Only the last extension goes, so that "My.Song.CVN" and "My.Other.CVN" keep backups of
+    // their own; a dot in a folder's name is never taken for one.
+    const std::size_t nameStart = path.rfind('/') + 1;  // 0 when there is no folder
+    const std::size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot >= nameStart;
+    return path.substr(0, hasExtension ? dot : path.size()) + ".BAK";
 }
 
 FileResult WriteProjectFile(const std::string& path, const Patch& cells, std::string* why) {
@@ -269,9 +272,16 @@ FileResult WriteProjectFile(const std::string& path, const Patch& cells, std::st
 }
 
 FileResult ReadProjectFile(const std::string& path, Patch& cells, std::string* why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer that may never come.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         Say(why, ErrorText());
+        return FileResult::Error;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Say(why, S_ISDIR(info.st_mode) ? "a folder, not a regular file" : "not a regular file");
+        ::close(fd);
         return FileResult::Error;
     }
     std::string bytes;

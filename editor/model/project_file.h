@@ -28,16 +28,18 @@ bool EncodeProject(const Patch& cells, std::string& bytes, std::string* why = nu
 FileResult DecodeProject(std::string_view bytes, Patch& cells, std::string* why = nullptr);
 
 // Writes cells to path. The new contents go to a temporary file beside it first; only when that
-// is complete does an older backup (base name + ".BAK" in the project's own folder) go, an
-// existing project become that backup, and the new file take its place. On any failure the
-// project file is left as it was and the temporary file removed.
+// is complete does an older backup (BackupPath) go, an existing project become that backup, and
+// the new file take its place. On any failure the project file is left as it was and the
+// temporary file removed.
 FileResult WriteProjectFile(const std::string& path, const Patch& cells,
                             std::string* why = nullptr);
 
-// Reads the project file at path into cells, all or nothing (see DecodeProject).
+// Reads the project file at path into cells, all or nothing (see DecodeProject). Anything but a
+// regular file (a folder, a named pipe, a device) is refused at once with Error, never waited on.
 FileResult ReadProjectFile(const std::string& path, Patch& cells, std::string* why = nullptr);
 
-// The backup that saving path makes: base name + ".BAK", in the folder of path.
+// The backup that saving path makes, in the folder of path: path with its last extension
+// replaced by ".BAK" ("My.Song.CVN" -> "My.Song.BAK"), or ".BAK" added when it has none.
 std::string BackupPath(const std::string& path);
 
 }  // namespace corvane

@@ -23,7 +23,7 @@ std::string SettingsFilePath() {
 }
 
 std::string GetIni(const std::string& key) {
-    return ReadProfileString(SettingsFilePath(), kSettingsSection, key, 127);
+    return ReadProfileString(SettingsFilePath(), kSettingsSection, key);
 }
 
 void PutIni(const std::string& key, const std::string& value) {

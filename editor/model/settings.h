@@ -16,8 +16,8 @@ inline constexpr const char* kWindowYPositionKey = "WindowYPosition";
 // is unset or empty. Asked afresh on every call.
 std::string SettingsFilePath();
 
-// The value of key in section "Corvane" of the settings file: at most 127 characters, "" when
-// the file or the key is missing.
+// The value of key in section "Corvane" of the settings file, whole however long (a directory
+// may take up to the platform's longest path); "" when the file or the key is missing.
 std::string GetIni(const std::string& key);
 
 // Writes key=value into section "Corvane", creating the folder, the file, the section or the key

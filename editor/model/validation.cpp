@@ -1,10 +1,11 @@
-// The patch check: a missing File dump, and modules whose outputs feed nothing.
+// The patch check: a missing File dump, modules whose outputs feed nothing, and whatever the
+// engine would refuse to render.
 #include "validation.h"
 
 #include <array>
 
 #include "description_writer.h"
-#include "number_text.h"
+#include "render_problems.h"
 
 namespace corvane {
 
@@ -23,11 +24,10 @@ std::vector<std::string> ValidationWarnings(const Patch& cells) {
     for (int k = 0; k < kCellCount; ++k) {
         const CellRecord& cell = cells[k];
         if (!cell.IsOccupied() || cell.TypeCode == kFileDump || hasOutputUsed[k]) continue;
-        std::string line = "WARNING: Module [" + IntText(k / kGridColumns + 1) + "," +
-                           IntText(k % kGridColumns + 1) + "]";
-        if (!cell.Identifier.empty()) line += " (" + cell.Identifier + ")";
-        warnings.push_back(line + " has no outputs connected");
+        warnings.push_back("WARNING: " + ModuleName(cells, k) + " has no outputs connected");
     }
+    for (const std::string& problem : RenderProblems(cells))
+        warnings.push_back("WARNING: " + problem);
     return warnings;
 }
 

@@ -1,4 +1,5 @@
-// The patch check: a missing File dump, and modules whose outputs feed nothing.
+// The patch check: a missing File dump, modules whose outputs feed nothing, and whatever the
+// engine would refuse to render.
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ namespace corvane {
 inline constexpr const char* kNoProblemsText = "No problems detected.";
 
 // The warnings, in report order: the missing File dump first, then each module whose outputs
-// feed no input, row by row and left to right. Empty when there is nothing to report.
+// feed no input, row by row and left to right, then each of RenderProblems. Empty when there is
+// nothing to report, and then the patch renders.
 std::vector<std::string> ValidationWarnings(const Patch& cells);
 
 // The report as the report window shows it: the warnings joined with CR LF, or

@@ -15,6 +15,7 @@ add_library(corvane_dialogs STATIC
   ${_corvane_dialogs_dir}/oscillat.cpp
   ${_corvane_dialogs_dir}/playback.cpp
   ${_corvane_dialogs_dir}/run_program.cpp
+  ${_corvane_dialogs_dir}/standard_descriptors.cpp
   ${_corvane_dialogs_dir}/text_box.cpp
   ${_corvane_dialogs_dir}/validate.cpp
   ${_corvane_dialogs_dir}/value_row.cpp

@@ -7,26 +7,28 @@
 #include <QPushButton>
 
 #include "description_writer.h"
+#include "dialog_services.h"
 #include "length.h"
 #include "number_text.h"
 #include "paths.h"
 #include "run_program.h"
 #include "settings.h"
 #include "text_box.h"
-#include "dialog_services.h"
 #include "units.h"
 
 namespace corvane {
 
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
     RunResult run = RunResult::Failed;
+    Description description;
     {
         BusyPointer busy;
         const std::string sampleDirectory = GetIni(kSampleFileDirectoryKey);
         bool written = false;
         // The engine could not read a longer sample path whole and would write elsewhere.
         if (OverlongSamplePaths(state.Cells, sampleDirectory).empty()) {
-            Description description = BuildDescription(state.Cells, sampleCount, sampleDirectory);
+            description = BuildDescription(state.Cells, sampleCount, sampleDirectory);
+            // A refused patch leaves any earlier description file as it was.
             written = WriteDescription(description, kDescriptionFileName);
         }
         if (written) {
@@ -38,7 +40,10 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
         }
     }
     if (run == RunResult::Started) return true;
-    TheDialogServices().ShowError(parent, kGenerationErrorMessage);
+    // What the user must change comes under the usual message, one problem per line.
+    std::string message = kGenerationErrorMessage;
+    if (description.Refused()) message += "\n" + RefusalText(description, "\n");
+    TheDialogServices().ShowError(parent, message);
     return false;
 }
 
@@ -91,7 +96,9 @@ frmGenerate::frmGenerate(EditorState& state, QWidget* parent) : QDialog(parent),
     txtSampleLength_->setFocus();
 }
 
-frmGenerate::~frmGenerate() { RestoreDirectory(); }
+frmGenerate::~frmGenerate() {
+    RestoreDirectory();
+}
 
 void frmGenerate::RestoreDirectory() {
     if (!directoryChanged_) return;

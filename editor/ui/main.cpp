@@ -6,6 +6,7 @@
 #include "help.h"
 #include "orla.h"
 #include "services.h"
+#include "standard_descriptors.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ corvane::EditorHooks DialogHooks() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything is opened: a closed descriptor would otherwise be taken by a file, and
+    // written to as if it were the console.
+    corvane::OpenMissingStandardDescriptors();
     QApplication app(argc, argv);
     corvane::UiServices services;
     int status = 0;

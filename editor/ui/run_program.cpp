@@ -4,8 +4,9 @@
 #include <QDir>
 #include <QProcess>
 
-#include "paths.h"
 #include "dialog_services.h"
+#include "paths.h"
+#include "standard_descriptors.h"
 
 namespace corvane {
 
@@ -21,6 +22,7 @@ RunResult RunProgram(QWidget* parent, const std::string& program, const std::str
     process.setProgram(path);
     process.setArguments({QString::fromStdString(arguments)});
     process.setWorkingDirectory(directory);
+    NullClosedStandardDescriptors(process);
     return process.startDetached() ? RunResult::Started : RunResult::Failed;
 }
 

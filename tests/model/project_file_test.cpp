@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "temp_folder.h"
@@ -147,7 +148,7 @@ TEST(ProjectFile, UnreadableFileSaysWhy) {
 TEST(ProjectFile, SavingMakesABackupBesideTheProject) {
     TempFolder folder;
     const std::string path = folder / "song.v1.CVN";
-    const std::string backup = folder / "song.BAK";
+    const std::string backup = folder / "song.v1.BAK";
     ASSERT_EQ(BackupPath(path), backup);
     WriteBytes(backup, "older backup");
     WriteBytes(path, "previous contents");
@@ -161,6 +162,61 @@ TEST(ProjectFile, SavingMakesABackupBesideTheProject) {
     int entries = 0;
     for (auto& entry : std::filesystem::directory_iterator(folder.Path())) ++entries, (void)entry;
     EXPECT_EQ(entries, 2);
+}
+
+TEST(ProjectFile, BackupReplacesOnlyTheLastExtension) {
+    struct Case {
+        const char* path;
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"/p/My.CVN", "/p/My.BAK"},
+        {"My.CVN", "My.BAK"},
+        {"/p/My.Song.CVN", "/p/My.Song.BAK"},
+        {"/p/My.Other.CVN", "/p/My.Other.BAK"},
+        {"/p/a.b.c.d", "/p/a.b.c.BAK"},
+        {"/p/Song", "/p/Song.BAK"},
+        {"/p/Song.", "/p/Song.BAK"},
+        {"/dir.d/Song", "/dir.d/Song.BAK"},
+        {"/dir.d/My.Song.CVN", "/dir.d/My.Song.BAK"},
+        {"/p/.CVN", "/p/.BAK"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BackupPath(c.path), c.backup) << c.path;
+
+    // Two projects that share what comes before their first dot keep a backup each.
+    TempFolder folder;
+    for (const char* name : {"My.Song.CVN", "My.Other.CVN"}) {
+        WriteBytes(folder / name, std::string("previous ") + name);
+        ASSERT_EQ(WriteProjectFile(folder / name, SmallPatch()), FileResult::Done) << name;
+    }
+    EXPECT_EQ(ReadBytes(folder / "My.Song.BAK"), "previous My.Song.CVN");
+    EXPECT_EQ(ReadBytes(folder / "My.Other.BAK"), "previous My.Other.CVN");
+}
+
+TEST(ProjectFile, OnlyRegularFilesAreRead) {
+    // Each read runs in a child with an alarm, so that a read that blocks fails the test
+    // instead of hanging it.
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "pipe.CVN").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((folder / "folder.CVN").c_str(), 0755), 0);
+    for (const std::string& path :
+         {folder / "pipe.CVN", folder / "folder.CVN", std::string("/dev/zero")}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(5);
+            Patch cells = SmallPatch();
+            std::string why;
+            const bool refused = ReadProjectFile(path, cells, &why) == FileResult::Error &&
+                                 why.find("not a regular file") != std::string::npos &&
+                                 SamePatch(cells, SmallPatch());
+            _exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << path << ": the read blocked";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << path << ": not refused as not a regular file";
+    }
 }
 
 TEST(ProjectFile, FirstSaveMakesNoBackup) {

@@ -2,7 +2,14 @@
 #include "settings.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
 
 #include "profile_file.h"
 #include "temp_folder.h"
@@ -40,11 +47,83 @@ TEST(ProfileFile, ReadsWithoutRegardToCase) {
     EXPECT_EQ(ReadProfileString(folder / "missing.ini", "Corvane", "z"), "");
 }
 
-TEST(ProfileFile, ValueIsCutAt127Characters) {
+TEST(ProfileFile, LongValuesReadBackWhole) {
     TempFolder folder;
     const std::string path = folder / "a.ini";
-    WriteBytes(path, "[Corvane]\nK=" + std::string(200, 'v') + "\n");
-    EXPECT_EQ(ReadProfileString(path, "Corvane", "K"), std::string(127, 'v'));
+    const std::string value = "/" + std::string(2999, 'v');
+    ASSERT_TRUE(WriteProfileString(path, "Corvane", "K", value));
+    EXPECT_EQ(ReadProfileString(path, "Corvane", "K"), value);
+}
+
+TEST(ProfileFile, ConcurrentWritersKeepEveryKey) {
+    // Each process rewrites its own key many times; with the file read and replaced by every
+    // writer, an unserialised pair loses one key for good.
+    constexpr int kWriters = 6;
+    constexpr int kRounds = 40;
+    TempFolder folder;
+    const std::string path = folder / "a.ini";
+    ASSERT_TRUE(WriteProfileString(path, "Corvane", "First", "kept"));
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int round = 0; round < kRounds; ++round)
+                ok = WriteProfileString(path, "Corvane", "Key" + std::to_string(w),
+                                        std::to_string(round)) &&
+                     ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ReadProfileString(path, "Corvane", "First"), "kept");
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(ReadProfileString(path, "Corvane", "Key" + std::to_string(w)),
+                  std::to_string(kRounds - 1))
+            << "writer " << w;
+    // Only the settings file is left: no temporary file of any writer.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.ini"});
+}
+
+TEST(ProfileFile, WritingKeepsTheModeAndFollowsALink) {
+    TempFolder folder;
+    const std::string path = folder / "a.ini";
+    WriteBytes(path, "[Corvane]\nA=1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteProfileString(path, "Corvane", "B", "2"));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // A settings file kept elsewhere and linked into place, through a relative link and a
+    // link to that link: the links stay, the file at the end gets the value and keeps its mode.
+    std::filesystem::create_directories(folder / "kept");
+    const std::string real = folder / "kept/real.ini";
+    WriteBytes(real, "[Corvane]\nA=1\n");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink("kept/real.ini", folder / "link.ini");
+    std::filesystem::create_symlink(folder / "link.ini", folder / "link2.ini");
+    ASSERT_TRUE(WriteProfileString(folder / "link2.ini", "Corvane", "B", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link2.ini"));
+    EXPECT_EQ(ReadBytes(real), "[Corvane]\nA=1\nB=2\n");
+    ASSERT_EQ(stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // A link whose file does not exist yet: the file is made where the link points.
+    std::filesystem::create_symlink("kept/later.ini", folder / "dangling.ini");
+    ASSERT_TRUE(WriteProfileString(folder / "dangling.ini", "Corvane", "C", "3"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "dangling.ini"));
+    EXPECT_EQ(ReadBytes(folder / "kept/later.ini"), "[Corvane]\nC=3\n");
 }
 
 TEST(ProfileFile, WritingOneKeyLeavesEveryOtherLine) {
@@ -121,6 +200,12 @@ TEST_F(Settings, FirstStartWritesTheDirectoryDefaults) {
     EXPECT_EQ(ReadBytes(SettingsFilePath()),
               "[Corvane]\nSampleFileDirectory=/home/u/synth/samples\n"
               "InstallationDirectory=/home/u/synth\n");
+}
+
+TEST_F(Settings, DirectoriesOfAnyLengthReadBackWhole) {
+    const std::string longDirectory = "/" + std::string(PATH_MAX - 2, 'd');
+    PutIni(kSampleFileDirectoryKey, longDirectory);
+    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), longDirectory);
 }
 
 TEST_F(Settings, DefaultsReplaceOnlyMissingOrEmptyValues) {

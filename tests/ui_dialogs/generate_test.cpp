@@ -1,6 +1,10 @@
 // The Generate dialog and the generation: lengths and messages, the current directory while
 // it is open, the description written and the launcher started; and the real launcher
 // running the real engine without a terminal.
+#include "generate.h"
+
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -10,8 +14,8 @@
 #include <QTemporaryDir>
 
 #include "description_writer.h"
-#include "generate.h"
 #include "length.h"
+#include "run_program.h"
 #include "settings.h"
 #include "testing.h"
 
@@ -27,8 +31,9 @@ class StandInInstallation {
         if (!withLauncher) return;
         QFile launcher(Path(kEngineLauncherName));
         launcher.open(QIODevice::WriteOnly);
-        launcher.write("#!/bin/sh\n{ pwd; printf '%s\\n' \"$#\" \"$@\"; } > started.tmp\n"
-                       "mv started.tmp started.txt\n");
+        launcher.write(
+            "#!/bin/sh\n{ pwd; printf '%s\\n' \"$#\" \"$@\"; } > started.tmp\n"
+            "mv started.tmp started.txt\n");
         launcher.close();
         launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
     }
@@ -74,6 +79,8 @@ class GenerateTest : public QObject {
     void CancelRestoresTheDirectory();
     void MissingLauncher();
     void DescriptionNotWritten();
+    void RefusedPatchIsNotWritten();
+    void ClosedStandardDescriptorsReachTheEngineAsNull();
     void RealEngineWritesTheSample();
 
   private:
@@ -167,8 +174,10 @@ void GenerateTest::CancelRestoresTheDirectory() {
         frmGenerate dialog(state);
         QVERIFY(ShowActive(dialog));
         QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
-        if (closeBox) dialog.close();
-        else QTest::mouseClick(Child<QPushButton>(&dialog, "cmdCancelButton"), Qt::LeftButton);
+        if (closeBox)
+            dialog.close();
+        else
+            QTest::mouseClick(Child<QPushButton>(&dialog, "cmdCancelButton"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(QDir::currentPath(), startDirectory_);
     }
@@ -212,6 +221,64 @@ void GenerateTest::DescriptionNotWritten() {
     QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
     QVERIFY(!QFile::exists(QDir(startDirectory_).filePath(kDescriptionFileName)));
     QCOMPARE(QDir::currentPath(), startDirectory_);
+}
+
+void GenerateTest::RefusedPatchIsNotWritten() {
+    TempSettings settings;
+    MessageRecorder messages;
+    StandInInstallation installation;
+    EditorState state = StateIn(installation);
+    state.Cells[1].SampleFileName = "../X.WAV";
+    PlaceModule(state.Cells, 6, kFileDump);
+    state.Cells[6].SampleFileName = "SOUND.WAV";
+    state.Cells[6].InputSource[1] = SourceRef{0, 1};
+    state.Cells[7] = state.Cells[6];
+    frmGenerate dialog(state);
+    Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
+    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    // Every problem, each on a line of its own under the usual message.
+    QCOMPARE(messages.Errors,
+             std::vector<std::string>{
+                 "Error during sample generation\n"
+                 "Module [ 1, 2] has the sample file name \"../X.WAV\", which holds a \"/\"\n"
+                 "Module [ 2, 2] and Module [ 2, 3] write the same sample file \"SOUND.WAV\""});
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
+    QTest::qWait(200);
+    QVERIFY(installation.Started().isEmpty());
+    QCOMPARE(QDir::currentPath(), startDirectory_);
+}
+
+void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
+    // A launcher that notes where its descriptors 0, 1 and 2 lead, before it opens anything.
+    QTemporaryDir install;
+    QFile launcher(install.filePath(kEngineLauncherName));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write(
+        "#!/bin/sh\n"
+        "t0=$(readlink /proc/$$/fd/0 || echo closed)\n"
+        "t1=$(readlink /proc/$$/fd/1 || echo closed)\n"
+        "t2=$(readlink /proc/$$/fd/2 || echo closed)\n"
+        "printf '%s\\n' \"$t0\" \"$t1\" \"$t2\" > note.tmp\n"
+        "mv note.tmp note.txt\n");
+    launcher.close();
+    launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
+    QVERIFY(QDir::setCurrent(install.path()));
+
+    // The editor started with all three closed.
+    int saved[3];
+    for (int fd = 0; fd < 3; ++fd) saved[fd] = dup(fd);
+    for (int fd = 0; fd < 3; ++fd) close(fd);
+    const RunResult run = RunProgram(nullptr, kEngineLauncherName, kDescriptionArgument);
+    for (int fd = 0; fd < 3; ++fd) {
+        dup2(saved[fd], fd);
+        close(saved[fd]);
+    }
+    QCOMPARE(run, RunResult::Started);
+    QTRY_VERIFY(QFile::exists(install.filePath("note.txt")));
+    QFile note(install.filePath("note.txt"));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(note.readAll()), QString("/dev/null\n/dev/null\n/dev/null\n"));
 }
 
 void GenerateTest::RealEngineWritesTheSample() {
