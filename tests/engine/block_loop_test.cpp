@@ -5,51 +5,16 @@
 #include <string>
 
 #include "patch_runner.h"
+#include "random_patch.h"
 #include "temp_dir.h"
 
 namespace corvane {
 namespace {
 
 using testing::PatchRunner;
+using testing::RandomPatch;
 using testing::ReadFileBytes;
 using testing::TempDir;
-
-// A random description whose File dumps write raw files named prefix + module index.
-std::string RandomPatch(std::mt19937& random, const std::string& prefix, int samples) {
-    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const int count = pick(1, MaxModules);
-    std::string text = std::to_string(samples) + " " + std::to_string(count) + "\n";
-    for (int i = 0; i < count; ++i) {
-        switch (pick(0, 3)) {
-            case 0:
-                text += "1 " + std::to_string(pick(0, 3)) + " " + std::to_string(pick(0, 1)) + "\n";
-                break;
-            case 1:
-                text += "5\n";
-                break;
-            case 2: {
-                text += "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
-                for (int k = 0; k < 8; ++k)
-                    text += " " + std::to_string(pick(-12000, 12000)) + " " + std::to_string(pick(1, 40));
-                text += "\n";
-                break;
-            }
-            default:
-                text += "16 1 " + prefix + std::to_string(i) + "\n";
-        }
-    }
-    const int levels[] = {0, 12000, -12000, 6000, 6900};
-    for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < InputsPerModule; ++k) {
-            if (pick(0, 1) == 0)
-                text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " + std::to_string(pick(0, 1)) + " ";
-            else
-                text += "1 " + std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
-        }
-        text += "\n";
-    }
-    return text;
-}
 
 // Runs both loops over the same stretches, of uneven length as the progress display makes
 // them, and compares every output after each stretch.
