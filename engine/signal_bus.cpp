@@ -1,15 +1,22 @@
 // Table set-up and the sample loop: one indirect call per module per sample, nothing else.
 #include "signal_bus.h"
 
+#include "block_loop.h"
+
 namespace corvane {
 
 TickHandler HandlerFor(std::int16_t typeCode) {
     switch (typeCode) {
-        case OscillatorType: return OscillatorTick;
-        case LowPassFilterType: return FilterTick;
-        case EnvelopeType: return EnvelopeTick;
-        case FileDumpType: return FileDumpTick;
-        default: return nullptr;
+        case OscillatorType:
+            return OscillatorTick;
+        case LowPassFilterType:
+            return FilterTick;
+        case EnvelopeType:
+            return EnvelopeTick;
+        case FileDumpType:
+            return FileDumpTick;
+        default:
+            return nullptr;
     }
 }
 

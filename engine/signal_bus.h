@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "block_loop.h"
+#include "block_plan.h"
 #include "description_reader.h"
 #include "envelope.h"
 #include "file_dump.h"
