@@ -34,13 +34,17 @@ inline BlockIo IoAtBlockStart(BlockPlan& plan, int module) {
 // Whether input k holds one level over the block's n samples. An input that reads the
 // module's own output is never taken for steady: that row is being written as the block runs.
 inline bool SteadyOverBlock(const BlockPlan& plan, int module, const BlockIo& io, int k, int n) {
-    const SignalLevel* row = io.in[k];
-    const SignalLevel* constants = &plan.steady[0][0];
-    if (row >= constants && row < constants + sizeof plan.steady / sizeof plan.steady[0][0])
-        return true;
-    const SignalLevel* own = &plan.outputs[module][0][0];
-    if (row >= own && row < own + 2 * (BlockLength + 1)) return false;
+    switch (plan.inputSource[module][k].origin) {
+        case InputOrigin::Constant:
+            return true;
+        case InputOrigin::OwnOutput:
+            return false;
+        case InputOrigin::EarlierModule:
+        case InputOrigin::LaterModule:
+            break;
+    }
     // Every level equal to the one before it; memcmp runs on vectors.
+    const SignalLevel* row = io.in[k];
     return n < 2 || std::memcmp(row + 1, row, (n - 1) * sizeof row[0]) == 0;
 }
 

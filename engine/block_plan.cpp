@@ -91,9 +91,14 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
         for (int k = 0; k < InputsPerModule; ++k) {
             const InputSpec& in = connections.input[i][k];
             if (!in.isConstant && in.sourceModule < count) {
+                const InputOrigin origin = in.sourceModule < i    ? InputOrigin::EarlierModule
+                                           : in.sourceModule == i ? InputOrigin::OwnOutput
+                                                                  : InputOrigin::LaterModule;
+                plan.inputSource[i][k] = {origin, static_cast<std::int8_t>(in.sourceModule),
+                                          static_cast<std::int8_t>(in.sourceOutput)};
                 // An earlier module's current sample, or the previous one of any other.
-                plan.inputBase[i][k] =
-                    &plan.outputs[in.sourceModule][in.sourceOutput][in.sourceModule < i ? 1 : 0];
+                plan.inputBase[i][k] = &plan.outputs[in.sourceModule][in.sourceOutput]
+                                                    [origin == InputOrigin::EarlierModule ? 1 : 0];
                 continue;
             }
             // Inputs holding the same level share one row, which keeps the rows in cache.

@@ -9,6 +9,7 @@
 // before, so each read finds exactly the value it would have found.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "description_reader.h"
@@ -20,6 +21,24 @@ namespace corvane {
 struct SignalBus;
 
 inline constexpr int BlockLength = 256;
+
+// Where an input takes its levels from, and so which of them it reads at a sample.
+enum class InputOrigin : std::uint8_t {
+    Constant,       // a set level, or an output slot no module writes (always 0)
+    EarlierModule,  // an output of a module that ticks before: this sample's value
+    LaterModule,    // an output of a module that ticks after: the previous sample's value
+    OwnOutput,      // the module's own output: its previous value, being written as it runs
+};
+
+struct InputSource {
+    InputOrigin origin = InputOrigin::Constant;
+    std::int8_t module = 0;  // the module read, unless the origin is a constant
+    std::int8_t output = 0;  // 0 main, 1 sync
+
+    bool Reads(int sourceModule, int sourceOutput) const {
+        return origin != InputOrigin::Constant && module == sourceModule && output == sourceOutput;
+    }
+};
 
 struct BlockPlan {
     bool ready = false;
@@ -36,6 +55,7 @@ struct BlockPlan {
     SignalLevel steady[MaxModules * InputsPerModule][BlockLength + 1] = {};
     // Where each input's value for sample 0 of a block is; sample j is j entries on.
     const SignalLevel* inputBase[MaxModules][InputsPerModule] = {};
+    InputSource inputSource[MaxModules][InputsPerModule] = {};
 
     // The weights by cut-off level for the filters of feedback groups whose resonance is a set
     // level: their cut-off moves every sample, on the path from one filter's output to the

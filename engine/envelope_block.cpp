@@ -14,9 +14,8 @@ namespace {
 // Samples from `from` on, before n, until the first trigger level; none when the envelope's
 // own output is its sync input, whose coming samples are not yet written.
 int UntilTrigger(const BlockPlan& plan, int module, const BlockIo& io, int from, int n) {
+    if (plan.inputSource[module][0].origin == InputOrigin::OwnOutput) return 0;
     const SignalLevel* sync = io.in[0];
-    const SignalLevel* own = &plan.outputs[module][0][0];
-    if (sync >= own && sync < own + 2 * (BlockLength + 1)) return 0;
     if (sync[from] != FullScale && SteadyOverBlock(plan, module, io, 0, n)) return n - from;
     int j = from;
     while (j < n && sync[j] != FullScale) ++j;

@@ -73,30 +73,28 @@ inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, Signa
 bool RunFilterPair(SignalBus& bus, const int* members, int n) {
     static constexpr SignalLevel Silence[BlockLength + 1] = {};
     BlockPlan& plan = bus.Blocks;
-    auto reads = [&](const SignalLevel* row, int member) {
-        const SignalLevel* own = plan.outputs[members[member]][0];
-        return row == own || row == own + 1;
-    };
     PairMember pair[2];
     for (int s = 0; s < 2; ++s) {
+        // Whether input k of this filter reads the main output of the pair's filter `member`.
+        auto reads = [&](int k, int member) {
+            return plan.inputSource[members[s]][k].Reads(members[member], 0);
+        };
+        if (reads(0, 0) || reads(0, 1) || reads(4, 0) || reads(4, 1)) return false;
         const BlockIo io = IoAtBlockStart(plan, members[s]);
-        if (reads(io.in[0], 0) || reads(io.in[0], 1) || reads(io.in[4], 0) || reads(io.in[4], 1))
-            return false;
         PairMember& f = pair[s];
         f.audio = io.in[0];
         f.resonance = io.in[4];
         f.out = io.main;
         f.fromFirst = f.fromSecond = 0;
         for (int k = 1; k <= 3; ++k) {
-            const SignalLevel* row = io.in[k];
+            f.cutoff[k - 1] = io.in[k];
             for (int member = 0; member < 2; ++member) {
-                if (!reads(row, member)) continue;
+                if (!reads(k, member)) continue;
                 std::int32_t& mask = member == 0 ? f.fromFirst : f.fromSecond;
                 if (mask != 0) return false;
                 mask = -1;
-                row = Silence;
+                f.cutoff[k - 1] = Silence;
             }
-            f.cutoff[k - 1] = row;
         }
         const int first = plan.weightTableOf[members[s]];
         f.weights = first >= 0 ? &plan.weightTables[first] : nullptr;
