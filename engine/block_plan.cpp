@@ -25,7 +25,7 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
             const int m = plan.members[p];
             const InputSpec& resonanceInput = connections.input[m][4];
             if (!resonanceInput.isConstant) continue;
-            const SignalLevel resonance = ClampControl(resonanceInput.value);
+            const SignalLevel resonance = FilterResonance(resonanceInput.value);
             int table = 0;
             while (table < tables && tableResonance[table] != resonance) ++table;
             if (table == tables) {

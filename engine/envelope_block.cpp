@@ -46,10 +46,7 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
             const std::int32_t rate = s.rate[s.step];
             std::int32_t progress = s.progress;
             for (int k = j; k < j + run; ++k) {
-                // progress is never negative, and the unsigned division is the shorter one
-                const auto steps =
-                    static_cast<std::int32_t>(static_cast<std::uint32_t>(progress) / 10000u);
-                out[k] = static_cast<SignalLevel>(previous + (difference * steps) / 24000);
+                out[k] = EnvelopeRampLevel(previous, difference, progress);
                 progress += rate;
             }
             s.progress = progress;

@@ -33,7 +33,7 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
         for (int s = 0; s < size; ++s) {
             const BlockIo& o = io[s];
             const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
-            const SignalLevel resonance = ClampControl(o.in[4][t]);
+            const SignalLevel resonance = FilterResonance(o.in[4][t]);
             const FilterWeights w =
                 weights[s] != nullptr ? weights[s][cutoff] : WeighFilter(cutoff, resonance);
             o.main[t] = FilterTickOn(registers[s], o.in[0][t], w, cutoff, resonance);
@@ -55,11 +55,13 @@ struct PairMember {
 };
 
 inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, SignalLevel second) {
+    // An input that reads either filter has silence in its row and that filter's output through
+    // its mask; added to the last input instead of its own, it makes the same sum.
+    const std::int32_t fromPair = (first & f.fromFirst) + (second & f.fromSecond);
     const SignalLevel cutoff =
-        ClampControl(std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t] +
-                     (first & f.fromFirst) + (second & f.fromSecond));
+        FilterCutoff(f.cutoff[0][t], f.cutoff[1][t], std::int32_t{f.cutoff[2][t]} + fromPair);
     const bool setResonance = f.weights != nullptr;
-    const SignalLevel resonance = ClampControl(f.resonance[setResonance ? 0 : t]);
+    const SignalLevel resonance = FilterResonance(f.resonance[setResonance ? 0 : t]);
     const FilterWeights weights = setResonance ? f.weights[cutoff] : WeighFilter(cutoff, resonance);
     const SignalLevel out = FilterTickOn(f.registers, f.audio[t], weights, cutoff, resonance);
     f.out[t] = out;
@@ -125,7 +127,7 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
         steady = SteadyOverBlock(bus.Blocks, module, io, k, n);
     if (steady) {
         FilterRunSteady(state, io.in[0], io.main, n, FilterCutoff(io.In(1), io.In(2), io.In(3)),
-                        ClampControl(io.In(4)));
+                        FilterResonance(io.In(4)));
     } else {
         for (io.j = 0; io.j < n; ++io.j) FilterStep(state, io);
     }
