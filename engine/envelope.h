@@ -59,10 +59,4 @@ inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
     io.SetMain(output);
 }
 
-inline void EnvelopeTickInline(const CurrentModule& module) {
-    EnvelopeStep(*static_cast<EnvelopeState*>(module.CurrentState), ContextIo{module});
-}
-
-void EnvelopeTick(const CurrentModule& module);
-
 }  // namespace corvane

@@ -79,10 +79,6 @@ void FileDumpWriteFailed() {
     FatalError(FatalCode::SampleNotWritten);
 }
 
-void FileDumpTick(const CurrentModule& module) {
-    FileDumpTickInline(module);
-}
-
 void FileDumpClose(FileDumpState& state) {
     if (state.file != nullptr && !state.file->Close()) FatalError(FatalCode::SampleNotWritten);
 }

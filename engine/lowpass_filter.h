@@ -40,10 +40,4 @@ inline void FilterRunSteady(FilterState& s, const SignalLevel* audio, SignalLeve
     s = r.Stored();
 }
 
-inline void FilterTickInline(const CurrentModule& module) {
-    FilterStep(*static_cast<FilterState*>(module.CurrentState), ContextIo{module});
-}
-
-void FilterTick(const CurrentModule& module);
-
 }  // namespace corvane

@@ -25,8 +25,7 @@ union ModuleStateRecord {
 
 struct ModuleTableEntry {
     std::int16_t typeCode;
-    TickHandler tick;  // the type's handler; the loop runs the same code inline by kind
-    TickKind kind;
+    TickKind kind;  // the tick the loops run for the module, inline
 };
 
 // Every table a run needs, in one value so that tests can build a bus of their own.
@@ -41,10 +40,7 @@ struct SignalBus {
     BlockPlan Blocks;                    // made by ConnectInputs
 };
 
-// The tick handler for a type code the reader accepts.
-TickHandler HandlerFor(std::int16_t typeCode);
-
-// Stores the module's type and handler and runs its set-up; a File dump opens its file,
+// Stores the module's type and tick kind and runs its set-up; a File dump opens its file,
 // ending the run with fatal error 2 when it cannot.
 void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
                        SampleFile& sampleFile);

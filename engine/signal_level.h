@@ -32,8 +32,6 @@ struct CurrentModule {
     SignalLevel* CurrentSyncOutput;
 };
 
-using TickHandler = void (*)(const CurrentModule&);
-
 // A tick's reads and writes through a module's context. The ticks are written against this
 // small interface so that the block-wise loop can run the very same code on its buffers.
 struct ContextIo {
