@@ -1,4 +1,5 @@
-// File dump set-up, tick and close, with every failure reported through the fatal-error routine.
+// File dump set-up, sample-byte table and close, with every failure reported through the
+// fatal-error routine.
 #include "file_dump.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
-// Table set-up and the sample loop: one indirect call per module per sample, nothing else.
+// Table set-up, the inputs' wiring, and the sample loop: block-wise by the plan, or sample by
+// sample with every module's tick inline, chosen by its kind.
 #include "signal_bus.h"
 
 #include "block_loop.h"

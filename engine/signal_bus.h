@@ -47,8 +47,8 @@ void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, cons
 
 void FillConstantTable(SignalBus& bus);
 void InitialiseFeedback(SignalBus& bus);
-// Points every input of every module at its source, fixes each module's context, and picks
-// the steady oscillator ticks where the wiring allows them.
+// Points every input of every module at its source, fixes each module's context, picks the
+// steady oscillator ticks where the wiring allows them, and plans the block-wise loop.
 void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections);
 
 enum class SampleOrder {
@@ -56,7 +56,8 @@ enum class SampleOrder {
     OneByOne,   // every module's tick for one sample, then the next sample
 };
 
-// Runs samples first … last − 1: every module's tick in module order, for each sample.
+// Runs samples first … last − 1: for each sample every module's tick in module order, or
+// block-wise with the same results.
 void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last,
                    SampleOrder order = SampleOrder::Blockwise);
 
