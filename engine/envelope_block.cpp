@@ -21,6 +21,7 @@ int UntilTrigger(const BlockPlan& plan, int module, const BlockIo& io, int from,
     while (j < n && sync[j] != FullScale) ++j;
     return j - from;
 }
+
 }  // namespace
 
 // An envelope alone, a stretch at a time: one sample the general way (which may restart it or

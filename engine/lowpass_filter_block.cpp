@@ -56,10 +56,10 @@ struct PairMember {
 
 inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, SignalLevel second) {
     // An input that reads either filter has silence in its row and that filter's output through
-    // its mask; added to the last input instead of its own, it makes the same sum.
-    const std::int32_t fromPair = (first & f.fromFirst) + (second & f.fromSecond);
-    const SignalLevel cutoff =
-        FilterCutoff(f.cutoff[0][t], f.cutoff[1][t], std::int32_t{f.cutoff[2][t]} + fromPair);
+    // its mask, so the three inputs' sum is the rows' sum and the two masked outputs. Grouped
+    // this way, each output passes a single addition on its way to the next filter's cut-off.
+    const std::int32_t rows = std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t];
+    const SignalLevel cutoff = FilterCutoff(rows, first & f.fromFirst, second & f.fromSecond);
     const bool setResonance = f.weights != nullptr;
     const SignalLevel resonance = FilterResonance(f.resonance[setResonance ? 0 : t]);
     const FilterWeights weights = setResonance ? f.weights[cutoff] : WeighFilter(cutoff, resonance);
@@ -134,6 +134,8 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
     stored = state;
 }
 
+// Two filters through registers where their wiring allows it; otherwise the general loop, with
+// the group's size known at compile time for the sizes that feedback groups mostly have.
 void RunFilterGroup(SignalBus& bus, const int* members, int size, int n) {
     if (size == 2 && RunFilterPair(bus, members, n)) return;
     if (size == 2) return RunFiltersInRegisters<2>(bus, members, size, n);
