@@ -21,6 +21,4 @@ void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeVal
     state.progress = 0;
 }
 
-void EnvelopeTick(const CurrentModule& module) { EnvelopeTickInline(module); }
-
 }  // namespace corvane

@@ -23,6 +23,16 @@ struct EnvelopeState {
 // values: the eighteen integers in file order. Every used step's time must be at least 1 ms
 // and count within 0 … 8; the reader refuses anything else before calling this.
 void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeValueCount]);
+// A step's output at a point of its ramp: from `previous`, `difference` further at the step's
+// end. The inner division comes first; together they keep the product within 32 bits. progress
+// is never negative (each step starts it at 0 and adds a positive rate), so the unsigned
+// division gives what the signed one would, and is the shorter.
+inline SignalLevel EnvelopeRampLevel(std::int32_t previous, std::int32_t difference,
+                                     std::int32_t progress) {
+    const auto steps = static_cast<std::int32_t>(static_cast<std::uint32_t>(progress) / 10000u);
+    return static_cast<SignalLevel>(previous + (difference * steps) / 24000);
+}
+
 // Integer-only ramps driven by a fixed-point progress accumulator.
 template <class Io>
 inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
@@ -40,8 +50,7 @@ inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
     if (s.step <= s.count) {
         const std::int32_t previous = s.level[s.step - 1];
         const std::int32_t difference = s.level[s.step] - previous;
-        // The inner division comes first; together they keep the product within 32 bits.
-        output = static_cast<SignalLevel>(previous + (difference * (s.progress / 10000)) / 24000);
+        output = EnvelopeRampLevel(previous, difference, s.progress);
         s.progress += s.rate[s.step];
     } else {
         output = s.level[s.count];
@@ -49,11 +58,5 @@ inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
     ++s.counter;
     io.SetMain(output);
 }
-
-inline void EnvelopeTickInline(const CurrentModule& module) {
-    EnvelopeStep(*static_cast<EnvelopeState*>(module.CurrentState), ContextIo{module});
-}
-
-void EnvelopeTick(const CurrentModule& module);
 
 }  // namespace corvane

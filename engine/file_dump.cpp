@@ -1,4 +1,5 @@
-// File dump set-up, tick and close, with every failure reported through the fatal-error routine.
+// File dump set-up, sample-byte table and close, with every failure reported through the
+// fatal-error routine.
 #include "file_dump.h"
 
 #include <cerrno>
@@ -77,10 +78,6 @@ bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format) {
 
 void FileDumpWriteFailed() {
     FatalError(FatalCode::SampleNotWritten);
-}
-
-void FileDumpTick(const CurrentModule& module) {
-    FileDumpTickInline(module);
 }
 
 void FileDumpClose(FileDumpState& state) {

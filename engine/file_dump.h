@@ -44,10 +44,6 @@ inline void FileDumpStep(FileDumpState& state, const Io& io) {
         FileDumpWriteFailed();
 }
 
-inline void FileDumpTickInline(const CurrentModule& module) {
-    FileDumpStep(*static_cast<FileDumpState*>(module.CurrentState), ContextIo{module});
-}
-
 // Every level's sample as its two bytes in the file (low byte first), by the level's 16 bits:
 // a look-up is quicker than the division, and the table is made once, by FileDumpOpen.
 struct SampleBytes {
@@ -61,7 +57,6 @@ inline void FileDumpRecordWithinRoom(FileDumpState& state, const SignalLevel* le
     for (int j = 0; j < count; ++j)
         std::memcpy(out + 2 * j, &LevelSampleBytes[static_cast<std::uint16_t>(levels[j])], 2);
 }
-void FileDumpTick(const CurrentModule& module);
 // Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.
 void FileDumpClose(FileDumpState& state);
 // For a run that stops before its end: writes out what was recorded, makes a WAV header state

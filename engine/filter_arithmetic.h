@@ -6,16 +6,22 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "filter_state.h"
 
 namespace corvane {
 
+// The format's filter arithmetic is extended precision with a 64-bit significand, x87's; a
+// long double of another size would round some samples' outputs the other way.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the filter needs long double with a 64-bit significand");
+
 // y0 from the state's x0, x1, x2, y1, y2 exactly as the sample format defines it: in extended
 // precision, in this order of operations, from the damping q and the interpolated tangents t
 // and t2; y0 is this quotient rounded to float.
 inline long double FilterQuotientExact(const FilterState& s, float q, float t, float t2) {
-    using Wide = long double;  // 80-bit on x86-64, as the reference arithmetic requires
+    using Wide = long double;
     const Wide k = 2.0L * q * t;
     Wide a = (2.0L * t2) * s.x1 + Wide{s.x0} * t2;
     a = a + Wide{s.x2} * t2;
@@ -26,9 +32,9 @@ inline long double FilterQuotientExact(const FilterState& s, float q, float t, f
 }
 
 inline float FilterOutputExact(const FilterState& s, SignalLevel cutoff, SignalLevel resonance) {
-    return static_cast<float>(FilterQuotientExact(s, FilterCoefficients.damping[resonance],
-                                                  FilterCoefficients.cutoff[cutoff].tangent,
-                                                  FilterCoefficients.cutoff[cutoff].tangentSquared));
+    return static_cast<float>(FilterQuotientExact(
+        s, FilterCoefficients.damping[resonance], FilterCoefficients.cutoff[cutoff].tangent,
+        FilterCoefficients.cutoff[cutoff].tangentSquared));
 }
 
 // An out-of-line call, so that the rare exact case costs the common one nothing.
@@ -36,9 +42,9 @@ inline float FilterOutputExact(const FilterState& s, SignalLevel cutoff, SignalL
 
 // The formula's terms divided by its denominator, for one cut-off and resonance level.
 struct FilterWeights {
-    double input;    // multiplies x0 + 2·x1 + x2
-    double y1;       // multiplies y1
-    double y2;       // multiplies y2
+    double input;  // multiplies x0 + 2·x1 + x2
+    double y1;     // multiplies y1
+    double y2;     // multiplies y2
 };
 
 // The weights for one cut-off and resonance level: one division, by the denominator b.
@@ -82,18 +88,17 @@ inline float FilterOutputFrom(double z, double x0, double x1, double x2, double 
     // The y2 weight is at most 1 (its numerator never exceeds the denominator), and 5 more
     // leave room for the rounding of that numerator, whose 1 − k can lose digits.
     // The input term is at most 4 × 32768 times its weight, x0, x1 and x2 being 16-bit levels.
-    const double magnitude =
-        (w.input * (4 * 32768.0) + std::fabs(w.y1 * y1)) + 6.0 * std::fabs(y2);
+    const double magnitude = (w.input * (4 * 32768.0) + std::fabs(w.y1 * y1)) + 6.0 * std::fabs(y2);
     const double delta = magnitude * 0x1p-45;
     const float low = static_cast<float>(z - delta);
     const float high = static_cast<float>(z + delta);
     // z itself rounds to that float too; returning it keeps the bound off the y0 → y1 chain.
     if (std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high)) [[likely]]
         return static_cast<float>(z);
-    return FilterOutputExactCold(FilterState{static_cast<float>(x0), static_cast<float>(x1),
-                                             static_cast<float>(x2), 0.0f, static_cast<float>(y1),
-                                             static_cast<float>(y2)},
-                                 cutoff, resonance);
+    return FilterOutputExactCold(
+        FilterState{static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(x2), 0.0f,
+                    static_cast<float>(y1), static_cast<float>(y2)},
+        cutoff, resonance);
 }
 
 inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
@@ -143,7 +148,8 @@ inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const Fil
     r.y1 = limited;
     r.x2 = r.x1;
     r.x1 = x0;
-    if (quick != level) [[unlikely]] return KeepLevel(level);
+    if (quick != level) [[unlikely]]
+        return KeepLevel(level);
     return quick;
 }
 

@@ -40,8 +40,8 @@ float FilterOutputExactCold(FilterState s, SignalLevel cutoff, SignalLevel reson
     return FilterOutputExact(s, cutoff, resonance);
 }
 
-SignalLevel KeepLevel(SignalLevel level) { return level; }
-
-void FilterTick(const CurrentModule& module) { FilterTickInline(module); }
+SignalLevel KeepLevel(SignalLevel level) {
+    return level;
+}
 
 }  // namespace corvane

@@ -11,16 +11,22 @@ namespace corvane {
 
 void FilterInit(FilterState& state);
 
-inline SignalLevel FilterCutoff(SignalLevel in1, SignalLevel in2, SignalLevel in3) {
-    return ClampControl(std::int32_t{in1} + in2 + in3);
+// The cut-off level from the three cut-off inputs, summed in 32 bits and then limited.
+inline SignalLevel FilterCutoff(std::int32_t in1, std::int32_t in2, std::int32_t in3) {
+    return ClampControl(in1 + in2 + in3);
+}
+
+inline SignalLevel FilterResonance(SignalLevel in4) {
+    return ClampControl(in4);
 }
 
 template <class Io>
 inline void FilterStep(FilterState& s, const Io& io) {
     const SignalLevel cutoff = FilterCutoff(io.In(1), io.In(2), io.In(3));
-    const SignalLevel resonance = ClampControl(io.In(4));
+    const SignalLevel resonance = FilterResonance(io.In(4));
     FilterRegisters r(s);
-    const SignalLevel out = FilterTickOn(r, io.In(0), WeighFilter(cutoff, resonance), cutoff, resonance);
+    const SignalLevel out =
+        FilterTickOn(r, io.In(0), WeighFilter(cutoff, resonance), cutoff, resonance);
     s = r.Stored();
     io.SetMain(out);
 }
@@ -33,11 +39,5 @@ inline void FilterRunSteady(FilterState& s, const SignalLevel* audio, SignalLeve
     for (int j = 0; j < n; ++j) out[j] = FilterTickOn(r, audio[j], w, cutoff, resonance);
     s = r.Stored();
 }
-
-inline void FilterTickInline(const CurrentModule& module) {
-    FilterStep(*static_cast<FilterState*>(module.CurrentState), ContextIo{module});
-}
-
-void FilterTick(const CurrentModule& module);
 
 }  // namespace corvane

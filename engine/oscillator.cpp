@@ -27,15 +27,4 @@ void OscillatorMakeSteady(OscillatorState& state, std::int32_t pitchSum) {
     state.increment = IncrementForPitch(pitchSum);
 }
 
-void OscillatorTick(const CurrentModule& module) {
-    const auto& state = *static_cast<const OscillatorState*>(module.CurrentState);
-    constexpr TickHandler Handlers[OscillatorWaveformCount][2] = {
-        {OscillatorTickFor<0, false>, OscillatorTickFor<0, true>},
-        {OscillatorTickFor<1, false>, OscillatorTickFor<1, true>},
-        {OscillatorTickFor<2, false>, OscillatorTickFor<2, true>},
-        {OscillatorTickFor<3, false>, OscillatorTickFor<3, true>},
-    };
-    Handlers[state.waveform][state.bipolar != 0](module);
-}
-
 }  // namespace corvane

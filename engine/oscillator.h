@@ -1,4 +1,5 @@
-// Oscillator (type 1): table-driven sawtooth, sine, triangle and variable pulse with sync in and out.
+// Oscillator (type 1): table-driven sawtooth, sine, triangle and variable pulse with sync in and
+// out.
 #pragma once
 
 #include <cstdint>
@@ -79,14 +80,5 @@ inline void OscillatorStep(OscillatorState& state, const Io& io) {
     io.SetMain(static_cast<SignalLevel>(Bipolar ? sample : sample / 2 + 6000));
     io.SetSync(sync);
 }
-
-template <int Waveform, bool Bipolar, bool Steady = false>
-inline void OscillatorTickFor(const CurrentModule& module) {
-    OscillatorStep<Waveform, Bipolar, Steady>(*static_cast<OscillatorState*>(module.CurrentState),
-                                              ContextIo{module});
-}
-
-// The tick for any oscillator, choosing by the state's waveform and range.
-void OscillatorTick(const CurrentModule& module);
 
 }  // namespace corvane

@@ -1,27 +1,20 @@
-// Table set-up and the sample loop: one indirect call per module per sample, nothing else.
+// Table set-up, the inputs' wiring, and the sample loop: block-wise by the plan, or sample by
+// sample with every module's tick inline, chosen by its kind.
 #include "signal_bus.h"
 
-namespace corvane {
+#include "block_loop.h"
 
-TickHandler HandlerFor(std::int16_t typeCode) {
-    switch (typeCode) {
-        case OscillatorType: return OscillatorTick;
-        case LowPassFilterType: return FilterTick;
-        case EnvelopeType: return EnvelopeTick;
-        case FileDumpType: return FileDumpTick;
-        default: return nullptr;
-    }
-}
+namespace corvane {
 
 void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
                        SampleFile& sampleFile) {
     ModuleTableEntry& module = bus.ModuleTable[index];
-    module = {entry.typeCode, HandlerFor(entry.typeCode), TickKind::Filter};
+    module = {entry.typeCode, TickKind::Filter};
     ModuleStateRecord& record = bus.States[index];
     switch (entry.typeCode) {
         case OscillatorType:
             OscillatorInit(record.oscillator, entry.waveform, entry.bipolar);
-            module.kind = static_cast<TickKind>(2 * entry.waveform + (entry.bipolar != 0));
+            module.kind = OscillatorKind(entry.waveform, entry.bipolar);
             break;
         case LowPassFilterType:
             FilterInit(record.filter);
@@ -67,7 +60,7 @@ void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections) {
         if (steady) {
             OscillatorMakeSteady(bus.States[i].oscillator,
                                  std::int32_t{in[0].value} + in[1].value + in[2].value);
-            module.kind = static_cast<TickKind>(static_cast<int>(module.kind) + SteadyOffset);
+            module.kind = SteadyKind(module.kind);
         }
     }
     PlanBlocks(bus, connections);

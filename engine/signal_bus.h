@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "block_loop.h"
+#include "block_plan.h"
 #include "description_reader.h"
 #include "envelope.h"
 #include "file_dump.h"
@@ -25,8 +25,7 @@ union ModuleStateRecord {
 
 struct ModuleTableEntry {
     std::int16_t typeCode;
-    TickHandler tick;  // the type's handler; the loop runs the same code inline by kind
-    TickKind kind;
+    TickKind kind;  // the tick the loops run for the module, inline
 };
 
 // Every table a run needs, in one value so that tests can build a bus of their own.
@@ -41,18 +40,15 @@ struct SignalBus {
     BlockPlan Blocks;                    // made by ConnectInputs
 };
 
-// The tick handler for a type code the reader accepts.
-TickHandler HandlerFor(std::int16_t typeCode);
-
-// Stores the module's type and handler and runs its set-up; a File dump opens its file,
+// Stores the module's type and tick kind and runs its set-up; a File dump opens its file,
 // ending the run with fatal error 2 when it cannot.
 void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
                        SampleFile& sampleFile);
 
 void FillConstantTable(SignalBus& bus);
 void InitialiseFeedback(SignalBus& bus);
-// Points every input of every module at its source, fixes each module's context, and picks
-// the steady oscillator ticks where the wiring allows them.
+// Points every input of every module at its source, fixes each module's context, picks the
+// steady oscillator ticks where the wiring allows them, and plans the block-wise loop.
 void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections);
 
 enum class SampleOrder {
@@ -60,7 +56,8 @@ enum class SampleOrder {
     OneByOne,   // every module's tick for one sample, then the next sample
 };
 
-// Runs samples first … last − 1: every module's tick in module order, for each sample.
+// Runs samples first … last − 1: for each sample every module's tick in module order, or
+// block-wise with the same results.
 void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last,
                    SampleOrder order = SampleOrder::Blockwise);
 

@@ -1,4 +1,4 @@
-// Signal levels, their limits, and the context a module's tick handler works through.
+// Signal levels, their limits, and the context a module's tick works through.
 #pragma once
 
 #include <cstdint>
@@ -24,15 +24,13 @@ constexpr SignalLevel ClampControl(std::int32_t value) {
 }
 
 // What one module's tick can reach: its private state, its five input references and
-// its two output slots. Built once per module before the loop and handed to the handler.
+// its two output slots. Built once per module before the loop and handed to its tick.
 struct CurrentModule {
     void* CurrentState;
     const SignalLevel* const* CurrentInputs;
     SignalLevel* CurrentMainOutput;
     SignalLevel* CurrentSyncOutput;
 };
-
-using TickHandler = void (*)(const CurrentModule&);
 
 // A tick's reads and writes through a module's context. The ticks are written against this
 // small interface so that the block-wise loop can run the very same code on its buffers.

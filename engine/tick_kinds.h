@@ -1,9 +1,7 @@
 // The ticks the sample loop runs inline, one kind a module, and a dispatch over them.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <utility>
 
 #include "envelope.h"
 #include "file_dump.h"
@@ -16,6 +14,7 @@ namespace corvane {
 // sample loop can run every tick inline instead of through a call.
 // Oscillator kinds are 2 × waveform + bipolar, plus SteadyOffset when the pitch and sync
 // inputs are constants.
+// clang-format off
 enum class TickKind : std::uint8_t {
     SawtoothUnipolar, SawtoothBipolar, SineUnipolar, SineBipolar,
     TriangleUnipolar, TriangleBipolar, PulseUnipolar, PulseBipolar,
@@ -23,8 +22,56 @@ enum class TickKind : std::uint8_t {
     SteadyTriangleUnipolar, SteadyTriangleBipolar, SteadyPulseUnipolar, SteadyPulseBipolar,
     Filter, Envelope, FileDump,
 };
+// clang-format on
 inline constexpr int SteadyOffset = 8;
 inline constexpr int TickKindCount = 19;
+
+// The kind of an oscillator of a waveform code (0 … 3) and bipolar flag (any value but 0 is
+// bipolar), and the kind of its steady form.
+constexpr TickKind OscillatorKind(int waveform, int bipolar) {
+    return static_cast<TickKind>(2 * waveform + (bipolar != 0));
+}
+constexpr TickKind SteadyKind(TickKind oscillatorKind) {
+    return static_cast<TickKind>(static_cast<int>(oscillatorKind) + SteadyOffset);
+}
+
+// What an oscillator kind says, as the kernels read it back.
+constexpr int KindWaveform(int kind) {
+    return (kind % SteadyOffset) / 2;
+}
+constexpr bool KindBipolar(int kind) {
+    return kind % 2 == 1;
+}
+constexpr bool KindSteady(int kind) {
+    return kind >= SteadyOffset;
+}
+
+// The numbering above is arithmetic that the set-up computes and the kernels decode; it must
+// match the enumerators one for one.
+constexpr bool OscillatorKindsRoundTrip() {
+    for (int waveform = 0; waveform < OscillatorWaveformCount; ++waveform) {
+        for (int bipolar = 0; bipolar <= 1; ++bipolar) {
+            const int plain = static_cast<int>(OscillatorKind(waveform, bipolar));
+            const int steady = static_cast<int>(SteadyKind(OscillatorKind(waveform, bipolar)));
+            if (KindWaveform(plain) != waveform || KindBipolar(plain) != (bipolar == 1) ||
+                KindSteady(plain) || KindWaveform(steady) != waveform ||
+                KindBipolar(steady) != (bipolar == 1) || !KindSteady(steady))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(OscillatorKindsRoundTrip());
+static_assert(OscillatorKind(0, 0) == TickKind::SawtoothUnipolar &&
+              OscillatorKind(1, 1) == TickKind::SineBipolar &&
+              OscillatorKind(2, 0) == TickKind::TriangleUnipolar &&
+              OscillatorKind(3, -7) == TickKind::PulseBipolar);
+static_assert(SteadyKind(TickKind::SawtoothUnipolar) == TickKind::SteadySawtoothUnipolar &&
+              SteadyKind(TickKind::PulseBipolar) == TickKind::SteadyPulseBipolar);
+static_assert(SteadyOffset == 2 * OscillatorWaveformCount &&
+                  static_cast<int>(TickKind::Filter) == 2 * SteadyOffset,
+              "the steady kinds follow the plain ones, and the other types follow both");
+static_assert(static_cast<int>(TickKind::FileDump) + 1 == TickKindCount);
 
 // Each kind's state and step, for the loops that run them on buffers.
 template <int Kind>
@@ -33,64 +80,66 @@ struct Kernel {
     using State = OscillatorState;
     template <class Io>
     static void Step(State& state, const Io& io) {
-        OscillatorStep<(Kind % SteadyOffset) / 2, Kind % 2 == 1, (Kind >= SteadyOffset)>(state, io);
+        OscillatorStep<KindWaveform(Kind), KindBipolar(Kind), KindSteady(Kind)>(state, io);
     }
 };
 template <>
 struct Kernel<static_cast<int>(TickKind::Filter)> {
     using State = FilterState;
     template <class Io>
-    static void Step(State& state, const Io& io) { FilterStep(state, io); }
+    static void Step(State& state, const Io& io) {
+        FilterStep(state, io);
+    }
 };
 template <>
 struct Kernel<static_cast<int>(TickKind::Envelope)> {
     using State = EnvelopeState;
     template <class Io>
-    static void Step(State& state, const Io& io) { EnvelopeStep(state, io); }
+    static void Step(State& state, const Io& io) {
+        EnvelopeStep(state, io);
+    }
 };
 template <>
 struct Kernel<static_cast<int>(TickKind::FileDump)> {
     using State = FileDumpState;
     template <class Io>
-    static void Step(State& state, const Io& io) { FileDumpStep(state, io); }
+    static void Step(State& state, const Io& io) {
+        FileDumpStep(state, io);
+    }
 };
 
-template <int Kind>
+// One tick of a module of kind K through its context.
+template <TickKind K>
 inline void KindTick(const CurrentModule& module) {
-    using K = Kernel<Kind>;
-    K::Step(*static_cast<typename K::State*>(module.CurrentState), ContextIo{module});
+    using Of = Kernel<static_cast<int>(K)>;
+    Of::Step(*static_cast<typename Of::State*>(module.CurrentState), ContextIo{module});
 }
 
-template <std::size_t... Kinds>
-constexpr std::array<TickHandler, sizeof...(Kinds)> MakeKindTicks(std::index_sequence<Kinds...>) {
-    return {KindTick<Kinds>...};
-}
-
-// The tick of each kind, in kind order; constant, so that calls through it inline.
-inline constexpr auto KindTicks = MakeKindTicks(std::make_index_sequence<TickKindCount>{});
-
+// The sample-by-sample loop's dispatch: every kind's tick inline, chosen by a switch.
 inline void TickByKind(TickKind kind, const CurrentModule& module) {
+    // clang-format off
     switch (kind) {
-        case TickKind::SawtoothUnipolar: KindTicks[0](module); break;
-        case TickKind::SawtoothBipolar: KindTicks[1](module); break;
-        case TickKind::SineUnipolar: KindTicks[2](module); break;
-        case TickKind::SineBipolar: KindTicks[3](module); break;
-        case TickKind::TriangleUnipolar: KindTicks[4](module); break;
-        case TickKind::TriangleBipolar: KindTicks[5](module); break;
-        case TickKind::PulseUnipolar: KindTicks[6](module); break;
-        case TickKind::PulseBipolar: KindTicks[7](module); break;
-        case TickKind::SteadySawtoothUnipolar: KindTicks[8](module); break;
-        case TickKind::SteadySawtoothBipolar: KindTicks[9](module); break;
-        case TickKind::SteadySineUnipolar: KindTicks[10](module); break;
-        case TickKind::SteadySineBipolar: KindTicks[11](module); break;
-        case TickKind::SteadyTriangleUnipolar: KindTicks[12](module); break;
-        case TickKind::SteadyTriangleBipolar: KindTicks[13](module); break;
-        case TickKind::SteadyPulseUnipolar: KindTicks[14](module); break;
-        case TickKind::SteadyPulseBipolar: KindTicks[15](module); break;
-        case TickKind::Filter: KindTicks[16](module); break;
-        case TickKind::Envelope: KindTicks[17](module); break;
-        case TickKind::FileDump: KindTicks[18](module); break;
+        case TickKind::SawtoothUnipolar: return KindTick<TickKind::SawtoothUnipolar>(module);
+        case TickKind::SawtoothBipolar: return KindTick<TickKind::SawtoothBipolar>(module);
+        case TickKind::SineUnipolar: return KindTick<TickKind::SineUnipolar>(module);
+        case TickKind::SineBipolar: return KindTick<TickKind::SineBipolar>(module);
+        case TickKind::TriangleUnipolar: return KindTick<TickKind::TriangleUnipolar>(module);
+        case TickKind::TriangleBipolar: return KindTick<TickKind::TriangleBipolar>(module);
+        case TickKind::PulseUnipolar: return KindTick<TickKind::PulseUnipolar>(module);
+        case TickKind::PulseBipolar: return KindTick<TickKind::PulseBipolar>(module);
+        case TickKind::SteadySawtoothUnipolar: return KindTick<TickKind::SteadySawtoothUnipolar>(module);
+        case TickKind::SteadySawtoothBipolar: return KindTick<TickKind::SteadySawtoothBipolar>(module);
+        case TickKind::SteadySineUnipolar: return KindTick<TickKind::SteadySineUnipolar>(module);
+        case TickKind::SteadySineBipolar: return KindTick<TickKind::SteadySineBipolar>(module);
+        case TickKind::SteadyTriangleUnipolar: return KindTick<TickKind::SteadyTriangleUnipolar>(module);
+        case TickKind::SteadyTriangleBipolar: return KindTick<TickKind::SteadyTriangleBipolar>(module);
+        case TickKind::SteadyPulseUnipolar: return KindTick<TickKind::SteadyPulseUnipolar>(module);
+        case TickKind::SteadyPulseBipolar: return KindTick<TickKind::SteadyPulseBipolar>(module);
+        case TickKind::Filter: return KindTick<TickKind::Filter>(module);
+        case TickKind::Envelope: return KindTick<TickKind::Envelope>(module);
+        case TickKind::FileDump: return KindTick<TickKind::FileDump>(module);
     }
+    // clang-format on
 }
 
 }  // namespace corvane

@@ -5,51 +5,16 @@
 #include <string>
 
 #include "patch_runner.h"
+#include "random_patch.h"
 #include "temp_dir.h"
 
 namespace corvane {
 namespace {
 
 using testing::PatchRunner;
+using testing::RandomPatch;
 using testing::ReadFileBytes;
 using testing::TempDir;
-
-// A random description whose File dumps write raw files named prefix + module index.
-std::string RandomPatch(std::mt19937& random, const std::string& prefix, int samples) {
-    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const int count = pick(1, MaxModules);
-    std::string text = std::to_string(samples) + " " + std::to_string(count) + "\n";
-    for (int i = 0; i < count; ++i) {
-        switch (pick(0, 3)) {
-            case 0:
-                text += "1 " + std::to_string(pick(0, 3)) + " " + std::to_string(pick(0, 1)) + "\n";
-                break;
-            case 1:
-                text += "5\n";
-                break;
-            case 2: {
-                text += "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
-                for (int k = 0; k < 8; ++k)
-                    text += " " + std::to_string(pick(-12000, 12000)) + " " + std::to_string(pick(1, 40));
-                text += "\n";
-                break;
-            }
-            default:
-                text += "16 1 " + prefix + std::to_string(i) + "\n";
-        }
-    }
-    const int levels[] = {0, 12000, -12000, 6000, 6900};
-    for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < InputsPerModule; ++k) {
-            if (pick(0, 1) == 0)
-                text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " + std::to_string(pick(0, 1)) + " ";
-            else
-                text += "1 " + std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
-        }
-        text += "\n";
-    }
-    return text;
-}
 
 // Runs both loops over the same stretches, of uneven length as the progress display makes
 // them, and compares every output after each stretch.
@@ -57,15 +22,16 @@ void ExpectOutputsAgree(PatchRunner& blockwise, PatchRunner& oneByOne, std::int3
                         std::mt19937& random, const std::string& text) {
     std::int32_t done = 0;
     while (done < samples) {
-        const std::int32_t stop =
-            std::min<std::int32_t>(samples, done + std::uniform_int_distribution<int>(1, 3000)(random));
+        const std::int32_t stop = std::min<std::int32_t>(
+            samples, done + std::uniform_int_distribution<int>(1, 3000)(random));
         blockwise.Run(done, stop, SampleOrder::Blockwise);
         oneByOne.Run(done, stop, SampleOrder::OneByOne);
         done = stop;
         for (int m = 0; m < MaxModules; ++m)
             for (int o = 0; o < 2; ++o)
                 ASSERT_EQ(blockwise.bus().OutputTable[m][o], oneByOne.bus().OutputTable[m][o])
-                    << "module " << m << " output " << o << " after sample " << done << "\n" << text;
+                    << "module " << m << " output " << o << " after sample " << done << "\n"
+                    << text;
     }
 }
 
@@ -76,6 +42,34 @@ void ExpectBothWaysAgree(std::int32_t samples, const std::string& rest, std::mt1
     ASSERT_TRUE(blockwise.Load(text)) << blockwise.error() << "\n" << text;
     ASSERT_TRUE(oneByOne.Load(text)) << oneByOne.error();
     ExpectOutputsAgree(blockwise, oneByOne, samples, random, text);
+}
+
+// The plan says where each input comes from, which the runners go by: whether a row is being
+// written as the module runs, or holds still.
+TEST(BlockPlan, RecordsWhereEachInputComesFrom) {
+    // Module 1 (a filter) reads module 0's main, itself, module 2's sync, a constant, and
+    // slot 7, which no module of three writes.
+    PatchRunner runner;
+    ASSERT_TRUE(
+        runner.Load("1 3\n1 0 1\n5\n1 0 1\n1 0 1 0 1 0 1 0 1 0\n"
+                    "0 0 0 0 1 0 0 2 1 1 500 0 7 0\n1 0 1 0 1 0 1 0 1 0\n"))
+        << runner.error();
+    struct Case {
+        int input;
+        InputOrigin origin;
+        int module, output;
+    };
+    for (const Case& c :
+         {Case{0, InputOrigin::EarlierModule, 0, 0}, Case{1, InputOrigin::OwnOutput, 1, 0},
+          Case{2, InputOrigin::LaterModule, 2, 1}, Case{3, InputOrigin::Constant, 0, 0},
+          Case{4, InputOrigin::Constant, 0, 0}}) {
+        const InputSource& source = runner.bus().Blocks.inputSource[1][c.input];
+        EXPECT_EQ(source.origin, c.origin) << "input " << c.input;
+        if (c.origin != InputOrigin::Constant) {
+            EXPECT_TRUE(source.Reads(c.module, c.output)) << "input " << c.input;
+            EXPECT_FALSE(source.Reads(c.module, 1 - c.output)) << "input " << c.input;
+        }
+    }
 }
 
 // Filters feeding each other's cut-off, wired the ways the pair's own loop takes (set and
@@ -133,7 +127,8 @@ TEST(BlockLoop, RendersExactlyAsSampleBySample) {
         for (int m = 0; m < MaxModules; ++m) {
             const std::string name = std::to_string(m);
             EXPECT_EQ(ReadFileBytes(dir / ("block" + name)), ReadFileBytes(dir / ("plain" + name)))
-                << "patch " << patch << " File dump " << m << "\n" << text;
+                << "patch " << patch << " File dump " << m << "\n"
+                << text;
         }
     }
 }

@@ -15,16 +15,17 @@ using testing::TempDir;
 std::vector<std::int16_t> RawSamples(const std::string& bytes) {
     std::vector<std::int16_t> samples;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        samples.push_back(static_cast<std::int16_t>(
-            static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+        samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    static_cast<unsigned char>(bytes[i + 1]) << 8));
     return samples;
 }
 
 TEST(SignalBus, EarlierModulesAreReadNowLaterOnesOneSampleLate) {
     TempDir dir;
     // 0: File dump of module 1; 1: sawtooth at 440 Hz; 2: File dump of module 1.
-    const std::string text = "4 3\n16 1 " + dir / "before.raw" + "\n1 0 1\n16 1 " + dir / "after.raw" +
-                             "\n0 1 0 1 0 1 0 1 0 1 0\n1 6900 1 0 1 0 1 6000 1 0\n0 1 0 1 0 1 0 1 0 1 0\n";
+    const std::string text =
+        "4 3\n16 1 " + dir / "before.raw" + "\n1 0 1\n16 1 " + dir / "after.raw" +
+        "\n0 1 0 1 0 1 0 1 0 1 0\n1 6900 1 0 1 0 1 6000 1 0\n0 1 0 1 0 1 0 1 0 1 0\n";
     PatchRunner runner;
     ASSERT_TRUE(runner.Load(text)) << runner.error();
     runner.Record(1, 4);
@@ -49,7 +50,8 @@ TEST(SignalBus, OwnOutputIsThePreviousSample) {
 TEST(SignalBus, TwoModulesFeedingEachOther) {
     // Two sawtooth oscillators, each taking its pitch from the other's wave.
     PatchRunner runner;
-    ASSERT_TRUE(runner.Load("2 2\n1 0 1\n1 0 1\n0 1 0 1 0 1 0 1 6000 1 0\n0 0 0 1 0 1 0 1 6000 1 0\n"));
+    ASSERT_TRUE(
+        runner.Load("2 2\n1 0 1\n1 0 1\n0 1 0 1 0 1 0 1 6000 1 0\n0 0 0 1 0 1 0 1 6000 1 0\n"));
     const auto& a = runner.bus().States[0].oscillator;
     const auto& b = runner.bus().States[1].oscillator;
     runner.Record(0, 1);
@@ -66,8 +68,10 @@ TEST(SignalBus, UnwrittenSlotsReadZeroAndConstantsTheirValue) {
     // and the constant table's ends.
     std::string text = "3 6\n5\n7 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
     for (const char* name : {"a", "b", "c", "d"}) text += "16 1 " + dir / name + "\n";
-    text += "1 100 1 0 1 0 1 0 1 0\n1 0 1 0 1 0 1 0 1 0\n"
-            "0 0 1 1 0 1 0 1 0 1 0\n0 1 1 1 0 1 0 1 0 1 0\n0 2 0 1 0 1 0 1 0 1 0\n0 7 0 1 0 1 0 1 0 1 0\n";
+    text +=
+        "1 100 1 0 1 0 1 0 1 0\n1 0 1 0 1 0 1 0 1 0\n"
+        "0 0 1 1 0 1 0 1 0 1 0\n0 1 1 1 0 1 0 1 0 1 0\n0 2 0 1 0 1 0 1 0 1 0\n0 7 0 1 0 1 0 1 0 1 "
+        "0\n";
     PatchRunner runner;
     ASSERT_TRUE(runner.Load(text)) << runner.error();
     runner.Record(0, 3);
@@ -100,12 +104,13 @@ TEST(SignalBus, SteadyAndWiredOscillatorsRenderAlike) {
                                  "\n1 0 1 0 1 0 1 0 1 0\n0 0 0 1 0 1 0 1 5000 1 0\n"
                                  "1 6900 1 0 1 0 1 5000 1 0\n";
         ASSERT_TRUE(runner.Load(text)) << runner.error();
-        EXPECT_EQ(runner.bus().ModuleTable[2].kind,
-                  static_cast<TickKind>(static_cast<int>(runner.bus().ModuleTable[1].kind) + SteadyOffset));
+        EXPECT_EQ(runner.bus().ModuleTable[2].kind, SteadyKind(runner.bus().ModuleTable[1].kind));
         for (int j = 0; j < 12000; ++j) {
             runner.Record(0, 1);
-            ASSERT_EQ(runner.bus().OutputTable[1][0], runner.bus().OutputTable[2][0]) << wave << " @" << j;
-            ASSERT_EQ(runner.bus().OutputTable[1][1], runner.bus().OutputTable[2][1]) << wave << " @" << j;
+            ASSERT_EQ(runner.bus().OutputTable[1][0], runner.bus().OutputTable[2][0])
+                << wave << " @" << j;
+            ASSERT_EQ(runner.bus().OutputTable[1][1], runner.bus().OutputTable[2][1])
+                << wave << " @" << j;
         }
     }
 }

@@ -1,4 +1,5 @@
-// Test helper: one module on its own, with inputs the test sets sample by sample.
+// Test helper: one module on its own, with inputs the test sets sample by sample, ticked the
+// way the sample-by-sample loop ticks it.
 #pragma once
 
 #include <vector>
@@ -13,15 +14,15 @@ struct ModuleHarness {
     SignalLevel inputs[InputsPerModule] = {};
     SignalLevel main = 0;
     SignalLevel sync = 0;
-    TickHandler tick;
+    TickKind kind;
 
-    explicit ModuleHarness(TickHandler handler) : tick(handler) { BuildWaveTables(); }
+    explicit ModuleHarness(TickKind moduleKind) : kind(moduleKind) { BuildWaveTables(); }
 
     // The references are made afresh on every tick, so a harness may be copied.
     void Tick() {
         const SignalLevel* refs[InputsPerModule] = {&inputs[0], &inputs[1], &inputs[2], &inputs[3],
                                                     &inputs[4]};
-        tick(CurrentModule{&state, refs, &main, &sync});
+        TickByKind(kind, CurrentModule{&state, refs, &main, &sync});
     }
 
     // Main (or sync) output of each of `count` ticks.

@@ -9,10 +9,12 @@ namespace {
 using testing::ModuleHarness;
 using Levels = std::vector<SignalLevel>;
 
-Levels First(const Levels& v, int n) { return {v.begin(), v.begin() + n}; }
+Levels First(const Levels& v, int n) {
+    return {v.begin(), v.begin() + n};
+}
 
 ModuleHarness Oscillator(int waveform, int bipolar, SignalLevel pitch) {
-    ModuleHarness h(OscillatorTick);
+    ModuleHarness h(OscillatorKind(waveform, bipolar));
     OscillatorInit(h.state.oscillator, waveform, bipolar);
     h.inputs[0] = pitch;
     h.inputs[3] = 6000;
@@ -72,9 +74,9 @@ TEST(Oscillator, IncrementInterpolatesWithinTheSemitoneAndLimitsPitch) {
         SignalLevel in0, in1, in2;
         std::int32_t increment;
     };
-    for (const Case& c : {Case{6900, 0, 0, 53817}, Case{6950, 0, 0, 55417},
-                          Case{12000, 12000, 12000, 1024000}, Case{-5000, -5000, 100, 1000},
-                          Case{0, 0, 0, 1000}, Case{3000, 3000, 900, 53817}}) {
+    for (const Case& c :
+         {Case{6900, 0, 0, 53817}, Case{6950, 0, 0, 55417}, Case{12000, 12000, 12000, 1024000},
+          Case{-5000, -5000, 100, 1000}, Case{0, 0, 0, 1000}, Case{3000, 3000, 900, 53817}}) {
         auto h = Oscillator(0, 1, c.in0);
         h.inputs[1] = c.in1;
         h.inputs[2] = c.in2;
@@ -92,7 +94,8 @@ TEST(Oscillator, PulseWidthSetsTheDuty) {
     auto full = Oscillator(3, 0, 6900);
     full.inputs[3] = 12000;
     const Levels fullOut = full.Run(300, false);
-    EXPECT_TRUE(std::all_of(fullOut.begin(), fullOut.end(), [](SignalLevel v) { return v == 12000; }));
+    EXPECT_TRUE(
+        std::all_of(fullOut.begin(), fullOut.end(), [](SignalLevel v) { return v == 12000; }));
     auto fullSync = Oscillator(3, 0, 6900);
     fullSync.inputs[3] = 12000;
     EXPECT_EQ(fullSync.Run(201, true)[100], 12000);  // the cycles are still marked
@@ -123,7 +126,7 @@ TEST(Oscillator, HeldSyncInputHoldsEntryZero) {
 }
 
 ModuleHarness Filter(SignalLevel audio, SignalLevel cutoff, SignalLevel resonance) {
-    ModuleHarness h(FilterTick);
+    ModuleHarness h(TickKind::Filter);
     FilterInit(h.state.filter);
     h.inputs[0] = audio;
     h.inputs[1] = cutoff;
@@ -167,7 +170,7 @@ TEST(LowPassFilter, ControlInputsAreLimitedBeforeUse) {
 }
 
 ModuleHarness Envelope(std::initializer_list<std::int16_t> values) {
-    ModuleHarness h(EnvelopeTick);
+    ModuleHarness h(TickKind::Envelope);
     std::int16_t all[EnvelopeValueCount] = {};
     std::copy(values.begin(), values.end(), all);
     EnvelopeInit(h.state.envelope, all);
@@ -178,7 +181,8 @@ TEST(Envelope, RampsStepByStepAndHolds) {
     auto h = Envelope({2, 0, 12000, 1, 6000, 1});
     const Levels out = h.Run(200);
     EXPECT_EQ(First(out, 6), (Levels{0, 272, 545, 818, 1090, 1363}));
-    EXPECT_EQ(Levels(out.begin() + 43, out.begin() + 48), (Levels{11727, 11999, 12000, 11864, 11728}));
+    EXPECT_EQ(Levels(out.begin() + 43, out.begin() + 48),
+              (Levels{11727, 11999, 12000, 11864, 11728}));
     EXPECT_EQ(Levels(out.begin() + 88, out.begin() + 92), (Levels{6137, 6001, 6000, 6000}));
     EXPECT_TRUE(std::all_of(out.begin() + 90, out.end(), [](SignalLevel v) { return v == 6000; }));
 }
@@ -231,7 +235,8 @@ TEST(FileDumpConversion, ScalesTruncatesAndStaysWithin16Bits) {
     FileDumpState state;
     FileDumpOpen(state, file, "/dev/null", 1, 1);
     for (int bits = 0; bits < 65536; ++bits) {
-        const auto sample = static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
+        const auto sample =
+            static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
         ASSERT_EQ(LevelSampleBytes[bits].low, sample & 0xFF) << bits;
         ASSERT_EQ(LevelSampleBytes[bits].high, sample >> 8) << bits;
     }
@@ -242,12 +247,13 @@ TEST(FileDumpHeader, SizesFollowTheSampleCount) {
     unsigned char header[WavHeaderSize];
     MakeWavHeader(44100, header);
     const unsigned char expected[WavHeaderSize] = {
-        'R', 'I', 'F', 'F', 0xAC, 0x58, 0x01, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-        16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,
-        2, 0, 16, 0, 'd', 'a', 't', 'a', 0x88, 0x58, 0x01, 0};
+        'R',  'I', 'F', 'F', 0xAC, 0x58, 0x01, 0,   'W', 'A',  'V',  'E',  'f',  'm',  't',
+        ' ',  16,  0,   0,   0,    1,    0,    1,   0,   0x44, 0xAC, 0,    0,    0x88, 0x58,
+        0x01, 0,   2,   0,   16,   0,    'd',  'a', 't', 'a',  0x88, 0x58, 0x01, 0};
     EXPECT_TRUE(std::equal(header, header + WavHeaderSize, expected));
     MakeWavHeader(2147483629, header);  // the largest count whose sizes fit
-    EXPECT_EQ(header[4] | header[5] << 8 | header[6] << 16 | unsigned{header[7]} << 24, 0xFFFFFFFEu);
+    EXPECT_EQ(header[4] | header[5] << 8 | header[6] << 16 | unsigned{header[7]} << 24,
+              0xFFFFFFFEu);
     EXPECT_TRUE(WavSizesFit(2147483629));
     EXPECT_FALSE(WavSizesFit(2147483630));
 }

@@ -1,0 +1,146 @@
+// The low-pass filter's runners for the block-wise loop.
+#include "lowpass_filter_block.h"
+
+#include "block_io.h"
+#include "lowpass_filter.h"
+#include "signal_bus.h"
+
+namespace corvane {
+
+namespace {
+
+// Filters feeding each other's cut-off: from one filter's output through the next one's
+// cut-off to its output, every sample is one long chain of dependent steps, so each step keeps
+// to the shortest path there is: the states in registers (for groups of a size known here),
+// and weights from a table where the resonance is a set level.
+template <int FixedSize>
+void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, int n) {
+    constexpr bool fixed = FixedSize > 0;
+    const int size = fixed ? FixedSize : runtimeSize;
+    constexpr int Room = fixed ? FixedSize : MaxModules;
+    BlockPlan& plan = bus.Blocks;
+    BlockIo io[Room];
+    FilterRegisters registers[Room];
+    const FilterWeights* weights[Room];
+    for (int s = 0; s < size; ++s) {
+        io[s] = IoAtBlockStart(plan, members[s]);
+        registers[s] = FilterRegisters(bus.States[members[s]].filter);
+        const int first = plan.weightTableOf[members[s]];
+        weights[s] = first >= 0 ? &plan.weightTables[first] : nullptr;
+    }
+    for (int t = 0; t < n; ++t) {
+#pragma GCC unroll 4
+        for (int s = 0; s < size; ++s) {
+            const BlockIo& o = io[s];
+            const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
+            const SignalLevel resonance = FilterResonance(o.in[4][t]);
+            const FilterWeights w =
+                weights[s] != nullptr ? weights[s][cutoff] : WeighFilter(cutoff, resonance);
+            o.main[t] = FilterTickOn(registers[s], o.in[0][t], w, cutoff, resonance);
+        }
+    }
+    for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
+}
+
+// One filter of a feedback pair, as the pair's loop sees it.
+struct PairMember {
+    const SignalLevel* audio;
+    const SignalLevel* cutoff[3];  // an input that reads either filter reads silence here …
+    std::int32_t fromFirst;        // … and comes in through these masks instead (−1 or 0)
+    std::int32_t fromSecond;
+    const SignalLevel* resonance;
+    SignalLevel* out;
+    const FilterWeights* weights;  // by cut-off level where the resonance is a set level, or null
+    FilterRegisters registers;
+};
+
+inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, SignalLevel second) {
+    // An input that reads either filter has silence in its row and that filter's output through
+    // its mask, so the three inputs' sum is the rows' sum and the two masked outputs. Grouped
+    // this way, each output passes a single addition on its way to the next filter's cut-off.
+    const std::int32_t rows = std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t];
+    const SignalLevel cutoff = FilterCutoff(rows, first & f.fromFirst, second & f.fromSecond);
+    const bool setResonance = f.weights != nullptr;
+    const SignalLevel resonance = FilterResonance(f.resonance[setResonance ? 0 : t]);
+    const FilterWeights weights = setResonance ? f.weights[cutoff] : WeighFilter(cutoff, resonance);
+    const SignalLevel out = FilterTickOn(f.registers, f.audio[t], weights, cutoff, resonance);
+    f.out[t] = out;
+    return out;
+}
+
+// Two filters feeding each other's cut-off. Each one's output reaches the other's cut-off
+// through a register instead of through memory, which takes a store and a load off the chain
+// that every sample of the pair waits for. Only for pairs whose audio and resonance inputs
+// come from outside and whose cut-off reads each filter at most once; false for any other.
+bool RunFilterPair(SignalBus& bus, const int* members, int n) {
+    static constexpr SignalLevel Silence[BlockLength + 1] = {};
+    BlockPlan& plan = bus.Blocks;
+    PairMember pair[2];
+    for (int s = 0; s < 2; ++s) {
+        // Whether input k of this filter reads the main output of the pair's filter `member`.
+        auto reads = [&](int k, int member) {
+            return plan.inputSource[members[s]][k].Reads(members[member], 0);
+        };
+        if (reads(0, 0) || reads(0, 1) || reads(4, 0) || reads(4, 1)) return false;
+        const BlockIo io = IoAtBlockStart(plan, members[s]);
+        PairMember& f = pair[s];
+        f.audio = io.in[0];
+        f.resonance = io.in[4];
+        f.out = io.main;
+        f.fromFirst = f.fromSecond = 0;
+        for (int k = 1; k <= 3; ++k) {
+            f.cutoff[k - 1] = io.in[k];
+            for (int member = 0; member < 2; ++member) {
+                if (!reads(k, member)) continue;
+                std::int32_t& mask = member == 0 ? f.fromFirst : f.fromSecond;
+                if (mask != 0) return false;
+                mask = -1;
+                f.cutoff[k - 1] = Silence;
+            }
+        }
+        const int first = plan.weightTableOf[members[s]];
+        f.weights = first >= 0 ? &plan.weightTables[first] : nullptr;
+        f.registers = FilterRegisters(bus.States[members[s]].filter);
+    }
+    // Within a sample the first filter runs first: it reads the second's previous output and
+    // its own, the second reads the first's current one and its own previous one.
+    SignalLevel first = plan.outputs[members[0]][0][0];
+    SignalLevel second = plan.outputs[members[1]][0][0];
+    for (int t = 0; t < n; ++t) {
+        first = StepPairMember(pair[0], t, first, second);
+        second = StepPairMember(pair[1], t, first, second);
+    }
+    for (int s = 0; s < 2; ++s) bus.States[members[s]].filter = pair[s].registers.Stored();
+    return true;
+}
+
+}  // namespace
+
+// A filter alone whose cut-off and resonance hold still over the block (set levels, a held
+// envelope) works out its weights once for the block instead of every sample.
+void RunFilterAlone(SignalBus& bus, int module, int n) {
+    auto& stored = bus.States[module].filter;
+    FilterState state = stored;
+    BlockIo io = IoAtBlockStart(bus.Blocks, module);
+    bool steady = true;
+    for (int k = 1; k < InputsPerModule && steady; ++k)
+        steady = SteadyOverBlock(bus.Blocks, module, io, k, n);
+    if (steady) {
+        FilterRunSteady(state, io.in[0], io.main, n, FilterCutoff(io.In(1), io.In(2), io.In(3)),
+                        FilterResonance(io.In(4)));
+    } else {
+        for (io.j = 0; io.j < n; ++io.j) FilterStep(state, io);
+    }
+    stored = state;
+}
+
+// Two filters through registers where their wiring allows it; otherwise the general loop, with
+// the group's size known at compile time for the sizes that feedback groups mostly have.
+void RunFilterGroup(SignalBus& bus, const int* members, int size, int n) {
+    if (size == 2 && RunFilterPair(bus, members, n)) return;
+    if (size == 2) return RunFiltersInRegisters<2>(bus, members, size, n);
+    if (size == 3) return RunFiltersInRegisters<3>(bus, members, size, n);
+    return RunFiltersInRegisters<0>(bus, members, size, n);
+}
+
+}  // namespace corvane

@@ -1,0 +1,151 @@
+// The engine against the plain reference render, on random patches with feedback: every
+// output of every sample, in both sample orders, and every File dump's bytes.
+#include "reference_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "patch_runner.h"
+#include "random_patch.h"
+#include "temp_dir.h"
+
+namespace corvane {
+namespace {
+
+using testing::PatchRunner;
+using testing::RandomPatch;
+using testing::ReadFileBytes;
+using testing::ReferenceRender;
+using testing::TempDir;
+
+std::string Renamed(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Samples the block loop will run as one block from here: at most a block, and no more than
+// every File dump's buffer has room for (0 when a buffer is to be written out first).
+std::int32_t OneBlock(const SignalBus& bus, std::int32_t wanted) {
+    std::int32_t n = std::min<std::int32_t>(wanted, BlockLength);
+    for (int m = 0; m < bus.header.ModuleCount; ++m)
+        if (bus.ModuleTable[m].typeCode == FileDumpType)
+            n = std::min(n, bus.States[m].fileDump.file->RoomInSamples());
+    return n;
+}
+
+// A random patch rendered three ways: the block loop runs stretches of random length that are
+// one block each, whose every output it keeps in its block buffers (but the sync output of an
+// oscillator that no input reads, of which it keeps the last value only); the sample-by-sample
+// order and the reference run the same samples one at a time. Each output is compared after
+// every sample, and each File dump's bytes at the end. File names in the text start with @.
+void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, std::int32_t samples,
+                                 std::mt19937& random) {
+    PatchRunner blockwise, oneByOne;
+    ReferenceRender reference;
+    ASSERT_TRUE(blockwise.Load(Renamed(text, "@", "block"))) << blockwise.error() << "\n" << text;
+    ASSERT_TRUE(oneByOne.Load(Renamed(text, "@", "plain"))) << oneByOne.error();
+    ASSERT_TRUE(reference.Load(text)) << reference.error();
+    const SignalBus& bus = blockwise.bus();
+    const int count = reference.ModuleCount();
+
+    std::int32_t done = 0;
+    while (done < samples) {
+        const int wanted = std::uniform_int_distribution<int>(1, BlockLength)(random);
+        const std::int32_t block = OneBlock(bus, std::min<std::int32_t>(wanted, samples - done));
+        const std::int32_t n = block == 0 ? 1 : block;  // a write-out runs one sample alone
+        blockwise.Run(done, done + n, SampleOrder::Blockwise);
+        for (std::int32_t t = 0; t < n; ++t) {
+            oneByOne.Run(done + t, done + t + 1, SampleOrder::OneByOne);
+            reference.RunSample();
+            const bool last = t == n - 1;
+            for (int m = 0; m < count; ++m) {
+                for (int o = 0; o < 2; ++o) {
+                    const SignalLevel expected = reference.Output(m, o);
+                    const std::int32_t sample = done + t;
+                    ASSERT_EQ(oneByOne.bus().OutputTable[m][o], expected)
+                        << "sample by sample: module " << m << " output " << o << " sample "
+                        << sample << "\n"
+                        << text;
+                    const bool kept = o == 0 || bus.Blocks.syncRead[m] ||
+                                      bus.ModuleTable[m].typeCode != OscillatorType;
+                    if (block > 0 && (kept || last)) {
+                        ASSERT_EQ(bus.Blocks.outputs[m][o][t + 1], expected)
+                            << "block-wise: module " << m << " output " << o << " sample " << sample
+                            << "\n"
+                            << text;
+                    }
+                    if (last) {
+                        ASSERT_EQ(bus.OutputTable[m][o], expected)
+                            << "block-wise: module " << m << " output " << o << " after sample "
+                            << sample << "\n"
+                            << text;
+                    }
+                }
+            }
+        }
+        done += n;
+    }
+
+    blockwise.CloseFiles();
+    oneByOne.CloseFiles();
+    for (int m = 0; m < count; ++m) {
+        const std::string name = std::to_string(m);
+        if (text.find("@" + name + "\n") == std::string::npos) continue;
+        EXPECT_EQ(ReadFileBytes(dir / ("block" + name)), reference.FileBytes(m))
+            << "File dump " << m << ", block-wise\n"
+            << text;
+        EXPECT_EQ(ReadFileBytes(dir / ("plain" + name)), reference.FileBytes(m))
+            << "File dump " << m << ", sample by sample\n"
+            << text;
+    }
+}
+
+// Patches that reach the edges random wiring seldom does; @ names the File dump's file.
+TEST(ReferenceRender, EdgesRenderAsTheReference) {
+    struct Case {
+        const char* name;
+        std::int32_t samples;
+        const char* patch;
+    };
+    const Case cases[] = {
+        // The triangle's lowest entry, below full scale, into a WAV file.
+        {"triangleFloor", 6000, "2\n1 2 1\n16 0 @1\n1 0 1 0 1 0 1 0 1 0\n0 0 0 1 0 1 0 1 0 1 0\n"},
+        // An undamped filter whose stored outputs ride on their limit, its cut-off swept by a
+        // saw and summed past full scale.
+        {"undampedFilter", 30000,
+         "3\n1 3 1\n5\n16 1 @2\n1 3000 1 0 1 0 1 6000 1 0\n"
+         "0 0 0 0 0 0 1 12000 1 12000 1 12000\n0 1 0 1 0 1 0 1 0 1 0\n"},
+        // A sync input held high: the oscillator restarts and its sync output triggers the
+        // envelope on every sample; a negative pitch sum.
+        {"heldSync", 3000,
+         "3\n1 0 1\n7 2 0 12000 5 -12000 5 0 0 0 0 0 0 0 0 0 0 0 0\n16 1 @2\n"
+         "1 -12000 1 -5000 1 100 1 0 1 12000\n0 0 1 1 0 1 0 1 0 1 0\n0 1 0 1 0 1 0 1 0 1 0\n"},
+    };
+    std::mt19937 random(1223);
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string text = std::to_string(c.samples) + " " + Renamed(c.patch, "@", dir / "@");
+        ExpectRendersAsTheReference(dir, text, c.samples, random);
+        ASSERT_FALSE(HasFailure()) << c.name;
+    }
+}
+
+TEST(ReferenceRender, EngineRendersEverySampleAsTheReference) {
+    std::mt19937 random(20261223);
+    constexpr int Samples = 40000;  // past the first write-out of every File dump's buffer
+    for (int patch = 0; patch < 40; ++patch) {
+        TempDir dir;
+        std::string text = RandomPatch(random, dir / "@", Samples);
+        // Every other patch writes WAV files, whose header moves the buffers' write-outs.
+        if (patch % 2 == 1) text = Renamed(text, "16 1 ", "16 0 ");
+        ExpectRendersAsTheReference(dir, text, Samples, random);
+        ASSERT_FALSE(HasFailure()) << "patch " << patch;
+    }
+}
+
+}  // namespace
+}  // namespace corvane
