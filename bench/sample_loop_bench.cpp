@@ -52,9 +52,11 @@ int main(int argc, char** argv) {
         if (item.path().extension() == ".txt") patches.push_back(item.path());
     std::sort(patches.begin(), patches.end());
     for (const auto& path : patches) {
-        benchmark::RegisterBenchmark(path.stem().c_str(), [path](benchmark::State& state) {
-            corvane::RenderPatch(state, path.string());
-        })->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        benchmark::RegisterBenchmark(
+            path.stem().c_str(),
+            [path](benchmark::State& state) { corvane::RenderPatch(state, path.string()); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const std::uint32_t samples = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 26460000u;
     static std::int16_t table[kTableLength];
     for (int i = 0; i < kTableLength; ++i)
-        table[i] = static_cast<std::int16_t>(std::lround(32767 * std::sin(2 * M_PI * i / kTableLength)));
+        table[i] =
+            static_cast<std::int16_t>(std::lround(32767 * std::sin(2 * M_PI * i / kTableLength)));
 
     std::FILE* out = std::fopen(argv[1], "wb");
     if (out == nullptr) {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     std::uint32_t dataBytes = 2 * samples;
     PutLittle(header, 0x46464952, 4);  // "RIFF"
     PutLittle(header + 4, dataBytes + 36, 4);
-    PutLittle(header + 8, 0x45564157, 4);  // "WAVE"
+    PutLittle(header + 8, 0x45564157, 4);   // "WAVE"
     PutLittle(header + 12, 0x20746D66, 4);  // "fmt "
     PutLittle(header + 16, 16, 4);
     PutLittle(header + 20, 1, 2);  // PCM

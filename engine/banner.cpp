@@ -58,14 +58,36 @@ std::string Cp437ForDisplay(const std::string& text, bool utf8) {
         const char* utf8Form = nullptr;
         char ascii = c;
         switch (c) {
-            case TopLeft: utf8Form = "\u2554"; ascii = '+'; break;
-            case TopRight: utf8Form = "\u2557"; ascii = '+'; break;
-            case BottomLeft: utf8Form = "\u255A"; ascii = '+'; break;
-            case BottomRight: utf8Form = "\u255D"; ascii = '+'; break;
-            case Horizontal: utf8Form = "\u2550"; ascii = '='; break;
-            case Vertical: utf8Form = "\u2551"; ascii = '|'; break;
-            case FullBlock: utf8Form = "\u2588"; ascii = '#'; break;
-            default: break;
+            case TopLeft:
+                utf8Form = "\u2554";
+                ascii = '+';
+                break;
+            case TopRight:
+                utf8Form = "\u2557";
+                ascii = '+';
+                break;
+            case BottomLeft:
+                utf8Form = "\u255A";
+                ascii = '+';
+                break;
+            case BottomRight:
+                utf8Form = "\u255D";
+                ascii = '+';
+                break;
+            case Horizontal:
+                utf8Form = "\u2550";
+                ascii = '=';
+                break;
+            case Vertical:
+                utf8Form = "\u2551";
+                ascii = '|';
+                break;
+            case FullBlock:
+                utf8Form = "\u2588";
+                ascii = '#';
+                break;
+            default:
+                break;
         }
         if (utf8 && utf8Form != nullptr)
             out += utf8Form;

@@ -10,7 +10,9 @@ SignalLevel WaveTable[WaveTableCount * WaveTableLength];
 namespace {
 
 // Float to level, truncating toward zero (never rounding, never flooring).
-SignalLevel Truncate(float value) { return static_cast<SignalLevel>(static_cast<int>(value)); }
+SignalLevel Truncate(float value) {
+    return static_cast<SignalLevel>(static_cast<int>(value));
+}
 
 void BuildSawtooth(SignalLevel* table) {
     // The running value is stepped in single precision; computing 12000 − i·step

@@ -31,7 +31,7 @@ ConnectionSpecs Connections;
 }
 
 class NullFileSink final : public ModuleSink {
-public:
+  public:
     void CreateModule(int index, const ModuleEntry& entry, const RunHeader& header) override {
         if (index != created_) Broken("modules arrive out of order");
         if (index >= header.ModuleCount || header.ModuleCount > MaxModules)

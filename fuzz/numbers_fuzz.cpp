@@ -41,15 +41,15 @@ void CheckTypedValue(std::string_view unit, Range range, int start, std::string_
     const int low = reversed ? range.max : range.min, high = reversed ? range.min : range.max;
     SliderValue slider{range.min, range.max, start < low ? low : start > high ? high : start};
     const SliderValue before = slider;
-    const std::optional<std::string> shown = reversed
-                                                 ? ApplyTypedValueReversed(slider, unit, text)
-                                                 : ApplyTypedValue(slider, unit, text);
+    const std::optional<std::string> shown = reversed ? ApplyTypedValueReversed(slider, unit, text)
+                                                      : ApplyTypedValue(slider, unit, text);
     if (!shown) {
         if (slider.Value != before.Value) Broken("a refused value moved the slider");
         return;
     }
     if (slider.Value < low || slider.Value > high) Broken("a typed value left the slider");
-    if (*shown != RefreshValueText(slider, unit)) Broken("the value text does not match the slider");
+    if (*shown != RefreshValueText(slider, unit))
+        Broken("the value text does not match the slider");
     // The shown text, typed again, must leave the slider where it is.
     SliderValue again = slider;
     const std::optional<std::string> retyped = reversed

@@ -9,7 +9,7 @@ struct Note {
 };
 
 class Speaker {
-public:
+  public:
     // The first speaker device this process may use; none when the environment variable
     // CORVANE_SPEAKER is "off" (so that tests never wait for tunes).
     static Speaker& Standard();
@@ -19,7 +19,7 @@ public:
     // at once: a missing speaker is not an error.
     void Play(const Note* notes, int count);
 
-private:
+  private:
     enum class Kind { None, ConsoleTone, InputDevice };
     Speaker();
     void Tone(int frequencyHz);

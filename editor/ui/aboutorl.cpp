@@ -23,8 +23,7 @@ std::uint64_t AvailableMemory() {
             const QByteArray line = meminfo.readLine();
             if (!line.startsWith("MemAvailable:")) continue;
             bool ok = false;
-            const std::uint64_t kb =
-                line.mid(13).trimmed().split(' ').value(0).toULongLong(&ok);
+            const std::uint64_t kb = line.mid(13).trimmed().split(' ').value(0).toULongLong(&ok);
             if (ok) return kb * 1024;
         }
     }
@@ -65,8 +64,7 @@ QString FreeMemoryText(const SystemFacts& facts) {
     return QStringLiteral(" %1 Kb").arg(facts.FreeBytes / 1024);
 }
 
-AboutWindow::AboutWindow(const ResourceWindow& resources, const SystemFacts& facts,
-                         QWidget* parent)
+AboutWindow::AboutWindow(const ResourceWindow& resources, const SystemFacts& facts, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAboutOrla"));
     setWindowTitle(QStringLiteral("About Corvane"));

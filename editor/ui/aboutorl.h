@@ -19,9 +19,9 @@ struct SystemFacts {
 // memory available to programs.
 SystemFacts ReadSystemFacts();
 
-QString ModeText(const SystemFacts& facts);           // "386 Enhanced Mode" or "Standard Mode"
-QString CoprocessorText(const SystemFacts& facts);    // "Present" or "None"
-QString FreeMemoryText(const SystemFacts& facts);     // " 1234 Kb"
+QString ModeText(const SystemFacts& facts);         // "386 Enhanced Mode" or "Standard Mode"
+QString CoprocessorText(const SystemFacts& facts);  // "Present" or "None"
+QString FreeMemoryText(const SystemFacts& facts);   // " 1234 Kb"
 
 class AboutWindow : public QDialog {
     Q_OBJECT

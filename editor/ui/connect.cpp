@@ -102,8 +102,12 @@ ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells
     CenterForm(*this);
 }
 
-int ConnectDialog::SelectedOutput() const { return std::max(outputs_->checkedId(), 0); }
+int ConnectDialog::SelectedOutput() const {
+    return std::max(outputs_->checkedId(), 0);
+}
 
-int ConnectDialog::SelectedInput() const { return std::max(inputs_->checkedId(), 0); }
+int ConnectDialog::SelectedInput() const {
+    return std::max(inputs_->checkedId(), 0);
+}
 
 }  // namespace corvane

@@ -47,8 +47,12 @@ QPixmap ArrowPicture() {
     return picture;
 }
 
-BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyPointer::BusyPointer() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
+BusyPointer::~BusyPointer() {
+    QApplication::restoreOverrideCursor();
+}
 
 }  // namespace corvane

@@ -2,11 +2,10 @@
 // answer them, and the geometry helpers shared by the dialogs.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include <QPixmap>
 #include <QRect>
+#include <functional>
+#include <string>
 
 #include "forms.h"
 

@@ -16,11 +16,20 @@ bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int /*cellIndex*/,
                       const EditorState& /*state*/) {
     std::unique_ptr<ModuleDialog> dialog;
     switch (cell.TypeCode) {
-        case kOscillator: dialog = std::make_unique<frmOscillator>(cell, parent); break;
-        case kLowPassFilter: dialog = std::make_unique<frmLowPass>(cell, parent); break;
-        case kEnvelopeGenerator: dialog = std::make_unique<frmEnvelope>(cell, parent); break;
-        case kFileDump: dialog = std::make_unique<frmFileDump>(cell, parent); break;
-        default: return false;
+        case kOscillator:
+            dialog = std::make_unique<frmOscillator>(cell, parent);
+            break;
+        case kLowPassFilter:
+            dialog = std::make_unique<frmLowPass>(cell, parent);
+            break;
+        case kEnvelopeGenerator:
+            dialog = std::make_unique<frmEnvelope>(cell, parent);
+            break;
+        case kFileDump:
+            dialog = std::make_unique<frmFileDump>(cell, parent);
+            break;
+        default:
+            return false;
     }
     if (dialog->exec() != QDialog::Accepted) return false;
     cell = dialog->Result();

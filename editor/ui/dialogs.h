@@ -15,8 +15,7 @@ namespace corvane {
 // false). The dialog edits a copy; on OK the copy is written back into cell and the result is
 // true, for the caller to mark the patch modified, refresh the cell's label and clear a
 // half-made connection. Cancel and the close box leave cell as it was.
-bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex,
-                      const EditorState& state);
+bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex, const EditorState& state);
 
 // The Generate dialog; on OK it writes the description and starts the engine.
 void ShowGenerateDialog(QWidget* parent, EditorState& state);

@@ -1,17 +1,16 @@
 // The envelope generator's dialog: the step editor and the envelope's graph.
 #include "envelope.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 
+#include "dialog_services.h"
 #include "number_text.h"
 #include "text_box.h"
-#include "dialog_services.h"
 #include "units.h"
 #include "value_row.h"
 
@@ -160,7 +159,9 @@ frmEnvelope::frmEnvelope(const CellRecord& cell, QWidget* parent) : ModuleDialog
     FinishDialog();
 }
 
-void frmEnvelope::SetTimeText(int milliseconds) { txtTimeValue_->setText(SecondsText(milliseconds)); }
+void frmEnvelope::SetTimeText(int milliseconds) {
+    txtTimeValue_->setText(SecondsText(milliseconds));
+}
 
 void frmEnvelope::ShowStep() {
     const int step = steps_.CurrentStep;

@@ -2,9 +2,8 @@
 // envelope's graph.
 #pragma once
 
-#include <array>
-
 #include <QWidget>
+#include <array>
 
 #include "module_dialog.h"
 

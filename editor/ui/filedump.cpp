@@ -7,13 +7,13 @@
 #include <QPushButton>
 
 #include "description_writer.h"
+#include "dialog_services.h"
 #include "file_name_filter.h"
 #include "number_text.h"
 #include "paths.h"
 #include "playback.h"
 #include "settings.h"
 #include "text_box.h"
-#include "dialog_services.h"
 
 namespace corvane {
 namespace {
@@ -46,8 +46,8 @@ QString FilterFileNameEdit(const QString& old, const QString& input, int* cursor
         return input;
     }
     const QString kept = old.left(prefix) + old.right(suffix);
-    const QString accepted = QString::fromStdString(
-        FilterFileNameInsert(FilterChars(kept), FilterChars(inserted)));
+    const QString accepted =
+        QString::fromStdString(FilterFileNameInsert(FilterChars(kept), FilterChars(inserted)));
     *cursor = static_cast<int>(prefix + accepted.size());
     return old.left(prefix) + accepted + old.right(suffix);
 }
@@ -107,8 +107,7 @@ std::string frmFileDump::SamplePath() const {
 }
 
 void frmFileDump::UpdatePlayButton() {
-    cmdPlaySample_->setEnabled(!Trimmed(txtFileName_->text()).empty() &&
-                               FileExists(SamplePath()));
+    cmdPlaySample_->setEnabled(!Trimmed(txtFileName_->text()).empty() && FileExists(SamplePath()));
 }
 
 void frmFileDump::Store() {

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
-
 #include <string>
 
 class QWidget;
@@ -14,7 +13,9 @@ namespace corvane {
 // The windows were laid out in twips; this screen is taken as 15 twips to the pixel.
 inline constexpr int kTwipsPerPixel = 15;
 
-constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int Px(int twips) {
+    return twips / kTwipsPerPixel;
+}
 
 // A rectangle given in twips (left, top, width, height), in pixels.
 QRect TwipsRect(int left, int top, int width, int height);

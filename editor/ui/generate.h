@@ -2,11 +2,10 @@
 // in the installation directory and the engine started there.
 #pragma once
 
+#include <QDialog>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <QDialog>
 
 #include "editor_state.h"
 

@@ -105,9 +105,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         if (index_->count() > 0) ShowTopic(index_->item(0)->data(kKeywordRole).toInt());
     });
-    connect(index_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        ShowTopic(item->data(kKeywordRole).toInt());
-    });
+    connect(index_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { ShowTopic(item->data(kKeywordRole).toInt()); });
     connect(page_, &QTextBrowser::anchorClicked, this, &HelpWindow::OpenLink);
 }
 
@@ -122,9 +121,9 @@ bool HelpWindow::Load(const QString& path) {
         for (const QString& keyword : topic.Keywords) keywords_.emplace(keyword, context);
     FillKeywords(search_->text());
     if (!read)
-        ShowPage(QStringLiteral("<p>The help file %1 cannot be opened.</p>")
-                     .arg(path.toHtmlEscaped()),
-                 -1);
+        ShowPage(
+            QStringLiteral("<p>The help file %1 cannot be opened.</p>").arg(path.toHtmlEscaped()),
+            -1);
     return read;
 }
 
@@ -178,9 +177,13 @@ void HelpWindow::OpenLink(const QUrl& link) {
     if (link.scheme() == QLatin1String("topic")) ShowTopic(link.path().toInt());
 }
 
-void SetHelpFile(const QString& path) { g_helpFile = path; }
+void SetHelpFile(const QString& path) {
+    g_helpFile = path;
+}
 
-QString HelpFile() { return g_helpFile; }
+QString HelpFile() {
+    return g_helpFile;
+}
 
 namespace {
 
@@ -198,13 +201,21 @@ HelpWindow& Window() {
 
 }  // namespace
 
-void ShowHelpTopic(int n) { Window().ShowTopic(n); }
+void ShowHelpTopic(int n) {
+    Window().ShowTopic(n);
+}
 
-void ShowHelpSearch() { Window().ShowSearch(); }
+void ShowHelpSearch() {
+    Window().ShowSearch();
+}
 
-void ShowHelpOnHelp() { Window().ShowHowTo(); }
+void ShowHelpOnHelp() {
+    Window().ShowHowTo();
+}
 
-HelpWindow* OpenHelpWindow() { return g_window; }
+HelpWindow* OpenHelpWindow() {
+    return g_window;
+}
 
 void CloseHelp() {
     delete g_window;

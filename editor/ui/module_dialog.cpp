@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "dialog_services.h"
 #include "number_text.h"
 #include "text_box.h"
-#include "dialog_services.h"
 #include "value_row.h"
 
 namespace corvane {
@@ -20,13 +20,12 @@ QString Indexed(const char* name, int index) {
 
 }  // namespace
 
-ModuleDialog::ModuleDialog(const CellRecord& cell, QWidget* parent)
-    : QDialog(parent), cell_(cell) {
+ModuleDialog::ModuleDialog(const CellRecord& cell, QWidget* parent) : QDialog(parent), cell_(cell) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
-QLabel* ModuleDialog::AddLabel(const char* name, const QString& text, int left, int top,
-                               int width, int height) {
+QLabel* ModuleDialog::AddLabel(const char* name, const QString& text, int left, int top, int width,
+                               int height) {
     auto* label = new QLabel(text, this);
     label->setObjectName(name);
     label->setGeometry(TwipsRect(left, top, width, height));
@@ -64,13 +63,13 @@ void ModuleDialog::SetupDialog() {
         QLabel* picture = AddLabel("", "", 0, RowTop(i), 255, 255);
         picture->setObjectName(Indexed("imgInputArrow", i));
         picture->setPixmap(arrow);
-        QLabel* name = AddLabel("", QString::fromStdString(entry.InputNames[i]), 360, RowTop(i),
-                                1335, 255);
+        QLabel* name =
+            AddLabel("", QString::fromStdString(entry.InputNames[i]), 360, RowTop(i), 1335, 255);
         name->setObjectName(Indexed("lblInputName", i));
     }
     for (int j = 1; j <= entry.OutputCount; ++j) {
-        QLabel* name = AddLabel("", QString::fromStdString(entry.OutputNames[j]), 4680,
-                                RowTop(j), 1095, 255);
+        QLabel* name =
+            AddLabel("", QString::fromStdString(entry.OutputNames[j]), 4680, RowTop(j), 1095, 255);
         name->setObjectName(Indexed("lblOutputName", j));
         name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLabel* picture = AddLabel("", "", 5880, RowTop(j), 255, 255);
@@ -117,7 +116,8 @@ void ModuleDialog::FinishDialog() {
     connect(ok, &QPushButton::clicked, this, &ModuleDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &ModuleDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
-        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, cell_.TypeCode);
+        if (TheDialogServices().ShowHelpTopic)
+            TheDialogServices().ShowHelpTopic(this, cell_.TypeCode);
     });
     CenterForm(*this);
 }

@@ -3,10 +3,9 @@
 // OK.
 #pragma once
 
+#include <QDialog>
 #include <array>
 #include <memory>
-
-#include <QDialog>
 
 #include "catalogue.h"
 #include "patch.h"
@@ -62,6 +61,8 @@ class ModuleDialog : public QDialog {
 };
 
 // The twip row top of input or output number i (1 ... 5).
-inline int RowTop(int i) { return 1080 + 840 * (i - 1); }
+inline int RowTop(int i) {
+    return 1080 + 840 * (i - 1);
+}
 
 }  // namespace corvane

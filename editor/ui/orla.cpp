@@ -65,7 +65,9 @@ class GridCanvas : public QWidget {
     const EditorState& state_;
 };
 
-bool InGrid(int cell) { return cell >= 0 && cell < kCellCount; }
+bool InGrid(int cell) {
+    return cell >= 0 && cell < kCellCount;
+}
 
 }  // namespace
 
@@ -111,8 +113,7 @@ std::vector<ConnectionRoute> ConnectionRoutes(const Patch& cells) {
         for (int i = 1; i <= inputs; ++i) {
             const SourceRef source = cells[d].InputSource[i];
             if (source.Cell == kNoSource) continue;
-            if (!InGrid(source.Cell) || source.Output < 1 || source.Output > kMaxOutputs)
-                continue;
+            if (!InGrid(source.Cell) || source.Output < 1 || source.Output > kMaxOutputs) continue;
             routes.push_back(RouteConnection(source.Cell, source.Output, d, i));
         }
     }
@@ -125,8 +126,8 @@ QString ResolveHelpFile(const std::string& installDirectory) {
     const QString candidates[] = {
         installed,
         QDir(programDir).filePath(QString::fromLatin1(kHelpFileName)),
-        QDir(programDir).filePath(QStringLiteral("../share/corvane/") +
-                                  QString::fromLatin1(kHelpFileName)),
+        QDir(programDir)
+            .filePath(QStringLiteral("../share/corvane/") + QString::fromLatin1(kHelpFileName)),
     };
     for (const QString& candidate : candidates)
         if (QFileInfo(candidate).isFile()) return QDir::cleanPath(candidate);
@@ -193,8 +194,7 @@ void CellIcon::dragMoveEvent(QDragMoveEvent* event) {
 
 void CellIcon::dropEvent(QDropEvent* event) {
     bool ok = false;
-    const int source =
-        event->mimeData()->data(QString::fromLatin1(kCellMimeType)).toInt(&ok);
+    const int source = event->mimeData()->data(QString::fromLatin1(kCellMimeType)).toInt(&ok);
     if (!ok) return;
     event->acceptProposedAction();
     // The rule may open dialogs; they wait until the drag has ended.
@@ -225,7 +225,9 @@ MainWindow::MainWindow(UiServices& services, EditorHooks hooks, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-CommandHost& MainWindow::Host() { return *host_; }
+CommandHost& MainWindow::Host() {
+    return *host_;
+}
 
 void MainWindow::BuildMenus() {
     auto addMenu = [this](const char* name, const char* caption) {
@@ -325,8 +327,8 @@ void MainWindow::RestoreWindowPosition() {
 
 void MainWindow::SaveWindowPosition() {
     // A minimised or maximised window stores where it would stand when restored.
-    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
-                                           Qt::WindowFullScreen));
+    const bool normal =
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QPoint position = normal ? pos() : normalPosition_;
     PutIni(kWindowXPositionKey, std::to_string(position.x()));
     PutIni(kWindowYPositionKey, std::to_string(position.y()));
@@ -348,9 +350,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::SetModified(bool modified) { corvane::SetModified(state_, *host_, modified); }
+void MainWindow::SetModified(bool modified) {
+    corvane::SetModified(state_, *host_, modified);
+}
 
-void MainWindow::UpdateCaption() { setWindowTitle(ToQString(CaptionText(state_))); }
+void MainWindow::UpdateCaption() {
+    setWindowTitle(ToQString(CaptionText(state_)));
+}
 
 void MainWindow::RefreshCell(int cell) {
     if (!InGrid(cell)) return;
@@ -368,7 +374,9 @@ void MainWindow::RedrawAll() {
     services_.SetBusy(false);
 }
 
-void MainWindow::DrawConnections() { canvas_->update(); }
+void MainWindow::DrawConnections() {
+    canvas_->update();
+}
 
 void MainWindow::IconPressed(int /*cell*/, Qt::MouseButton /*button*/, QPoint position) {
     mouseDown_ = position;
@@ -478,8 +486,8 @@ void MainWindow::OpenModuleDialog() {
             SetModified(true);
         }
     } else if (IsModuleType(typeCode)) {
-        NotAvailable(QStringLiteral("The %1 dialog")
-                         .arg(ToQString(CatalogueEntry(typeCode).DisplayName)));
+        NotAvailable(
+            QStringLiteral("The %1 dialog").arg(ToQString(CatalogueEntry(typeCode).DisplayName)));
     }
     RefreshCell(current);
     ClearPending(state_);

@@ -31,8 +31,8 @@ struct EditorHooks {
     // A command of the Generate menu, shown modally.
     using Command = std::function<void(QWidget* parent, EditorState& state)>;
     // Plays a sample file, naming it shownName in the notice that stops it.
-    using SamplePlayer = std::function<void(QWidget* parent, const std::string& path,
-                                            const std::string& shownName)>;
+    using SamplePlayer =
+        std::function<void(QWidget* parent, const std::string& path, const std::string& shownName)>;
 
     std::map<int, ModuleDialog> ModuleDialogs;  // by type code
     Command Validate;
@@ -85,8 +85,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit MainWindow(UiServices& services, EditorHooks hooks = {},
-                        QWidget* parent = nullptr);
+    explicit MainWindow(UiServices& services, EditorHooks hooks = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up from the settings on: reads them, shows this window where it was last, shows the

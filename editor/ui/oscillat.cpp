@@ -8,8 +8,7 @@
 
 namespace corvane {
 
-frmOscillator::frmOscillator(const CellRecord& cell, QWidget* parent)
-    : ModuleDialog(cell, parent) {
+frmOscillator::frmOscillator(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
     setObjectName("frmOscillator");
     SetupDialog();
     AddLabel("Label1", "Type", 360, 480, 615, 255);

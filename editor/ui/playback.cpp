@@ -1,12 +1,11 @@
 // Playing a sample file while a message box is up, through a standard player process.
 #include "playback.h"
 
-#include <cstdio>
-#include <optional>
-
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdio>
+#include <optional>
 
 #include "dialog_services.h"
 
@@ -71,7 +70,9 @@ SamplePlayer::SamplePlayer(const std::string& path) {
                      qPrintable(command->Program));
 }
 
-SamplePlayer::~SamplePlayer() { Stop(); }
+SamplePlayer::~SamplePlayer() {
+    Stop();
+}
 
 void SamplePlayer::Stop() {
     if (!process_ || process_->state() == QProcess::NotRunning) return;

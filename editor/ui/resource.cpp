@@ -10,7 +10,9 @@
 #include "catalogue.h"
 
 // The pictures are compiled into this static library; its resources must be registered by hand.
-static void InitPictureResources() { Q_INIT_RESOURCE(corvedit); }
+static void InitPictureResources() {
+    Q_INIT_RESOURCE(corvedit);
+}
 
 namespace corvane {
 namespace {
@@ -25,12 +27,19 @@ QPixmap Render(const QString& name, int size) {
 }
 
 // The captions of the types the menu names but nothing can place.
-constexpr const char* kExtraTypes[] = {
-    "Low-frequency oscillator", "Noise generator",  "Clock generator",
-    "WAV sample input",         "High-pass filter", "Glide generator",
-    "Sample and hold",          "Sequencer",        "Control voltage source",
-    "Amplitude modulator",      "Voltage-controlled amplifier", "Mixer",
-    "Inverter"};
+constexpr const char* kExtraTypes[] = {"Low-frequency oscillator",
+                                       "Noise generator",
+                                       "Clock generator",
+                                       "WAV sample input",
+                                       "High-pass filter",
+                                       "Glide generator",
+                                       "Sample and hold",
+                                       "Sequencer",
+                                       "Control voltage source",
+                                       "Amplitude modulator",
+                                       "Voltage-controlled amplifier",
+                                       "Mixer",
+                                       "Inverter"};
 
 const char* const kRemoveInputProperty = "removeInput";
 const char* const kNewTypeProperty = "newTypeCode";
@@ -64,14 +73,17 @@ ResourceWindow::ResourceWindow(QWidget* parent) : QWidget(parent) {
 }
 
 QPixmap ResourceWindow::ModuleIcon(int typeCode) const {
-    if (typeCode < 0 || typeCode > kMaxTypeCode || !moduleIcons_[typeCode])
-        typeCode = kEmptyCell;
+    if (typeCode < 0 || typeCode > kMaxTypeCode || !moduleIcons_[typeCode]) typeCode = kEmptyCell;
     return moduleIcons_[typeCode]->pixmap();
 }
 
-QPixmap ResourceWindow::Arrow() const { return arrow_->pixmap(); }
+QPixmap ResourceWindow::Arrow() const {
+    return arrow_->pixmap();
+}
 
-QPixmap ResourceWindow::Logo() const { return logo_; }
+QPixmap ResourceWindow::Logo() const {
+    return logo_;
+}
 
 QIcon ResourceWindow::AppIcon() {
     InitPictureResources();
@@ -136,7 +148,8 @@ QMenu& ResourceWindow::BuildModifyMenu(const CellRecord& cell, bool playable) {
     for (int i = 1; i <= type.InputCount; ++i) {
         QAction* item = RemoveInputItem(i);
         // The digit is the item's access key.
-        item->setText(QStringLiteral("&%1 %2").arg(i).arg(QString::fromStdString(type.InputNames[i])));
+        item->setText(
+            QStringLiteral("&%1 %2").arg(i).arg(QString::fromStdString(type.InputNames[i])));
         item->setEnabled(cell.IsConnected(i));
     }
     removeInputMenu_->menuAction()->setEnabled(type.InputCount > 0);

@@ -13,7 +13,9 @@
 namespace corvane {
 namespace {
 
-QString Title() { return QString::fromLatin1(kAppTitle); }
+QString Title() {
+    return QString::fromLatin1(kAppTitle);
+}
 
 // The dialog shows the captions users know, while the patterns behind them suit this system:
 // project names match in any case, and "All files" must also match names without a dot.
@@ -21,8 +23,8 @@ QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
     auto* dialog = new QFileDialog(parent, QString::fromLatin1(title));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly, false);
-    dialog->setNameFilters({QStringLiteral("Corvane projects (*.[Cc][Vv][Nn])"),
-                            QStringLiteral("All files (*)")});
+    dialog->setNameFilters(
+        {QStringLiteral("Corvane projects (*.[Cc][Vv][Nn])"), QStringLiteral("All files (*)")});
     dialog->setDefaultSuffix(QString::fromLatin1(kProjectExtension));
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         types && types->count() == 2) {
@@ -35,10 +37,9 @@ QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
 }  // namespace
 
 CommandHost::Answer UiServices::AskYesNoCancel(QWidget* parent, const QString& question) {
-    const auto button =
-        QMessageBox::question(parent, Title(), question,
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                              QMessageBox::Yes);
+    const auto button = QMessageBox::question(
+        parent, Title(), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::Yes);
     if (button == QMessageBox::Yes) return CommandHost::Answer::Yes;
     if (button == QMessageBox::No) return CommandHost::Answer::No;
     return CommandHost::Answer::Cancel;
@@ -80,7 +81,9 @@ QString UiServices::AskSaveFileName(QWidget* parent, const QString& initialName)
     return chosen;
 }
 
-int UiServices::ExecDialog(QDialog& dialog) { return dialog.exec(); }
+int UiServices::ExecDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 QAction* UiServices::ExecPopup(QMenu& menu, const QPoint& globalPosition) {
     return menu.exec(globalPosition);

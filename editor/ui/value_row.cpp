@@ -1,13 +1,12 @@
 // One value input of a module dialog: slider, unit list and value box kept in step.
 #include "value_row.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QSlider>
+#include <algorithm>
 
-#include "text_box.h"
 #include "dialog_services.h"
+#include "text_box.h"
 
 namespace corvane {
 
@@ -39,9 +38,13 @@ void ValueRow::Load(int level, int unitPosition) {
     if (unitSame && levelSame) RefreshValueText();
 }
 
-int ValueRow::Level() const { return slider_->value(); }
+int ValueRow::Level() const {
+    return slider_->value();
+}
 
-int ValueRow::UnitPosition() const { return unitList_->currentIndex(); }
+int ValueRow::UnitPosition() const {
+    return unitList_->currentIndex();
+}
 
 void ValueRow::ShowWired(bool wired) {
     slider_->setEnabled(!wired);

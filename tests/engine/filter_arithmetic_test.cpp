@@ -14,7 +14,9 @@ namespace {
 
 constexpr int RunLength = 64;
 
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t Bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
 
 float FastOutput(const FilterState& s, SignalLevel cutoff, SignalLevel resonance) {
     return FilterOutput(s.x0, s.x1, s.x2, s.y1, s.y2, WeighFilter(cutoff, resonance), cutoff,
@@ -70,10 +72,14 @@ TEST(FilterArithmetic, RandomStatesMatchTheExtendedComputation) {
     };
     auto past = [&]() {
         switch (random() % 6) {
-            case 0: return 0.0f;
-            case 1: return (random() % 2 ? 1 : -1) * 120000.0f;
-            case 2: return std::ldexp(level(-1 << 23, 1 << 23), -static_cast<int>(random() % 170));
-            default: return std::uniform_real_distribution<float>(-120000.0f, 120000.0f)(random);
+            case 0:
+                return 0.0f;
+            case 1:
+                return (random() % 2 ? 1 : -1) * 120000.0f;
+            case 2:
+                return std::ldexp(level(-1 << 23, 1 << 23), -static_cast<int>(random() % 170));
+            default:
+                return std::uniform_real_distribution<float>(-120000.0f, 120000.0f)(random);
         }
     };
     for (int i = 0; i < 2000000; ++i) {
@@ -81,8 +87,12 @@ TEST(FilterArithmetic, RandomStatesMatchTheExtendedComputation) {
         const auto resonance = static_cast<SignalLevel>(level(0, FullScale));
         const bool wide = random() % 8 == 0;
         const int reach = wide ? 32768 : FullScale;
-        const FilterState s{level(-reach, reach - 1), level(-reach, reach - 1),
-                            level(-reach, reach - 1), 0.0f, past(), past()};
+        const FilterState s{level(-reach, reach - 1),
+                            level(-reach, reach - 1),
+                            level(-reach, reach - 1),
+                            0.0f,
+                            past(),
+                            past()};
         ASSERT_EQ(Bits(FastOutput(s, cutoff, resonance)),
                   Bits(FilterOutputExact(s, cutoff, resonance)))
             << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '

@@ -13,7 +13,7 @@
 namespace corvane::testing {
 
 class PatchRunner {
-public:
+  public:
     // Reads both sections and wires the inputs; false (with error()) on malformed text.
     bool Load(std::string_view description) {
         BuildWaveTables();
@@ -51,7 +51,7 @@ public:
         for (auto& f : files_->file) f.Close();
     }
 
-private:
+  private:
     struct Sink final : ModuleSink {
         PatchRunner& runner;
         explicit Sink(PatchRunner& r) : runner(r) {}

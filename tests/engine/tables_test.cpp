@@ -17,7 +17,7 @@ struct TableRow {
 };
 
 class WaveTableTest : public ::testing::TestWithParam<TableRow> {
-protected:
+  protected:
     static void SetUpTestSuite() { BuildWaveTables(); }
 };
 

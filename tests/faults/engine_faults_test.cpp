@@ -1,12 +1,11 @@
 // The engine when the disk fails it: a full file system, a target that cannot be opened even
 // by root, and a render killed mid-way.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,7 +31,8 @@ const std::string StartingUp = "  Starting up processes ....... ";
 const std::string ClosingDown = "  Closing down processes ...... ";
 const std::string Prompt = "\n  *** Press RETURN to continue ... ";
 const std::string NotOpened = "FAILED\n\n  *** Could not open sample file for output" + Prompt;
-const std::string NotWritten = "FAILED\n\n  *** Could not write data to sample output file" + Prompt;
+const std::string NotWritten =
+    "FAILED\n\n  *** Could not write data to sample output file" + Prompt;
 
 // A sawtooth: every sample differs from its neighbours, so a misplaced byte shows.
 std::string SawToFile(std::int64_t samples, const std::string& path) {
@@ -41,10 +41,13 @@ std::string SawToFile(std::int64_t samples, const std::string& path) {
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 // The bytes a finished render of the sawtooth writes.
 std::string ReferenceRender(std::int64_t samples) {

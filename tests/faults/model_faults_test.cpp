@@ -1,12 +1,11 @@
 // The editor model when the disk fails it: a save over an existing project that cannot be
 // written, and settings files that cannot be read, are not valid, or are huge.
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +28,7 @@ using testing::TempDir;
 using testing::WriteFileBytes;
 
 class RecordingHost final : public CommandHost {
-public:
+  public:
     Answer AskYesNoCancel(const std::string&) override { return Answer::Cancel; }
     void ShowError(const std::string& message) override { errors.push_back(message); }
     std::string AskOpenFileName() override { return ""; }
@@ -47,7 +46,7 @@ std::vector<std::string> Names(const std::string& folder) {
 
 // A file-size limit below the project's size, as a quota would set it.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the test
@@ -60,7 +59,7 @@ public:
         signal(SIGXFSZ, previous_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
@@ -109,7 +108,7 @@ TEST(ModelFaults, FailedSaveKeepsThePreviousVersionAndTheModifiedMark) {
 
 // Points the settings at a folder of the test's own.
 class SettingsFolder {
-public:
+  public:
     SettingsFolder() {
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
         setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
@@ -125,7 +124,7 @@ public:
     std::string file() const { return SettingsFilePath(); }
     const TempDir& dir() const { return dir_; }
 
-private:
+  private:
     TempDir dir_;
     std::optional<std::string> saved_;
 };
@@ -160,7 +159,8 @@ struct BrokenSettings {
 
 TEST(ModelFaults, InvalidOrHugeSettingsGiveDefaultsAndKeepEveryLine) {
     std::string huge = "; a settings file grown out of all proportion\n";
-    for (int n = 0; n < 200000; ++n) huge += "Entry" + std::to_string(n) + "=" + std::string(90, 'v') + "\n";
+    for (int n = 0; n < 200000; ++n)
+        huge += "Entry" + std::to_string(n) + "=" + std::string(90, 'v') + "\n";
     huge += "[Corvane]\nLongLine=" + std::string(4 << 20, 'z') + "\n";
     const BrokenSettings cases[] = {
         {"binary noise", std::string("\x7f\x45\x4c\x46\x02\x01\x01\0\0\0\xff\xfe\n\0\0=\0\n", 18)},

@@ -14,7 +14,7 @@
 namespace corvane::testing {
 
 class PrivateTmpfs {
-public:
+  public:
     // Mounts a tmpfs of sizeKiB on dir (created if needed); readOnly makes it refuse every write.
     PrivateTmpfs(const std::string& dir, int sizeKiB, bool readOnly = false) : dir_(dir) {
         std::filesystem::create_directories(dir);
@@ -52,7 +52,7 @@ public:
         return errno == ENOSPC;
     }
 
-private:
+  private:
     std::string dir_;
     bool mounted_ = false;
     std::string why_;

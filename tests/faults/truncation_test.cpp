@@ -34,7 +34,7 @@ std::vector<NamedText> FilesIn(const char* folder, const char* extension) {
 }
 
 class CountingSink final : public ModuleSink {
-public:
+  public:
     void CreateModule(int, const ModuleEntry&, const RunHeader&) override { ++created; }
     int created = 0;
 };

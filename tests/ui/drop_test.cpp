@@ -110,10 +110,8 @@ class DropTest : public QObject {
         window_->DropOnCell(0, 1);
         QCOMPARE(services_->dialogs, QStringList{QStringLiteral("frmConnect")});
         QCOMPARE(title, QStringLiteral("Make connection"));
-        QCOMPARE(inputs,
-                 (QStringList{"taken", "taken", "free selected", "free", "free"}));
-        QCOMPARE(outputs,
-                 (QStringList{"Main output free selected", "Sync output free"}));
+        QCOMPARE(inputs, (QStringList{"taken", "taken", "free selected", "free", "free"}));
+        QCOMPARE(outputs, (QStringList{"Main output free selected", "Sync output free"}));
         QVERIFY(okEnabled);
         QCOMPARE(cells[1].InputSource[4], (SourceRef{0, 2}));
         QCOMPARE(cells[1].InputSource[3], SourceRef{});
@@ -135,8 +133,8 @@ class DropTest : public QObject {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("question");
-        QTest::newRow("named, No") << "Lead" << false
-                                   << "Do you really want module 'Lead' to feed back on to itself?";
+        QTest::newRow("named, No")
+            << "Lead" << false << "Do you really want module 'Lead' to feed back on to itself?";
         QTest::newRow("unnamed, Yes")
             << "" << true << "Do you really want this module to feed back on to itself?";
     }
@@ -224,10 +222,9 @@ class DropTest : public QObject {
             << 7 << 2 << 2 << 5
             << QList<QPoint>{{217, 106}, {225, 106}, {225, 152}, {175, 152}, {175, 60}, {183, 60}}
             << kBackwardColour;
-        QTest::newRow("itself")
-            << 0 << 1 << 0 << 1
-            << QList<QPoint>{{65, 36}, {73, 36}, {73, 88}, {23, 88}, {23, 36}, {31, 36}}
-            << kBackwardColour;
+        QTest::newRow("itself") << 0 << 1 << 0 << 1 << QList<QPoint>{{65, 36}, {73, 36}, {73, 88},
+                                                                     {23, 88}, {23, 36}, {31, 36}}
+                                << kBackwardColour;
         QTest::newRow("5 to 1, forward across rows")
             << 5 << 1 << 1 << 3 << QList<QPoint>{{65, 100}, {73, 100}, {99, 48}, {107, 48}}
             << kForwardColour;

@@ -1,11 +1,11 @@
 // The help file and window, the splash window and the About window.
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
-#include <QLineEdit>
 
 #include "aboutorl.h"
 #include "help.h"
@@ -102,9 +102,9 @@ class HelpAboutTest : public QObject {
             << false << false << quint64(1023) << QStringList{"Standard Mode", "None", " 0 Kb"};
         QTest::newRow("both, 2048 bytes") << true << true << quint64(2048)
                                           << QStringList{"386 Enhanced Mode", "Present", " 2 Kb"};
-        QTest::newRow("beyond 32 bits") << true << true << (quint64(6) << 40)
-                                        << QStringList{"386 Enhanced Mode", "Present",
-                                                       " 6442450944 Kb"};
+        QTest::newRow("beyond 32 bits")
+            << true << true << (quint64(6) << 40)
+            << QStringList{"386 Enhanced Mode", "Present", " 6442450944 Kb"};
     }
     void aboutReportsModeCoprocessorAndFreeMemory() {
         QFETCH(bool, enhanced);

@@ -18,7 +18,9 @@ using namespace corvane;
 
 namespace {
 
-QImage Picture(const QLabel* label) { return label->pixmap().toImage(); }
+QImage Picture(const QLabel* label) {
+    return label->pixmap().toImage();
+}
 
 QLabel* Label(MainWindow& window, int cell) {
     return window.findChild<QLabel*>(QStringLiteral("lblScreenLabel%1").arg(cell));
@@ -60,7 +62,7 @@ class MainWindowTest : public QObject {
             shownAfterMainWindow = window && window->isVisible() &&
                                    window->windowTitle() == QLatin1String("Corvane - (Untitled)");
             return dialog.objectName() == QLatin1String("frmSplash") ? QDialog::Accepted
-                                                                      : QDialog::Rejected;
+                                                                     : QDialog::Rejected;
         };
         window_ = std::make_unique<MainWindow>(*services_);
         window = window_.get();
@@ -88,9 +90,12 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
         QTest::addColumn<QPoint>("expected");
-        QTest::newRow("stored") << "123" << "77" << QPoint(123, 77);
-        QTest::newRow("not numbers") << "abc" << "" << QPoint(100, 50);
-        QTest::newRow("one missing") << "" << "60" << QPoint(100, 60);
+        QTest::newRow("stored") << "123"
+                                << "77" << QPoint(123, 77);
+        QTest::newRow("not numbers") << "abc"
+                                     << "" << QPoint(100, 50);
+        QTest::newRow("one missing") << ""
+                                     << "60" << QPoint(100, 60);
     }
     void windowPositionIsRestoredAndSavedAsTheNormalOne() {
         QFETCH(QString, x);
@@ -141,11 +146,10 @@ class MainWindowTest : public QObject {
         QTest::addColumn<int>("typeCode");
         QTest::addColumn<QStringList>("removeItems");
         QTest::addColumn<bool>("playShown");
-        QTest::newRow("oscillator")
-            << int(kOscillator)
-            << QStringList{"&1 Frequency", "&2 Freq mod 1", "&3 Freq mod 2", "&4 Pulse width",
-                           "&5 Sync input"}
-            << false;
+        QTest::newRow("oscillator") << int(kOscillator)
+                                    << QStringList{"&1 Frequency", "&2 Freq mod 1", "&3 Freq mod 2",
+                                                   "&4 Pulse width", "&5 Sync input"}
+                                    << false;
         QTest::newRow("filter") << int(kLowPassFilter)
                                 << QStringList{"&1 Audio input", "&2 Cut-off freq",
                                                "&3 Cut-off mod 1", "&4 Cut-off mod 2",
@@ -330,8 +334,10 @@ class MainWindowTest : public QObject {
     void captionShowsTheFileNameShortenedAndTheModifiedMark_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("19 characters") << "ABCDEFGHIJKLMNO.CVN" << "Corvane - ABCDEFGHIJKL...";
-        QTest::newRow("12 characters") << "ABCDEFGH.CVN" << "Corvane - ABCDEFGH.CVN";
+        QTest::newRow("19 characters") << "ABCDEFGHIJKLMNO.CVN"
+                                       << "Corvane - ABCDEFGHIJKL...";
+        QTest::newRow("12 characters") << "ABCDEFGH.CVN"
+                                       << "Corvane - ABCDEFGH.CVN";
     }
     void captionShowsTheFileNameShortenedAndTheModifiedMark() {
         QFETCH(QString, fileName);
@@ -472,7 +478,7 @@ class MainWindowTest : public QObject {
 
         services_->onDialog = [](QDialog& dialog) {
             return dialog.objectName() == QLatin1String("frmAboutOrla") ? QDialog::Accepted
-                                                                         : QDialog::Rejected;
+                                                                        : QDialog::Rejected;
         };
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QCOMPARE(services_->dialogs.last(), QStringLiteral("frmAboutOrla"));

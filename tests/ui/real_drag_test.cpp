@@ -29,14 +29,26 @@ class RealDragTest : public QObject {
 
         const QPoint from = Icon(*window, 0)->mapToGlobal(QPoint(16, 16));
         const QPoint to = Icon(*window, 8)->mapToGlobal(QPoint(16, 16));
-        auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()),
-                                                    QString::number(p.y())}; };
+        auto at = [](QPoint p) {
+            return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
+        };
         QStringList steps = at(from);
-        steps << "sleep" << "0.3" << "mousedown" << "1" << "sleep" << "0.2";
-        steps << at(from + QPoint(6, 6)) << "sleep" << "0.3";
-        steps << at((from + to) / 2) << "sleep" << "0.3";
-        steps << at(to) << "sleep" << "0.3";
-        steps << at(to + QPoint(1, 1)) << "sleep" << "0.3" << "mouseup" << "1";
+        steps << "sleep"
+              << "0.3"
+              << "mousedown"
+              << "1"
+              << "sleep"
+              << "0.2";
+        steps << at(from + QPoint(6, 6)) << "sleep"
+              << "0.3";
+        steps << at((from + to) / 2) << "sleep"
+              << "0.3";
+        steps << at(to) << "sleep"
+              << "0.3";
+        steps << at(to + QPoint(1, 1)) << "sleep"
+              << "0.3"
+              << "mouseup"
+              << "1";
         QProcess pointer;
         pointer.start(xdotool, steps);
         QVERIFY(pointer.waitForStarted());

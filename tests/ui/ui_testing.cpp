@@ -29,9 +29,13 @@ bool ScriptedServices::AskYesNo(QWidget*, const QString& question) {
     return answer;
 }
 
-void ScriptedServices::ShowError(QWidget*, const QString& message) { errors << message; }
+void ScriptedServices::ShowError(QWidget*, const QString& message) {
+    errors << message;
+}
 
-void ScriptedServices::ShowInformation(QWidget*, const QString& message) { notices << message; }
+void ScriptedServices::ShowInformation(QWidget*, const QString& message) {
+    notices << message;
+}
 
 QString ScriptedServices::AskOpenFileName(QWidget*) {
     if (openNames.empty()) {
@@ -86,7 +90,9 @@ ScratchFolder::ScratchFolder() : previous_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
 }
 
-ScratchFolder::~ScratchFolder() { QDir::setCurrent(previous_); }
+ScratchFolder::~ScratchFolder() {
+    QDir::setCurrent(previous_);
+}
 
 std::unique_ptr<MainWindow> StartedWindow(ScriptedServices& services, EditorHooks hooks) {
     auto window = std::make_unique<MainWindow>(services, std::move(hooks));

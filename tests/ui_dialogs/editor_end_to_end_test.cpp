@@ -57,8 +57,7 @@ void EditorEndToEndTest::GeneratesTwoSeconds() {
     QVERIFY(filled);
     QVERIFY2(services.errors.isEmpty(), qPrintable(services.errors.join('\n')));
 
-    const QString sample =
-        QString::fromStdString(GetIni(kSampleFileDirectoryKey)) + "/SOUND.WAV";
+    const QString sample = QString::fromStdString(GetIni(kSampleFileDirectoryKey)) + "/SOUND.WAV";
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(sample).size(), qint64(44 + 2 * 88200), 60000);
     QFile wave(sample);
     QVERIFY(wave.open(QIODevice::ReadOnly));

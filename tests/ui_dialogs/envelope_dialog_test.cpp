@@ -24,7 +24,9 @@ void Click(QWidget* dialog, const char* button) {
     QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
 }
 
-QString Label(QWidget* dialog, const char* name) { return Child<QLabel>(dialog, name)->text(); }
+QString Label(QWidget* dialog, const char* name) {
+    return Child<QLabel>(dialog, name)->text();
+}
 
 }  // namespace
 

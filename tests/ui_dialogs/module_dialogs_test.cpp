@@ -20,11 +20,17 @@ using namespace corvane::testing;
 
 namespace {
 
-CellRecord Module(int typeCode) { return TheDefaultCells()[typeCode]; }
+CellRecord Module(int typeCode) {
+    return TheDefaultCells()[typeCode];
+}
 
-QString Trimmed(QLineEdit* box) { return box->text().trimmed(); }
+QString Trimmed(QLineEdit* box) {
+    return box->text().trimmed();
+}
 
-QString Indexed(const char* name, int slot) { return QString("%1%2").arg(name).arg(slot); }
+QString Indexed(const char* name, int slot) {
+    return QString("%1%2").arg(name).arg(slot);
+}
 
 }  // namespace
 
@@ -63,9 +69,9 @@ void ModuleDialogsTest::OscillatorOpensWithTheCell() {
     for (int slot = 1; slot <= 4; ++slot) {
         QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, qPrintable(Indexed("txtInputValue", slot)))),
                  QString(texts[slot]));
-        QCOMPARE(Child<QComboBox>(&dialog, qPrintable(Indexed("cboInputUnits", slot)))
-                     ->currentText(),
-                 QString(units[slot]));
+        QCOMPARE(
+            Child<QComboBox>(&dialog, qPrintable(Indexed("cboInputUnits", slot)))->currentText(),
+            QString(units[slot]));
     }
     QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits1")->count(), 4);
     QCOMPARE(Child<QSlider>(&dialog, "hsbInputSlider2")->minimum(), -12000);
@@ -120,16 +126,24 @@ void ModuleDialogsTest::TypedValues_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("440 fast Hz") << 1 << 1 << "fast Hz" << "440" << 6900 << "440";
-    QTest::newRow("20000 units limited") << 1 << 1 << "units" << "20000" << 12000 << "12000";
-    QTest::newRow("15 volts limited") << 1 << 1 << "volts" << "15" << 12000 << "12";
-    QTest::newRow("-5 semitones on Frequency") << 1 << 1 << "semitones" << "-5" << 0 << "0";
-    QTest::newRow("-5 semitones on Freq mod 1") << 1 << 2 << "semitones" << "-5" << -500 << "-5";
-    QTest::newRow("1.234 semitones rounded") << 1 << 3 << "semitones" << " 1.234 " << 123
-                                             << "1.23";
-    QTest::newRow("0 fast Hz has no logarithm") << 1 << 1 << "fast Hz" << "0" << 8 << "8.214";
-    QTest::newRow("zeta 1 on Resonance") << 5 << 5 << "zeta" << "1" << 6000 << "1";
-    QTest::newRow("percent on Pulse width") << 1 << 4 << "percent" << "25" << 3000 << "25";
+    QTest::newRow("440 fast Hz") << 1 << 1 << "fast Hz"
+                                 << "440" << 6900 << "440";
+    QTest::newRow("20000 units limited") << 1 << 1 << "units"
+                                         << "20000" << 12000 << "12000";
+    QTest::newRow("15 volts limited") << 1 << 1 << "volts"
+                                      << "15" << 12000 << "12";
+    QTest::newRow("-5 semitones on Frequency") << 1 << 1 << "semitones"
+                                               << "-5" << 0 << "0";
+    QTest::newRow("-5 semitones on Freq mod 1") << 1 << 2 << "semitones"
+                                                << "-5" << -500 << "-5";
+    QTest::newRow("1.234 semitones rounded") << 1 << 3 << "semitones"
+                                             << " 1.234 " << 123 << "1.23";
+    QTest::newRow("0 fast Hz has no logarithm") << 1 << 1 << "fast Hz"
+                                                << "0" << 8 << "8.214";
+    QTest::newRow("zeta 1 on Resonance") << 5 << 5 << "zeta"
+                                         << "1" << 6000 << "1";
+    QTest::newRow("percent on Pulse width") << 1 << 4 << "percent"
+                                            << "25" << 3000 << "25";
 }
 
 void ModuleDialogsTest::TypedValues() {
@@ -142,8 +156,10 @@ void ModuleDialogsTest::TypedValues() {
     MessageRecorder messages;
     const CellRecord cell = Module(typeCode);
     std::unique_ptr<ModuleDialog> dialog;
-    if (typeCode == kOscillator) dialog = std::make_unique<frmOscillator>(cell);
-    else dialog = std::make_unique<frmLowPass>(cell);
+    if (typeCode == kOscillator)
+        dialog = std::make_unique<frmOscillator>(cell);
+    else
+        dialog = std::make_unique<frmLowPass>(cell);
     auto* units = Child<QComboBox>(dialog.get(), qPrintable(Indexed("cboInputUnits", slot)));
     const int position = units->findText(unit);
     QVERIFY(position >= 0);

@@ -1,12 +1,12 @@
 // Playback: the player runs while the message is up and is stopped when it is dismissed; a
 // failing or missing player still shows the message.
-#include <csignal>
-#include <cerrno>
+#include "playback.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 
-#include "playback.h"
 #include "testing.h"
 
 using namespace corvane;
@@ -43,9 +43,9 @@ void PlaybackTest::StopsWhenTheMessageIsDismissed() {
     };
     PlaySampleFile(nullptr, "/samples/TAKE 1.WAV", "TAKE 1.WAV");
     qunsetenv("CORVANE_PLAYER");
-    QCOMPARE(messages.Informations,
-             std::vector<std::string>{
-                 "Playing sample file TAKE 1.WAV\nClick OK to resume editing"});
+    QCOMPARE(
+        messages.Informations,
+        std::vector<std::string>{"Playing sample file TAKE 1.WAV\nClick OK to resume editing"});
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen.mid(1).join(' '), QString("/samples/TAKE 1.WAV"));
     // Stopped, and gone.

@@ -30,7 +30,9 @@ TempSettings::TempSettings() {
     PutIni(kSampleFileDirectoryKey, samples_.path().toStdString());
 }
 
-std::string TempSettings::SampleDirectory() const { return samples_.path().toStdString(); }
+std::string TempSettings::SampleDirectory() const {
+    return samples_.path().toStdString();
+}
 
 void TempSettings::MakeSampleFile(const std::string& name) const {
     std::ofstream(SampleDirectory() + "/" + name) << "";

@@ -2,13 +2,12 @@
 // own, and finding a dialog's controls by name.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace corvane::testing {
 

@@ -1,10 +1,11 @@
 // The validation report window: the report of the patch, read-only but selectable.
+#include "validate.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "testing.h"
-#include "validate.h"
 
 using namespace corvane;
 using namespace corvane::testing;
