@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, whatever the build and the tests need and is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev time
+packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev time
           qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool)
 # The editor's dialogs: aplay plays sample files where no PipeWire or PulseAudio player is.
 packages+=(alsa-utils)

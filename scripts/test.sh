@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+# Layout first: it takes a second, and a source that has drifted from .clang-format fails here.
+bash scripts/check-format.sh
 for kind in release asan; do
   echo "== $kind build =="
   bash scripts/build.sh "$kind"
