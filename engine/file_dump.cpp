@@ -18,6 +18,10 @@ void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
     out[3] = static_cast<unsigned char>(value / 16777216 % 256);
 }
 
+}  // namespace
+
+SampleBytes LevelSampleBytes[65536];
+
 void BuildLevelSampleBytes() {
     static bool built = false;
     if (built) return;
@@ -29,10 +33,6 @@ void BuildLevelSampleBytes() {
     }
     built = true;
 }
-
-}  // namespace
-
-SampleBytes LevelSampleBytes[65536];
 
 void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]) {
     static constexpr unsigned char Template[WavHeaderSize] = {

@@ -16,6 +16,17 @@ bool SampleFile::Open(const char* path) {
     return false;
 }
 
+bool SampleFile::OpenStream(std::FILE* stream) {
+    Release();
+    used_ = 0;
+    written_ = 0;
+    failed_ = false;
+    stream_ = stream;
+    if (stream_ == nullptr) return false;
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    return true;
+}
+
 bool SampleFile::Claim(const char* path) {
     Release();
     used_ = 0;

@@ -15,6 +15,8 @@ class SampleFile {
   public:
     // Creates or empties the file for binary writing; false when it cannot be opened.
     bool Open(const char* path);
+    // Takes over a stream opened elsewhere (one that writes into memory, say).
+    bool OpenStream(std::FILE* stream);
     bool IsOpen() const { return stream_ != nullptr; }
 
     // Opening in two steps, so that a run can be refused before any file is emptied:
