@@ -340,6 +340,12 @@ TEST(Cvnrender, Errors) {
         {{"--length", "-3", bass}, 64, "Invalid number entered"},
         {{"--length", "abc", bass}, 64, "Invalid number entered"},
         {{"--length", "48696", bass}, 64, "Invalid number entered"},
+        {{"--length", "0", "--unit", "samples", bass},
+         64,
+         "cvnrender: Invalid number entered: --length takes a positive number of seconds, or of "
+         "samples with --unit samples, up to 2147483647 samples (48695.77 seconds); a WAV file "
+         "holds at most 1073741805 samples (24347.88 seconds)\n"},
+        {{"--length", "48695.77", "--print-description", bass}, 0, ""},
         {{"--length", "0.4", "--unit", "samples", "--print-description", bass}, 0, ""},
         {{"--unit", "minutes", bass}, 64, "--unit must be seconds or samples"},
         {{"--length"}, 64, "--length needs a value"},
