@@ -30,13 +30,13 @@ void MakeSharedTables() {
 }
 
 class CollectingSink final : public ModuleSink {
-public:
+  public:
     explicit CollectingSink(std::vector<ModuleEntry>& entries) : entries_(entries) {}
     void CreateModule(int, const ModuleEntry& entry, const RunHeader&) override {
         entries_.push_back(entry);
     }
 
-private:
+  private:
     std::vector<ModuleEntry>& entries_;
 };
 
@@ -82,9 +82,9 @@ MemoryRender RenderToMemory(std::string_view description, const MemoryRenderOpti
     }
     const RunHeader& header = bus->header;
     result.sampleCount = header.SampleCount;
-    const std::int32_t toRender = options.sampleLimit >= 0 && options.sampleLimit < header.SampleCount
-                                      ? options.sampleLimit
-                                      : header.SampleCount;
+    const std::int32_t toRender =
+        options.sampleLimit >= 0 && options.sampleLimit < header.SampleCount ? options.sampleLimit
+                                                                             : header.SampleCount;
 
     // Each File dump writes into a buffer that holds its header and every sample to come, so
     // that no write can fail or allocate while the loop runs.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "description_writer.h"
+#include "engine_console.h"
 #include "termination.h"
 
 namespace corvane::render {
@@ -18,7 +19,7 @@ namespace {
 
 // What the child sends back through its close-on-exec pipe when it cannot become the engine;
 // a successful exec closes the pipe with nothing written.
-enum class ChildStep : int { Input, Folder, Exec };
+enum class ChildStep : int { Input, Console, Folder, Exec };
 struct ChildFailure {
     ChildStep step;
     int error;
@@ -84,9 +85,16 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
         sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     };
 
+    EngineConsole console = OpenEngineConsole();
+    auto closeConsole = [&] {
+        if (console.Slave >= 0) close(console.Slave);
+        if (console.Master >= 0) close(console.Master);
+        console = EngineConsole{};
+    };
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         run.Failure = Reason("cannot start the engine " + engine, errno);
+        closeConsole();
         restore();
         return run;
     }
@@ -105,14 +113,19 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
         int input = open("/dev/null", O_RDONLY);
         if (input < 0 || dup2(input, STDIN_FILENO) < 0) ChildFails(report[1], ChildStep::Input);
         if (input != STDIN_FILENO) close(input);
+        if (console.Open() && dup2(console.Slave, STDOUT_FILENO) < 0)
+            ChildFails(report[1], ChildStep::Console);
         if (chdir(folder.c_str()) != 0) ChildFails(report[1], ChildStep::Folder);
         execv(engine.c_str(), argv);
         ChildFails(report[1], ChildStep::Exec);
     }
     const int forkError = errno;
     close(report[1]);
+    if (console.Slave >= 0) close(console.Slave);
+    console.Slave = -1;
     if (child < 0) {
         close(report[0]);
+        closeConsole();
         run.Failure = Reason("cannot start the engine " + engine, forkError);
         restore();
         return run;
@@ -127,6 +140,8 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
         got = read(report[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
     close(report[0]);
+    // Until the engine's end closes: when it ends, or when it could not be started.
+    if (console.Open()) RelayEngineConsole(console.Master);
 
     const int status = WaitForEngine(child, termination, unblocked);
     const int waitError = errno;
@@ -135,6 +150,9 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
         switch (failure.step) {
             case ChildStep::Input:
                 run.Failure = Reason("cannot open /dev/null as the engine's input", failure.error);
+                break;
+            case ChildStep::Console:
+                run.Failure = Reason("cannot give the engine its console", failure.error);
                 break;
             case ChildStep::Folder:
                 run.Failure = Reason("cannot enter the temporary folder " + folder, failure.error);

@@ -35,6 +35,21 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
+// Two bytes a sample plus the rest of the header, within the RIFF size that readers take as a
+// signed 32-bit number.
+constexpr std::int32_t kMaxWavSampleCount = 1073741805;
+
+// The editor's words for a bad number first, then what a length may be: the shell gives no
+// dialog to try again in.
+std::string LengthRefusedText() {
+    return std::string(kInvalidNumberMessage) +
+           ": --length takes a positive number of seconds, or of samples with --unit samples, "
+           "up to " +
+           std::to_string(kMaxSampleCount) +
+           " samples (48695.77 seconds); a WAV file holds at most " +
+           std::to_string(kMaxWavSampleCount) + " samples (24347.88 seconds)";
+}
+
 int Print(const std::string& text, int status) {
     return PrintOut(text) ? status : kExitOutput;
 }
@@ -124,7 +139,7 @@ int Run(const Options& options) {
                         "no --length given, and the project has no envelope to suggest one");
         count = ParseSampleLength(suggested, LengthUnit::Seconds);
     }
-    if (!count) return Fail(kExitUsage, kInvalidNumberMessage);
+    if (!count) return Fail(kExitUsage, LengthRefusedText());
 
     const SampleDirectoryChoice choice = ChooseSampleDirectory(options.OutputDirectory);
     if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);

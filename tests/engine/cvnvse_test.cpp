@@ -1,8 +1,12 @@
 // The engine program end to end: console text, exit status, the description file, sample bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "banner.h"
 #include "engine_process.h"
@@ -97,6 +101,65 @@ TEST(Cvnvse, MissingDescription) {
     EXPECT_EQ(folderRun.status, 0);
     EXPECT_EQ(folderRun.output, run.output);
     EXPECT_TRUE(std::filesystem::is_directory(dir / Description));
+}
+
+// The engine with these arguments, standard input at its end and standard output a pipe.
+testing::EngineRun RunEngineWith(const std::string& dir, const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        const int nullIn = open("/dev/null", O_RDONLY);
+        dup2(nullIn, STDIN_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("CORVANE_SPEAKER", "off", 1);
+        setenv("LC_ALL", "C", 1);
+        std::vector<char*> argv{const_cast<char*>(CVNVSE_PATH)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(CVNVSE_PATH, argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    testing::EngineRun run;
+    run.output = testing::detail::DrainAndWait(pipeFds[0], child, run.status);
+    return run;
+}
+
+// --help and --version answer without touching the description; anything else is ignored and
+// the description rendered, as for the editor's "~CVN0001.TMP".
+TEST(Cvnvse, OnlyHelpAndVersionAreOptions) {
+    const std::string version = std::string("cvnvse ") + CORVANE_VERSION + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool renders;
+        std::string output;  // the whole output when it does not render
+    };
+    const Case cases[] = {
+        {{"--version"}, false, version}, {{"~CVN0001.TMP", "--version"}, false, version},
+        {{"--help"}, false, ""},         {{"--version", "--help"}, false, version},
+        {{"~CVN0001.TMP"}, true, ""},    {{"-h", "--verbose", "help"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name = ::testing::PrintToString(c.args);
+        TempDir dir;
+        WriteFileBytes(dir / Description, SineToFile(3, "out.wav"));
+        const auto run = RunEngineWith(dir.path(), c.args);
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(Exists(dir / Description), !c.renders) << name;
+        EXPECT_EQ(Exists(dir / "out.wav"), c.renders) << name;
+        if (c.renders) {
+            EXPECT_EQ(run.output.rfind(Banner(), 0), 0u) << name;
+        } else if (!c.output.empty()) {
+            EXPECT_EQ(run.output, c.output) << name;
+        } else {
+            EXPECT_EQ(run.output.rfind("Usage: cvnvse", 0), 0u) << run.output;
+            EXPECT_NE(run.output.find("~cvn0001.tmp"), std::string::npos) << run.output;
+        }
+    }
 }
 
 TEST(Cvnvse, FatalErrorsEndTheRun) {

@@ -1,15 +1,18 @@
 // End-to-end tests of cvnrender: renders through the real engine, its printing modes and errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "description_writer.h"
@@ -229,6 +232,81 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
     }
 }
 
+// cvnrender on a pseudo-terminal, as a user's shell runs it; its output is read on a thread of
+// its own while the test goes on.
+struct TerminalRun {
+    pid_t pid = -1;
+    int master = -1;
+    std::thread reader;
+    std::string output;
+
+    TerminalRun(const std::vector<std::string>& arguments, const TempFolder& home) {
+        termios settings{};
+        settings.c_oflag = OPOST | ONLCR;
+        settings.c_cflag = CS8 | CREAD;
+        settings.c_lflag = ICANON;
+        pid = forkpty(&master, nullptr, &settings, nullptr);
+        if (pid == 0) {
+            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            setenv("TMPDIR", (home / "tmp").c_str(), 1);
+            setenv("CORVANE_SPEAKER", "off", 1);
+            setenv("LC_ALL", "C", 1);
+            std::vector<std::string> args = arguments;
+            args.insert(args.begin(), CVNRENDER_PATH);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(CVNRENDER_PATH, argv.data());
+            _exit(127);
+        }
+        reader = std::thread([this] {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(master, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+                if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+        });
+    }
+    // The exit status, or 128 + the signal; the output is complete afterwards.
+    int Finish() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        reader.join();
+        close(master);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+// On a terminal the engine redraws its progress in place, as it does on its own, and the prompt
+// that cvnrender answers itself stays off the screen; a stop signal still reaches the engine.
+TEST(Cvnrender, OnATerminalShowsTheEnginesConsoleWithoutItsPrompt) {
+    TempFolder home;
+    std::filesystem::create_directories(home / "tmp");
+    const std::string out = home / "out";
+    TerminalRun run(
+        {"--output-dir", out, "--length", "100000", "--unit", "samples", Example("bass-sweep.CVN")},
+        home);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(run.Finish(), 0) << run.output;
+    EXPECT_NE(run.output.find("  Digital signal processing ... \0337"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\033899000 / 100000\0338COMPLETE"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("*** Sample generation has finished\r\nSample file: " + out +
+                              "/BASS.WAV\r\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Press RETURN"), std::string::npos) << run.output;
+
+    TerminalRun stopped({"--output-dir", out, "--length", "600", Example("bass-sweep.CVN")}, home);
+    ASSERT_GT(stopped.pid, 0);
+    const pid_t engine = AwaitEngine(stopped.pid, out + "/BASS.WAV");
+    EXPECT_NE(engine, 0) << "the engine did not start";
+    kill(stopped.pid, SIGTERM);
+    EXPECT_EQ(stopped.Finish(), 143) << stopped.output;
+    EXPECT_NE(stopped.output.find("INTERRUPTED\r\n"), std::string::npos) << stopped.output;
+    EXPECT_EQ(stopped.output.find("Press RETURN"), std::string::npos) << stopped.output;
+    EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));
+}
+
 TEST(Cvnrender, RendersWithStandardDescriptorsClosed) {
     TempFolder home;
     auto args = [](const std::string& engine, const std::string& out) {
@@ -340,6 +418,12 @@ TEST(Cvnrender, Errors) {
         {{"--length", "-3", bass}, 64, "Invalid number entered"},
         {{"--length", "abc", bass}, 64, "Invalid number entered"},
         {{"--length", "48696", bass}, 64, "Invalid number entered"},
+        {{"--length", "0", "--unit", "samples", bass},
+         64,
+         "cvnrender: Invalid number entered: --length takes a positive number of seconds, or of "
+         "samples with --unit samples, up to 2147483647 samples (48695.77 seconds); a WAV file "
+         "holds at most 1073741805 samples (24347.88 seconds)\n"},
+        {{"--length", "48695.77", "--print-description", bass}, 0, ""},
         {{"--length", "0.4", "--unit", "samples", "--print-description", bass}, 0, ""},
         {{"--unit", "minutes", bass}, 64, "--unit must be seconds or samples"},
         {{"--length"}, 64, "--length needs a value"},
