@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "description_writer.h"
 #include "dialog_services.h"
 #include "file_name_filter.h"
 #include "number_text.h"
 #include "paths.h"
 #include "playback.h"
-#include "settings.h"
+#include "sample_file_path.h"
 #include "text_box.h"
 
 namespace corvane {
@@ -103,7 +102,7 @@ bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string frmFileDump::SamplePath() const {
-    return SampleFilePath(Trimmed(txtFileName_->text()), GetIni(kSampleFileDirectoryKey));
+    return SampleFilePathInSettings(Trimmed(txtFileName_->text()));
 }
 
 void frmFileDump::UpdatePlayButton() {

@@ -22,8 +22,10 @@
 #include "connect.h"
 #include "forms.h"
 #include "help.h"
+#include "patch_edits.h"
 #include "paths.h"
 #include "resource.h"
+#include "sample_file_path.h"
 #include "services.h"
 #include "settings.h"
 #include "splash.h"
@@ -417,8 +419,9 @@ void MainWindow::StartDrag(int cell) {
 }
 
 void MainWindow::DropOnCell(int source, int target) {
-    if (!InGrid(source) || !InGrid(target) || !state_.Cells[source].IsOccupied()) return;
-    if (!state_.Cells[target].IsOccupied()) {
+    const DropOutcome outcome = DecideDrop(state_.Cells, source, target);
+    if (outcome.Action == DropAction::Refuse) return;
+    if (outcome.Action == DropAction::Move) {
         MoveModule(state_.Cells, source, target);
         RedrawAll();
         SetModified(true);
@@ -426,14 +429,9 @@ void MainWindow::DropOnCell(int source, int target) {
     }
     dragSourceCell_ = source;
     dropTargetCell_ = target;
-    if (source == target) {
-        const std::string& identifier = state_.Cells[source].Identifier;
-        const std::string question =
-            "Do you really want" +
-            (identifier.empty() ? std::string(" this module") : " module '" + identifier + "'") +
-            " to feed back on to itself?";
-        if (!services_.AskYesNo(this, ToQString(question))) return;
-    }
+    if (outcome.AsksFeedback &&
+        !services_.AskYesNo(this, ToQString(FeedbackQuestion(state_.Cells[source]))))
+        return;
     ConnectDialog dialog(*resources_, state_.Cells, dragSourceCell_, dropTargetCell_, this);
     if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
     state_.PendingSource = {static_cast<std::int16_t>(dragSourceCell_),
@@ -479,10 +477,7 @@ void MainWindow::OpenModuleDialog() {
     if (dialog != hooks_.ModuleDialogs.end() && dialog->second) {
         CellRecord edited = state_.Cells[current];
         if (dialog->second(this, state_, edited)) {
-            // A dialog edits the module's settings, never what the cell is or what feeds it.
-            edited.TypeCode = state_.Cells[current].TypeCode;
-            edited.InputSource = state_.Cells[current].InputSource;
-            state_.Cells[current] = edited;
+            ApplyModuleSettings(state_.Cells, current, edited);
             SetModified(true);
         }
     } else if (IsModuleType(typeCode)) {
@@ -494,9 +489,7 @@ void MainWindow::OpenModuleDialog() {
 }
 
 void MainWindow::DeleteModule() {
-    const std::string& identifier = state_.Cells[state_.CurrentCell].Identifier;
-    const std::string question =
-        "Delete module" + (identifier.empty() ? std::string() : " '" + identifier + "'") + "?";
+    const std::string question = DeleteQuestion(state_.Cells[state_.CurrentCell]);
     if (!services_.AskYesNo(this, ToQString(question))) return;
     corvane::DeleteModule(state_.Cells, state_.CurrentCell);
     ClearPending(state_);
@@ -505,24 +498,16 @@ void MainWindow::DeleteModule() {
 }
 
 void MainWindow::RemoveInput(int input) {
-    state_.Cells[state_.CurrentCell].InputSource[input] = SourceRef{};
+    corvane::RemoveInput(state_.Cells, state_.CurrentCell, input);
     RedrawAll();
     SetModified(true);
-}
-
-std::string MainWindow::SampleFilePath(const CellRecord& cell) {
-    return JoinPath(NormDir(GetIni(kSampleFileDirectoryKey)), cell.SampleFileName);
-}
-
-bool MainWindow::CanPlaySample(const CellRecord& cell) {
-    return cell.TypeCode == kFileDump && !cell.SampleFileName.empty() &&
-           FileExists(SampleFilePath(cell));
 }
 
 void MainWindow::PlaySample() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     if (hooks_.PlaySampleFile)
-        hooks_.PlaySampleFile(this, SampleFilePath(cell), cell.SampleFileName);
+        hooks_.PlaySampleFile(this, SampleFilePathInSettings(cell.SampleFileName),
+                              cell.SampleFileName);
     else
         NotAvailable(QStringLiteral("Playing sample files"));
 }

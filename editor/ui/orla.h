@@ -109,16 +109,12 @@ class MainWindow : public QMainWindow {
     void IconPressed(int cell, Qt::MouseButton button, QPoint position);
     void IconMoved(int cell, Qt::MouseButtons buttons, QPoint position);
     void IconReleased(int cell, Qt::MouseButton button);
-    // The module of cell source was dropped on cell target: moves it to an empty cell, or
-    // connects it (after the feedback question when source is target) through the dialog.
+    // The module of cell source was dropped on cell target: does what DecideDrop says, asking
+    // the feedback question and opening the connection dialog when it connects.
     void DropOnCell(int source, int target);
 
     void ShowNewMenu();
     void ShowModifyMenu();
-
-    // The sample file a File dump's "Play sample" plays.
-    static std::string SampleFilePath(const CellRecord& cell);
-    static bool CanPlaySample(const CellRecord& cell);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
