@@ -10,8 +10,7 @@ bool InGrid(int cell) {
 
 // " module 'label'" or " this module", as the questions name a module.
 std::string LabelledModule(const CellRecord& cell, const char* unlabelled) {
-    return cell.Identifier.empty() ? std::string(unlabelled)
-                                   : " module '" + cell.Identifier + "'";
+    return cell.Identifier.empty() ? std::string(unlabelled) : " module '" + cell.Identifier + "'";
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ TEST(PatchEdits, ModuleSettingsNeverChangeTheTypeOrTheSources) {
     edited.Identifier = "Filter";
     edited.Params[1] = 1;
     edited.InputLevel[2] = 300;
-    edited.TypeCode = kOscillator;      // a dialog may not turn the module into another one
-    edited.InputSource[1] = {};         // nor disconnect it
-    edited.InputSource[2] = {1, 1};     // nor connect it
+    edited.TypeCode = kOscillator;   // a dialog may not turn the module into another one
+    edited.InputSource[1] = {};      // nor disconnect it
+    edited.InputSource[2] = {1, 1};  // nor connect it
     ApplyModuleSettings(cells, 1, edited);
     EXPECT_EQ(cells[1].Identifier, "Filter");
     EXPECT_EQ(cells[1].Params[1], 1);

@@ -137,7 +137,8 @@ void GenerateTest::Lengths() {
     MessageRecorder messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     QVERIFY(ShowActive(dialog));
     QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText(typed);
@@ -149,9 +150,11 @@ void GenerateTest::Lengths() {
         QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
         QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
         dialog.reject();
+        command.Finish();
         QCOMPARE(QDir::currentPath(), startDirectory_);
         return;
     }
+    command.Finish();
     QVERIFY(messages.Errors.empty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.SampleCount(), std::optional<std::int32_t>(count));
@@ -171,13 +174,15 @@ void GenerateTest::CancelRestoresTheDirectory() {
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     for (bool closeBox : {false, true}) {
-        frmGenerate dialog(state);
+        GenerateCommand command(state);
+        frmGenerate& dialog = command.Dialog();
         QVERIFY(ShowActive(dialog));
         QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
         if (closeBox)
             dialog.close();
         else
             QTest::mouseClick(Child<QPushButton>(&dialog, "cmdCancelButton"), Qt::LeftButton);
+        command.Finish();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(QDir::currentPath(), startDirectory_);
     }
@@ -189,9 +194,11 @@ void GenerateTest::MissingLauncher() {
     MessageRecorder messages;
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    command.Finish();
     QCOMPARE(messages.Errors, std::vector<std::string>{"Cannot locate selected program"});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(FirstLine(installation.Path(kDescriptionFileName)), QString("44100"));
@@ -205,9 +212,11 @@ void GenerateTest::DescriptionNotWritten() {
     // A folder in the description's place cannot be written as a file.
     QVERIFY(QDir().mkdir(installation.Path(kDescriptionFileName)));
     EditorState state = StateIn(installation);
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    command.Finish();
     QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
@@ -215,9 +224,11 @@ void GenerateTest::DescriptionNotWritten() {
     // An installation directory that does not exist: nothing is written anywhere.
     messages.Errors.clear();
     state.InstallDirectory = installation.Directory() + "/missing";
-    frmGenerate elsewhere(state);
+    GenerateCommand elsewhereCommand(state);
+    frmGenerate& elsewhere = elsewhereCommand.Dialog();
     Child<QLineEdit>(&elsewhere, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&elsewhere, "cmdOKButton"), Qt::LeftButton);
+    elsewhereCommand.Finish();
     QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
     QVERIFY(!QFile::exists(QDir(startDirectory_).filePath(kDescriptionFileName)));
     QCOMPARE(QDir::currentPath(), startDirectory_);
@@ -233,9 +244,11 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     state.Cells[6].SampleFileName = "SOUND.WAV";
     state.Cells[6].InputSource[1] = SourceRef{0, 1};
     state.Cells[7] = state.Cells[6];
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    command.Finish();
     // Every problem, each on a line of its own under the usual message.
     QCOMPARE(messages.Errors,
              std::vector<std::string>{
@@ -297,10 +310,12 @@ void GenerateTest::RealEngineWritesTheSample() {
     PlaceModule(state.Cells, 1, kFileDump);
     state.Cells[1].InputSource[1] = SourceRef{0, 1};
     state.Cells[1].SampleFileName = "TAKE.WAV";
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("4410");
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(1);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    command.Finish();
     QVERIFY(messages.Errors.empty());
     // The engine deletes the description once read, and ends by writing its closing line.
     const QString sample = QString::fromStdString(settings.SampleDirectory()) + "/TAKE.WAV";
