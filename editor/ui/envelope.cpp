@@ -8,8 +8,9 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "dialog_services.h"
+#include "forms.h"
 #include "number_text.h"
+#include "platform_services.h"
 #include "text_box.h"
 #include "units.h"
 #include "value_row.h"
@@ -180,7 +181,7 @@ bool frmEnvelope::ApplyTime() {
     applyingTime_ = true;
     std::optional<double> seconds = ParseNumber(txtTimeValue_->text().toStdString());
     if (!seconds) {
-        TheDialogServices().ShowError(this, kInvalidNumberMessage);
+        ThePlatform().ShowError(this, kInvalidNumberMessage);
         txtTimeValue_->setFocus(Qt::OtherFocusReason);
         applyingTime_ = false;
         return false;

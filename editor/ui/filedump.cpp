@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialog_services.h"
 #include "file_name_filter.h"
+#include "forms.h"
 #include "number_text.h"
 #include "paths.h"
-#include "playback.h"
+#include "platform_services.h"
 #include "sample_file_path.h"
 #include "text_box.h"
 
@@ -82,8 +82,9 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
         UpdatePlayButton();
     });
     txtFileName_->installEventFilter(this);
-    connect(cmdPlaySample_, &QPushButton::clicked, this,
-            [this] { PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text())); });
+    connect(cmdPlaySample_, &QPushButton::clicked, this, [this] {
+        ThePlatform().PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text()));
+    });
     UpdatePlayButton();
     FinishDialog();
 }

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialog_services.h"
+#include "forms.h"
 #include "length.h"
 #include "number_text.h"
 #include "paths.h"
+#include "platform_services.h"
 #include "render_preparation.h"
-#include "run_program.h"
 #include "settings.h"
 #include "text_box.h"
 #include "units.h"
@@ -30,7 +30,7 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
                              WriteDescription(preparation.Text, kDescriptionFileName);
         if (written) {
             MakeSampleDirectory(preparation);
-            run = RunProgram(parent, kEngineLauncherName, kDescriptionArgument);
+            run = ThePlatform().RunProgram(parent, kEngineLauncherName, kDescriptionArgument);
             if (run == RunResult::NotFound) return false;
         }
     }
@@ -39,7 +39,7 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
     std::string message = kGenerationErrorMessage;
     if (preparation.OverlongPaths.empty() && preparation.Text.Refused())
         message += "\n" + RefusalText(preparation.Text, "\n");
-    TheDialogServices().ShowError(parent, message);
+    ThePlatform().ShowError(parent, QString::fromStdString(message));
     return false;
 }
 
@@ -78,9 +78,8 @@ frmGenerate::frmGenerate(const EditorState& state, QWidget* parent) : QDialog(pa
 
     connect(ok, &QPushButton::clicked, this, &frmGenerate::OkCommand);
     connect(cancel, &QPushButton::clicked, this, &frmGenerate::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 31);
-    });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ThePlatform().ShowHelp(HelpContext::Generate); });
 
     CenterForm(*this);
     txtSampleLength_->setText(QString::fromStdString(DefaultSampleLengthText(state.Cells)));
@@ -95,7 +94,7 @@ void frmGenerate::OkCommand() {
     std::optional<std::int32_t> count =
         ParseSampleLength(TrimBlanks(txtSampleLength_->text().toStdString()), unit);
     if (!count) {
-        TheDialogServices().ShowError(this, kInvalidNumberMessage);
+        ThePlatform().ShowError(this, kInvalidNumberMessage);
         txtSampleLength_->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -121,7 +120,7 @@ void GenerateCommand::Finish() {
             Generate(parent_, state_, *dialog_.SampleCount());
         } else {
             // Writing the description anywhere else would hand the engine a stale one, or none.
-            TheDialogServices().ShowError(parent_, kGenerationErrorMessage);
+            ThePlatform().ShowError(parent_, kGenerationErrorMessage);
         }
     }
     RestoreDirectory();

@@ -24,9 +24,9 @@
 #include "help.h"
 #include "patch_edits.h"
 #include "paths.h"
+#include "platform_services.h"
 #include "resource.h"
 #include "sample_file_path.h"
-#include "services.h"
 #include "settings.h"
 #include "splash.h"
 
@@ -207,7 +207,7 @@ void CellIcon::dropEvent(QDropEvent* event) {
         Qt::QueuedConnection);
 }
 
-MainWindow::MainWindow(UiServices& services, EditorHooks hooks, QWidget* parent)
+MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* parent)
     : QMainWindow(parent),
       services_(services),
       hooks_(std::move(hooks)),
@@ -259,9 +259,11 @@ void MainWindow::BuildMenus() {
             [this] { RunCommand(hooks_.Generate, "Generating sample files"); });
 
     QMenu* help = addMenu("mnuHelp", "&Help");
-    addItem(help, "mnuHelpContents", "&Contents", [] { ShowHelpTopic(0); });
-    addItem(help, "mnuHelpSearch", "&Search for Help on...", [] { ShowHelpSearch(); });
-    addItem(help, "mnuHelpHowto", "&How to Use Help", [] { ShowHelpOnHelp(); });
+    addItem(help, "mnuHelpContents", "&Contents",
+            [this] { services_.ShowHelp(HelpContext::Contents); });
+    addItem(help, "mnuHelpSearch", "&Search for Help on...",
+            [this] { services_.ShowHelpSearch(); });
+    addItem(help, "mnuHelpHowto", "&How to Use Help", [this] { services_.ShowHelpOnHelp(); });
     help->addSeparator()->setObjectName(QStringLiteral("mnuLine3"));
     addItem(help, "mnuHelpAbout", "&About Corvane...", [this] {
         AboutWindow about(*resources_, ReadSystemFacts(), this);

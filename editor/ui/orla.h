@@ -18,7 +18,7 @@
 namespace corvane {
 
 class ResourceWindow;
-class UiServices;
+class PlatformServices;
 class MainWindow;
 
 // What later windows plug into the main window. A missing entry makes its menu item say that
@@ -85,7 +85,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit MainWindow(UiServices& services, EditorHooks hooks = {}, QWidget* parent = nullptr);
+    explicit MainWindow(PlatformServices& services, EditorHooks hooks = {},
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up from the settings on: reads them, shows this window where it was last, shows the
@@ -134,7 +135,7 @@ class MainWindow : public QMainWindow {
     void RunCommand(const EditorHooks::Command& command, const char* what);
     void NotAvailable(const QString& what);
 
-    UiServices& services_;
+    PlatformServices& services_;
     EditorHooks hooks_;
     EditorState state_;
     std::unique_ptr<CommandAdapter> host_;

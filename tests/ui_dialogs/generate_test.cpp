@@ -134,7 +134,7 @@ void GenerateTest::Lengths() {
     QFETCH(int, unit);
     QFETCH(int, count);
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     GenerateCommand command(state);
@@ -145,7 +145,7 @@ void GenerateTest::Lengths() {
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(unit);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
     if (count < 0) {
-        QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+        QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
         QVERIFY(dialog.isVisible());
         QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
         QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
@@ -155,7 +155,7 @@ void GenerateTest::Lengths() {
         return;
     }
     command.Finish();
-    QVERIFY(messages.Errors.empty());
+    QVERIFY(messages.errors.empty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.SampleCount(), std::optional<std::int32_t>(count));
     QCOMPARE(QDir::currentPath(), startDirectory_);
@@ -191,7 +191,7 @@ void GenerateTest::CancelRestoresTheDirectory() {
 
 void GenerateTest::MissingLauncher() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
     GenerateCommand command(state);
@@ -199,7 +199,7 @@ void GenerateTest::MissingLauncher() {
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
     command.Finish();
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Cannot locate selected program"});
+    QCOMPARE(messages.errors, QStringList{"Cannot locate selected program"});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(FirstLine(installation.Path(kDescriptionFileName)), QString("44100"));
     QCOMPARE(QDir::currentPath(), startDirectory_);
@@ -207,7 +207,7 @@ void GenerateTest::MissingLauncher() {
 
 void GenerateTest::DescriptionNotWritten() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation;
     // A folder in the description's place cannot be written as a file.
     QVERIFY(QDir().mkdir(installation.Path(kDescriptionFileName)));
@@ -217,26 +217,26 @@ void GenerateTest::DescriptionNotWritten() {
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
     command.Finish();
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
+    QCOMPARE(messages.errors, QStringList{"Error during sample generation"});
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
 
     // An installation directory that does not exist: nothing is written anywhere.
-    messages.Errors.clear();
+    messages.errors.clear();
     state.InstallDirectory = installation.Directory() + "/missing";
     GenerateCommand elsewhereCommand(state);
     frmGenerate& elsewhere = elsewhereCommand.Dialog();
     Child<QLineEdit>(&elsewhere, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&elsewhere, "cmdOKButton"), Qt::LeftButton);
     elsewhereCommand.Finish();
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
+    QCOMPARE(messages.errors, QStringList{"Error during sample generation"});
     QVERIFY(!QFile::exists(QDir(startDirectory_).filePath(kDescriptionFileName)));
     QCOMPARE(QDir::currentPath(), startDirectory_);
 }
 
 void GenerateTest::RefusedPatchIsNotWritten() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     state.Cells[1].SampleFileName = "../X.WAV";
@@ -250,11 +250,11 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
     command.Finish();
     // Every problem, each on a line of its own under the usual message.
-    QCOMPARE(messages.Errors,
-             std::vector<std::string>{
-                 "Error during sample generation\n"
-                 "Module [ 1, 2] has the sample file name \"../X.WAV\", which holds a \"/\"\n"
-                 "Module [ 2, 2] and Module [ 2, 3] write the same sample file \"SOUND.WAV\""});
+    QCOMPARE(
+        messages.errors,
+        QStringList{"Error during sample generation\n"
+                    "Module [ 1, 2] has the sample file name \"../X.WAV\", which holds a \"/\"\n"
+                    "Module [ 2, 2] and Module [ 2, 3] write the same sample file \"SOUND.WAV\""});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
     QTest::qWait(200);
@@ -296,7 +296,7 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
 
 void GenerateTest::RealEngineWritesTheSample() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     QTemporaryDir install;
     for (const char* file : {CVNVSE_PATH, LAUNCHER_PATH}) {
         const QString name = QFileInfo(QString(file)).fileName();
@@ -316,7 +316,7 @@ void GenerateTest::RealEngineWritesTheSample() {
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(1);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
     command.Finish();
-    QVERIFY(messages.Errors.empty());
+    QVERIFY(messages.errors.empty());
     // The engine deletes the description once read, and ends by writing its closing line.
     const QString sample = QString::fromStdString(settings.SampleDirectory()) + "/TAKE.WAV";
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(install.filePath("~cvn0001.tmp")), 30000);
