@@ -28,11 +28,21 @@ void PutIni(const std::string& key, const std::string& value);
 // The current working directory ("/" if it cannot be found).
 std::string CurrentDirectory();
 
-// The SampleFileDirectory a first start in startDirectory writes: startDirectory + "/samples".
+// The SampleFileDirectory cvnrender falls back on without a setting: startDirectory + "/samples".
 std::string DefaultSampleFileDirectory(const std::string& startDirectory);
 
-// Writes the defaults of the two directory keys when they are missing or empty: startDirectory
-// + "/samples" and startDirectory itself. startDirectory is the current directory when empty.
-void InitSettings(std::string startDirectory = "");
+// The user's music folder: XDG_MUSIC_DIR from user-dirs.dirs in the configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config), with "$HOME" expanded; else ~/Music. A folder that is the
+// home folder itself (the desktop's way of saying "none") also gives ~/Music.
+std::string UserMusicDirectory();
+
+// The SampleFileDirectory the editor's first start writes: "Corvane" in the music folder. The
+// folder is made when a render first needs it, not here.
+std::string MusicSampleFileDirectory();
+
+// Writes the defaults of the two directory keys when they are missing or empty: the music
+// folder's "Corvane" and installDirectory, the folder that holds the running editor (and the
+// engine beside it). Values already there are kept.
+void InitSettings(const std::string& installDirectory);
 
 }  // namespace corvane

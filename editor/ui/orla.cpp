@@ -297,7 +297,9 @@ void MainWindow::BuildGrid() {
 }
 
 void MainWindow::StartUp(const QString& openPath) {
-    InitSettings(CurrentDirectory());
+    // The install puts the engine, cvnrender and the launcher beside the editor, so that is the
+    // installation folder to record, whatever folder the desktop started the editor in.
+    InitSettings(QCoreApplication::applicationDirPath().toStdString());
     state_.InstallDirectory = NormDir(GetIni(kInstallationDirectoryKey));
     SetHelpFile(ResolveHelpFile(state_.InstallDirectory));
     state_.CurrentFile = kUntitled;

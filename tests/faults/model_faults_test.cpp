@@ -176,7 +176,7 @@ TEST(ModelFaults, InvalidOrHugeSettingsGiveDefaultsAndKeepEveryLine) {
         EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "");
         EXPECT_EQ(GetIni(kInstallationDirectoryKey), "");
         InitSettings("/start");
-        EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "/start/samples");
+        EXPECT_EQ(GetIni(kSampleFileDirectoryKey), MusicSampleFileDirectory());
         EXPECT_EQ(GetIni(kInstallationDirectoryKey), "/start");
         EXPECT_TRUE(KeepsEveryLine(c.contents, ReadFileBytes(settings.file())));
     }

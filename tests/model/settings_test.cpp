@@ -163,6 +163,27 @@ TEST(ProfileFile, WritingCreatesTheFile) {
     EXPECT_FALSE(WriteProfileString(folder / "no/such/dir.ini", "Corvane", "A", "1"));
 }
 
+// Sets HOME while it lives.
+class HomeIs {
+  public:
+    explicit HomeIs(const char* home) {
+        const char* old = std::getenv("HOME");
+        hadOld_ = old != nullptr;
+        if (old) saved_ = old;
+        setenv("HOME", home, 1);
+    }
+    ~HomeIs() {
+        if (hadOld_)
+            setenv("HOME", saved_.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+  private:
+    std::string saved_;
+    bool hadOld_ = false;
+};
+
 // Points the settings at a fresh configuration folder for one test.
 class Settings : public ::testing::Test {
   protected:
@@ -194,12 +215,39 @@ TEST_F(Settings, FileLivesInTheConfigurationFolder) {
 
 TEST_F(Settings, FirstStartWritesTheDirectoryDefaults) {
     EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "");
-    InitSettings("/home/u/synth");
-    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "/home/u/synth/samples");
-    EXPECT_EQ(GetIni(kInstallationDirectoryKey), "/home/u/synth");
+    HomeIs home("/home/u");
+    InitSettings("/opt/corvane/bin");
     EXPECT_EQ(ReadBytes(SettingsFilePath()),
-              "[Corvane]\nSampleFileDirectory=/home/u/synth/samples\n"
-              "InstallationDirectory=/home/u/synth\n");
+              "[Corvane]\nSampleFileDirectory=/home/u/Music/Corvane\n"
+              "InstallationDirectory=/opt/corvane/bin\n");
+}
+
+TEST_F(Settings, MusicFolderComesFromTheUserDirectories) {
+    HomeIs home("/home/u");
+    struct Case {
+        const char* name;
+        const char* userDirs;  // nullptr: no user-dirs.dirs at all
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, "/home/u/Music"},
+        {"relative to home", "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n",
+         "/home/u/Musik"},
+        {"absolute, trailing slash", "XDG_MUSIC_DIR=\"/data/tunes/\"\n", "/data/tunes"},
+        {"the last one wins", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n",
+         "/home/u/B"},
+        {"home itself means none", "XDG_MUSIC_DIR=\"$HOME/\"\n", "/home/u/Music"},
+        {"relative path is ignored", "XDG_MUSIC_DIR=\"tunes\"\n", "/home/u/Music"},
+        {"other keys only", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "/home/u/Music"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder_ / "user-dirs.dirs";
+        std::filesystem::remove(file);
+        if (c.userDirs) WriteBytes(file, c.userDirs);
+        EXPECT_EQ(UserMusicDirectory(), c.expected);
+        EXPECT_EQ(MusicSampleFileDirectory(), std::string(c.expected) + "/Corvane");
+    }
 }
 
 TEST_F(Settings, DirectoriesOfAnyLengthReadBackWhole) {
@@ -211,9 +259,13 @@ TEST_F(Settings, DirectoriesOfAnyLengthReadBackWhole) {
 TEST_F(Settings, DefaultsReplaceOnlyMissingOrEmptyValues) {
     PutIni(kSampleFileDirectoryKey, "");
     PutIni(kInstallationDirectoryKey, "/opt/corvane");
-    InitSettings("/");
-    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "/samples");  // no doubled "/"
+    HomeIs home("/");
+    InitSettings("/usr/bin");
+    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "/Music/Corvane");  // no doubled "/"
     EXPECT_EQ(GetIni(kInstallationDirectoryKey), "/opt/corvane");
+    PutIni(kSampleFileDirectoryKey, "/kept");
+    InitSettings("/usr/bin");
+    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "/kept");
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ class MainWindowTest : public QObject {
             QCOMPARE(window_->State().Cells[k].TypeCode, kEmptyCell);
         }
         // A first start writes the two directories and opens the window at 100, 50.
-        const std::string start = CurrentDirectory();
-        QCOMPARE(GetIni(kInstallationDirectoryKey), start);
-        QCOMPARE(GetIni(kSampleFileDirectoryKey), JoinPath(start, "samples"));
-        QCOMPARE(window_->State().InstallDirectory, NormDir(start));
+        const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+        QCOMPARE(GetIni(kInstallationDirectoryKey), programFolder);
+        QCOMPARE(GetIni(kSampleFileDirectoryKey), MusicSampleFileDirectory());
+        QCOMPARE(window_->State().InstallDirectory, NormDir(programFolder));
         QCOMPARE(window_->pos(), QPoint(100, 50));
         QVERIFY(QFileInfo(HelpFile()).isFile());
     }

@@ -1,0 +1,73 @@
+// Tests of the render's private folder: where it is made, who may enter it, and that it goes.
+#include "render_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+// Sets or unsets an environment variable while it lives.
+class Variable {
+  public:
+    Variable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Variable() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(RenderFolder, PrivateFolderUnderTheRuntimeFolderRemovedWithItsFiles) {
+    TempFolder runtime;
+    Variable variable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    std::string path;
+    {
+        RenderFolder a, b;
+        ASSERT_TRUE(a.Made()) << a.Problem();
+        ASSERT_TRUE(b.Made());
+        EXPECT_NE(a.Path(), b.Path());  // two editors never share a description
+        EXPECT_EQ(std::filesystem::path(a.Path()).parent_path(), runtime.Path());
+        struct stat info {};
+        ASSERT_EQ(stat(a.Path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        path = a.Path();
+        WriteBytes(path + "/~cvn0001.tmp", "0\n0\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.Path()));
+}
+
+TEST(RenderFolder, FallsBackWhenTheRuntimeFolderIsUnusable) {
+    TempFolder temporary;
+    Variable runtime("XDG_RUNTIME_DIR", "/no/such/runtime");
+    Variable tmpdir("TMPDIR", temporary.Path().c_str());
+    RenderFolder folder;
+    ASSERT_TRUE(folder.Made());
+    EXPECT_EQ(std::filesystem::path(folder.Path()).parent_path(), temporary.Path());
+    folder.Remove();
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+}
+
+}  // namespace
+}  // namespace corvane
