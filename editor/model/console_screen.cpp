@@ -31,10 +31,12 @@ std::optional<RenderProgress> ReadNumbers(std::string_view text) {
 void ConsoleScreen::Feed(std::string_view text) {
     for (char c : text) {
         if (c == '\r') {
+            ReadProgress(lines_.back());
             carriageReturn_ = true;
             continue;
         }
         if (c == '\n') {
+            ReadProgress(lines_.back());
             carriageReturn_ = false;
             lines_.emplace_back();
             continue;
@@ -45,13 +47,10 @@ void ConsoleScreen::Feed(std::string_view text) {
         }
         lines_.back() += c;
     }
-    LineChanged();
+    ReadProgress(lines_.back());
 }
 
-void ConsoleScreen::LineChanged() {
-    const std::string& line = lines_.back().empty() && lines_.size() > 1
-                                  ? lines_[lines_.size() - 2]
-                                  : lines_.back();
+void ConsoleScreen::ReadProgress(const std::string& line) {
     if (line.compare(0, kProcessingLabel.size(), kProcessingLabel) != 0) return;
     const std::string_view rest = std::string_view(line).substr(kProcessingLabel.size());
     if (std::optional<RenderProgress> numbers = ReadNumbers(rest)) {

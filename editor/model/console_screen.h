@@ -29,7 +29,7 @@ class ConsoleScreen {
     std::optional<RenderProgress> Progress() const { return progress_; }
 
   private:
-    void LineChanged();
+    void ReadProgress(const std::string& line);
 
     std::vector<std::string> lines_{std::string()};
     bool carriageReturn_ = false;  // the next character starts the current line afresh
