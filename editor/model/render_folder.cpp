@@ -39,8 +39,8 @@ RenderFolder::RenderFolder() {
             firstError = errno;
         }
     }
-    problem_ = "cannot make a folder for the render in " + firstParent + ": " +
-               std::strerror(firstError);
+    problem_ =
+        "cannot make a folder for the render in " + firstParent + ": " + std::strerror(firstError);
 }
 
 RenderFolder::~RenderFolder() {

@@ -20,7 +20,7 @@ std::vector<std::string> ValidationWarnings(const Patch& cells) {
         }
     }
     std::vector<std::string> warnings;
-    if (!fileDumpFound) warnings.push_back("WARNING: No File Dump module detected");
+    if (!fileDumpFound) warnings.push_back(kNoFileDumpWarning);
     for (int k = 0; k < kCellCount; ++k) {
         const CellRecord& cell = cells[k];
         if (!cell.IsOccupied() || cell.TypeCode == kFileDump || hasOutputUsed[k]) continue;

@@ -10,6 +10,7 @@
 namespace corvane {
 
 inline constexpr const char* kNoProblemsText = "No problems detected.";
+inline constexpr const char* kNoFileDumpWarning = "WARNING: No File Dump module detected";
 
 // The warnings, in report order: the missing File dump first, then each module whose outputs
 // feed no input, row by row and left to right, then each of RenderProblems. Empty when there is

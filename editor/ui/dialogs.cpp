@@ -8,7 +8,9 @@
 #include "generate.h"
 #include "lowpass.h"
 #include "oscillat.h"
+#include "platform_services.h"
 #include "validate.h"
+#include "validation.h"
 
 namespace corvane {
 
@@ -37,6 +39,13 @@ bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int /*cellIndex*/,
 }
 
 void ShowGenerateDialog(QWidget* parent, EditorState& state) {
+    // Validation's first warning: a render without a File dump writes nothing at all.
+    const std::vector<std::string> warnings = ValidationWarnings(state.Cells);
+    if (!warnings.empty() && warnings.front() == kNoFileDumpWarning &&
+        !ThePlatform().AskYesNo(
+            parent, QString::fromStdString(std::string(kNoFileDumpWarning) +
+                                           "\n\nNothing would be written. Generate anyway?")))
+        return;
     GenerateCommand command(state, parent);
     command.Dialog().exec();
     command.Finish();

@@ -2,45 +2,109 @@
 #include "generate.h"
 
 #include <QComboBox>
-#include <QDir>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
+#include "engine_terminal.h"
 #include "forms.h"
 #include "length.h"
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "render.h"
+#include "render_folder.h"
 #include "render_preparation.h"
+#include "run_program.h"
+#include "sample_file_problems.h"
 #include "settings.h"
 #include "text_box.h"
 #include "units.h"
 
 namespace corvane {
 
+namespace {
+
+std::string EngineProgramName(bool terminal) {
+    return terminal ? kEngineLauncherName : kEngineName;
+}
+
+// The engine (or its launcher) in the installation folder. Where there is none, says where it
+// looked and which setting to change; offers the one beside the running editor when there is
+// one there, and records that folder. "" when the user is left without an engine.
+std::string LocateEngine(QWidget* parent, EditorState& state, bool terminal) {
+    const std::string name = EngineProgramName(terminal);
+    const std::string path = JoinPath(state.InstallDirectory, name);
+    if (FileExists(path)) return path;
+    const std::string own = QCoreApplication::applicationDirPath().toStdString();
+    const std::string besideEditor = JoinPath(own, name);
+    std::string message = std::string(kProgramNotFoundMessage) + "\n\nLooked for " + path +
+                          ".\nThe folder is the setting " + kInstallationDirectoryKey + " in " +
+                          SettingsFilePath() + ".";
+    if (NormDir(own) != NormDir(state.InstallDirectory) && FileExists(besideEditor)) {
+        message += "\n\nUse the one beside this editor, in " + own + ", and record that folder?";
+        if (!ThePlatform().AskYesNo(parent, QString::fromStdString(message))) return "";
+        PutIni(kInstallationDirectoryKey, own);
+        state.InstallDirectory = NormDir(own);
+        return besideEditor;
+    }
+    ThePlatform().ShowError(parent, QString::fromStdString(message));
+    return "";
+}
+
+void ShowGenerationError(QWidget* parent, const std::string& detail) {
+    std::string message = kGenerationErrorMessage;
+    if (!detail.empty()) message += "\n" + detail;
+    ThePlatform().ShowError(parent, QString::fromStdString(message));
+}
+
+}  // namespace
+
+bool EngineInTerminal() {
+    return QString::fromStdString(GetIni(kEngineWindowKey))
+               .trimmed()
+               .compare("terminal", Qt::CaseInsensitive) == 0;
+}
+
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
-    RunResult run = RunResult::Failed;
+    const bool terminal = EngineInTerminal();
+    const std::string engine = LocateEngine(parent, state, terminal);
+    if (engine.empty()) return false;
     RenderPreparation preparation;
+    auto folder = std::make_unique<RenderFolder>();
     {
         BusyPointer busy;
         preparation = PrepareRender(state.Cells, sampleCount, GetIni(kSampleFileDirectoryKey));
-        // A refused patch leaves any earlier description file as it was; so does one whose
-        // sample paths the engine could not read whole (it would write elsewhere).
-        const bool written = preparation.OverlongPaths.empty() &&
-                             WriteDescription(preparation.Text, kDescriptionFileName);
-        if (written) {
-            MakeSampleDirectory(preparation);
-            run = ThePlatform().RunProgram(parent, kEngineLauncherName, kDescriptionArgument);
-            if (run == RunResult::NotFound) return false;
+        if (!folder->Made()) {
+            ShowGenerationError(parent, folder->Problem());
+            return false;
         }
+        // A refused patch is not rendered; nor one whose sample paths the engine could not read
+        // whole (it would write elsewhere).
+        const bool written =
+            preparation.OverlongPaths.empty() &&
+            WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
+        if (!written) {
+            ShowGenerationError(parent,
+                                preparation.OverlongPaths.empty() && preparation.Text.Refused()
+                                    ? RefusalText(preparation.Text, "\n")
+                                    : "");
+            return false;
+        }
+        MakeSampleDirectory(preparation);
     }
-    if (run == RunResult::Started) return true;
-    // What the user must change comes under the usual message, one problem per line.
-    std::string message = kGenerationErrorMessage;
-    if (preparation.OverlongPaths.empty() && preparation.Text.Refused())
-        message += "\n" + RefusalText(preparation.Text, "\n");
-    ThePlatform().ShowError(parent, QString::fromStdString(message));
-    return false;
+    if (terminal) {
+        if (StartEngineInTerminal(engine, std::move(folder))) return true;
+        ShowGenerationError(parent, "cannot start " + engine);
+        return false;
+    }
+    auto* window =
+        new frmRender(engine, std::move(folder),
+                      render::SamplePathsInEngineOrder(state.Cells, preparation.SampleDirectory),
+                      sampleCount, parent);
+    window->show();
+    window->Start();
+    return true;
 }
 
 frmGenerate::frmGenerate(const EditorState& state, QWidget* parent) : QDialog(parent) {
@@ -103,33 +167,11 @@ void frmGenerate::OkCommand() {
 }
 
 GenerateCommand::GenerateCommand(EditorState& state, QWidget* parent)
-    : state_(state),
-      parent_(parent),
-      savedDirectory_(QDir::currentPath()),
-      directoryChanged_(true),
-      inInstallDirectory_(QDir::setCurrent(QString::fromStdString(state.InstallDirectory))),
-      dialog_(state, parent) {}
-
-GenerateCommand::~GenerateCommand() {
-    RestoreDirectory();
-}
+    : state_(state), parent_(parent), dialog_(state, parent) {}
 
 void GenerateCommand::Finish() {
-    if (dialog_.result() == QDialog::Accepted && dialog_.SampleCount()) {
-        if (inInstallDirectory_) {
-            Generate(parent_, state_, *dialog_.SampleCount());
-        } else {
-            // Writing the description anywhere else would hand the engine a stale one, or none.
-            ThePlatform().ShowError(parent_, kGenerationErrorMessage);
-        }
-    }
-    RestoreDirectory();
-}
-
-void GenerateCommand::RestoreDirectory() {
-    if (!directoryChanged_) return;
-    QDir::setCurrent(savedDirectory_);
-    directoryChanged_ = false;
+    if (dialog_.result() == QDialog::Accepted && dialog_.SampleCount())
+        Generate(parent_, state_, *dialog_.SampleCount());
 }
 
 }  // namespace corvane

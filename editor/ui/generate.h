@@ -1,6 +1,5 @@
 // The Generate dialog (the render length), the generation itself (the description written in
-// the current directory and the engine started there), and the command that ties them together
-// in the installation directory.
+// a private folder and the engine run there), and the command that ties them together.
 #pragma once
 
 #include <QDialog>
@@ -18,14 +17,22 @@ namespace corvane {
 class TextBox;
 
 inline constexpr const char* kGenerationErrorMessage = "Error during sample generation";
-// The engine's launcher, started by this name from the installation directory.
+// The engine, run by the render window from the installation directory.
+inline constexpr const char* kEngineName = "cvnvse";
+// The engine's launcher, which runs it in a terminal window of its own.
 inline constexpr const char* kEngineLauncherName = "cvnvse.pif";
+// "terminal": the engine runs through its launcher in a terminal; else in the render window.
+inline constexpr const char* kEngineWindowKey = "EngineWindow";
 // The argument the launcher is given; the file itself is written under kDescriptionFileName.
 inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 
-// Writes the description of the patch for sampleCount samples into the current directory and
-// starts the engine's launcher there. Every failure is reported to the user; returns true when
-// the engine was started.
+// Whether the EngineWindow setting asks for the terminal.
+bool EngineInTerminal();
+
+// Writes the description of the patch for sampleCount samples into a private folder of its own
+// and runs the engine there: in the render window, or through its launcher in a terminal
+// (EngineWindow=terminal). The folder goes when the run ends. Every failure is reported to the
+// user; returns true when the engine was started.
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount);
 
 // Asks for the render length; changes nothing.
@@ -46,28 +53,20 @@ class frmGenerate : public QDialog {
     std::optional<std::int32_t> sampleCount_;
 };
 
-// The Generate command: from construction to Finish the installation directory is the current
-// one, so that the description and the engine's files land there; an accepted length is
-// generated when the dialog has closed.
+// The Generate command: an accepted length is generated when the dialog has closed.
 class GenerateCommand {
   public:
     GenerateCommand(EditorState& state, QWidget* parent = nullptr);
-    ~GenerateCommand();
     GenerateCommand(const GenerateCommand&) = delete;
     GenerateCommand& operator=(const GenerateCommand&) = delete;
 
     frmGenerate& Dialog() { return dialog_; }
-    // After the dialog has closed: generates an accepted length, then restores the directory.
+    // After the dialog has closed: generates an accepted length.
     void Finish();
 
   private:
-    void RestoreDirectory();
-
     EditorState& state_;
     QWidget* parent_;
-    QString savedDirectory_;
-    bool directoryChanged_ = false;
-    bool inInstallDirectory_ = false;
     frmGenerate dialog_;
 };
 

@@ -52,9 +52,10 @@ TEST(ConsoleScreen, ProgressFollowsEveryRedrawWhereverThePiecesBreak) {
 
 TEST(ConsoleScreen, FailureKeepsTheLastNumbersAndTheMessage) {
     ConsoleScreen screen;
-    screen.Feed("  Digital signal processing ... 2000 / 88200FAILED\n\n"
-                "  *** Could not write data to sample output file\n"
-                "  *** Press RETURN to continue ... ");
+    screen.Feed(
+        "  Digital signal processing ... 2000 / 88200FAILED\n\n"
+        "  *** Could not write data to sample output file\n"
+        "  *** Press RETURN to continue ... ");
     EXPECT_EQ(screen.Text(),
               "  Digital signal processing ... 2000 / 88200FAILED\n\n"
               "  *** Could not write data to sample output file");

@@ -20,13 +20,16 @@ std::function<QAction*(QMenu&)> ChooseItem(const QString& objectName) {
     return [objectName](QMenu& menu) { return FindItem(menu, objectName); };
 }
 
-ScratchFolder::ScratchFolder() : previous_(QDir::currentPath()) {
+ScratchFolder::ScratchFolder() : previous_(QDir::currentPath()), previousHome_(qgetenv("HOME")) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    // The first start's sample folder is in the music folder of the home folder: this one's.
+    qputenv("HOME", QFile::encodeName(dir_.filePath(QStringLiteral("home"))));
     QDir::setCurrent(dir_.path());
 }
 
 ScratchFolder::~ScratchFolder() {
     QDir::setCurrent(previous_);
+    qputenv("HOME", previousHome_);
 }
 
 std::unique_ptr<MainWindow> StartedWindow(ScriptedPlatform& services, EditorHooks hooks) {

@@ -30,6 +30,7 @@ class ScratchFolder {
   private:
     QTemporaryDir dir_;
     QString previous_;
+    QByteArray previousHome_;
 };
 
 // A main window after start-up, with the splash continued.

@@ -1,11 +1,13 @@
-// The Generate dialog and the generation: lengths and messages, the current directory while
-// it is open, the description written and the launcher started; and the real launcher
-// running the real engine without a terminal.
+// The Generate dialog and the generation: lengths and messages, the description written in a
+// private folder that goes afterwards, the engine located (or offered), the launcher started
+// for EngineWindow=terminal; and the real launcher running the real engine without a terminal.
 #include "generate.h"
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 
 #include "description_writer.h"
 #include "length.h"
+#include "render.h"
 #include "run_program.h"
 #include "settings.h"
 #include "testing.h"
@@ -24,7 +27,9 @@ using namespace corvane::testing;
 
 namespace {
 
-// An installation directory whose launcher only notes how and where it was started.
+// An installation directory whose launcher notes how and where it was started, and the
+// description's first line, into the installation directory; then it deletes the description,
+// as the engine does once it has read it.
 class StandInInstallation {
   public:
     explicit StandInInstallation(bool withLauncher = true) {
@@ -32,18 +37,39 @@ class StandInInstallation {
         QFile launcher(Path(kEngineLauncherName));
         launcher.open(QIODevice::WriteOnly);
         launcher.write(
-            "#!/bin/sh\n{ pwd; printf '%s\\n' \"$#\" \"$@\"; } > started.tmp\n"
-            "mv started.tmp started.txt\n");
+            "#!/bin/sh\nnote=$(dirname \"$0\")\n"
+            "{ pwd; printf '%s\\n' \"$#\" \"$@\"; head -n 1 ~cvn0001.tmp | tr -d '\\r'; } > "
+            "\"$note/started.tmp\"\n"
+            "rm ~cvn0001.tmp\nmv \"$note/started.tmp\" \"$note/started.txt\"\n");
         launcher.close();
         launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner);
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
     std::string Directory() const { return dir_.path().toStdString(); }
-    // The launcher's note: its directory, its argument count and its arguments.
+    // The launcher's note: its directory, its argument count, its arguments, the description's
+    // first line.
     QStringList Started() const {
         QFile note(Path("started.txt"));
         if (!note.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(note.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // Every name in the installation directory.
+    QStringList Entries() const {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// A runtime folder of its own (XDG_RUNTIME_DIR), where the render folders are made.
+class TempRuntime {
+  public:
+    TempRuntime() { qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit()); }
+    ~TempRuntime() { qunsetenv("XDG_RUNTIME_DIR"); }
+    QString Path() const { return dir_.path(); }
+    QStringList Entries() const {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
   private:
@@ -59,10 +85,9 @@ EditorState StateIn(const StandInInstallation& installation) {
     return state;
 }
 
-QString FirstLine(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(file.readLine()).trimmed();
+void OkWithLength(frmGenerate& dialog, const QString& length) {
+    Child<QLineEdit>(&dialog, "txtSampleLength")->setText(length);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
 }
 
 }  // namespace
@@ -76,12 +101,12 @@ class GenerateTest : public QObject {
     void DefaultLength();
     void Lengths_data();
     void Lengths();
-    void CancelRestoresTheDirectory();
-    void MissingLauncher();
-    void DescriptionNotWritten();
+    void CancelWritesNothing();
+    void MissingEngine();
+    void EngineBesideTheEditorIsOffered();
     void RefusedPatchIsNotWritten();
     void ClosedStandardDescriptorsReachTheEngineAsNull();
-    void RealEngineWritesTheSample();
+    void RealEngineWritesTheSampleThroughTheLauncher();
 
   private:
     QString startDirectory_;
@@ -134,108 +159,132 @@ void GenerateTest::Lengths() {
     QFETCH(int, unit);
     QFETCH(int, count);
     TempSettings settings;
+    TempRuntime runtime;
+    PutIni(kEngineWindowKey, "terminal");
     ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     GenerateCommand command(state);
     frmGenerate& dialog = command.Dialog();
     QVERIFY(ShowActive(dialog));
-    QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
-    Child<QLineEdit>(&dialog, "txtSampleLength")->setText(typed);
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(unit);
-    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    OkWithLength(dialog, typed);
     if (count < 0) {
         QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
         QVERIFY(dialog.isVisible());
-        QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
-        QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
         dialog.reject();
         command.Finish();
-        QCOMPARE(QDir::currentPath(), startDirectory_);
+        QVERIFY(runtime.Entries().isEmpty());
         return;
     }
     command.Finish();
-    QVERIFY(messages.errors.empty());
+    QVERIFY2(messages.errors.empty(), qPrintable(messages.errors.join('\n')));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.SampleCount(), std::optional<std::int32_t>(count));
-    QCOMPARE(QDir::currentPath(), startDirectory_);
-    // The launcher ran in the installation directory with the one argument, and found the
-    // description there.
+    // The launcher ran in a private folder of the runtime folder with the one argument, and
+    // found the description there; the folder goes once it has ended.
     QTRY_VERIFY(!installation.Started().isEmpty());
-    QCOMPARE(installation.Started(),
-             (QStringList{QString::fromStdString(installation.Directory()), "1", "~CVN0001.TMP"}));
-    QCOMPARE(FirstLine(installation.Path("~cvn0001.tmp")), QString::number(count));
+    const QStringList started = installation.Started();
+    QCOMPARE(started.size(), 4);
+    QCOMPARE(QFileInfo(started[0]).dir().path(), runtime.Path());
+    QVERIFY(QFileInfo(started[0]).fileName().startsWith("corvane-"));
+    QCOMPARE(started.mid(1), (QStringList{"1", "~CVN0001.TMP", QString::number(count)}));
+    QTRY_VERIFY(runtime.Entries().isEmpty());
+    QCOMPARE(installation.Entries(), (QStringList{"cvnvse.pif", "started.txt"}));
+    QVERIFY(!QFile::exists(QDir(startDirectory_).filePath(kDescriptionFileName)));
     // A first run's sample folder is made, so that the engine can write into it.
     QVERIFY(QFileInfo(QString::fromStdString(settings.SampleDirectory())).isDir());
 }
 
-void GenerateTest::CancelRestoresTheDirectory() {
+void GenerateTest::CancelWritesNothing() {
     TempSettings settings;
+    TempRuntime runtime;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     for (bool closeBox : {false, true}) {
         GenerateCommand command(state);
         frmGenerate& dialog = command.Dialog();
         QVERIFY(ShowActive(dialog));
-        QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
         if (closeBox)
             dialog.close();
         else
             QTest::mouseClick(Child<QPushButton>(&dialog, "cmdCancelButton"), Qt::LeftButton);
         command.Finish();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(QDir::currentPath(), startDirectory_);
     }
-    QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
+    QVERIFY(runtime.Entries().isEmpty());
+    QCOMPARE(installation.Entries(), QStringList{"cvnvse.pif"});
 }
 
-void GenerateTest::MissingLauncher() {
+void GenerateTest::MissingEngine() {
+    // The installation folder holds no engine, and the folder beside this program (the build
+    // folder, which does) is declined: the message says where it looked and what to change.
     TempSettings settings;
+    TempRuntime runtime;
     ScriptedPlatform messages;
+    messages.yesNo = {false};
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
     GenerateCommand command(state);
-    frmGenerate& dialog = command.Dialog();
-    Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
-    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    OkWithLength(command.Dialog(), "1");
     command.Finish();
-    QCOMPARE(messages.errors, QStringList{"Cannot locate selected program"});
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(FirstLine(installation.Path(kDescriptionFileName)), QString("44100"));
-    QCOMPARE(QDir::currentPath(), startDirectory_);
+    QCOMPARE(messages.questions.size(), 1);
+    const QString question = messages.questions.front();
+    QVERIFY2(question.startsWith("Cannot locate selected program\n"), qPrintable(question));
+    QVERIFY(question.contains(installation.Path("cvnvse")));
+    QVERIFY(question.contains("InstallationDirectory"));
+    QVERIFY(question.contains(QString::fromStdString(SettingsFilePath())));
+    QVERIFY(question.contains(QCoreApplication::applicationDirPath()));
+    QCOMPARE(GetIni(kInstallationDirectoryKey), std::string());
+    QVERIFY(runtime.Entries().isEmpty());
+    QVERIFY(installation.Entries().isEmpty());
+
+    // The editor's own folder: nothing else to offer, only the message.
+    state.InstallDirectory = QCoreApplication::applicationDirPath().toStdString();
+    PutIni(kEngineWindowKey, "terminal");
+    const QString launcher = QCoreApplication::applicationDirPath() + "/cvnvse.pif";
+    if (!QFile::exists(launcher)) {
+        GenerateCommand again(state);
+        OkWithLength(again.Dialog(), "1");
+        again.Finish();
+        QCOMPARE(messages.errors.size(), 1);
+        QVERIFY(messages.errors.front().contains(launcher));
+    }
 }
 
-void GenerateTest::DescriptionNotWritten() {
+void GenerateTest::EngineBesideTheEditorIsOffered() {
     TempSettings settings;
+    TempRuntime runtime;
     ScriptedPlatform messages;
-    StandInInstallation installation;
-    // A folder in the description's place cannot be written as a file.
-    QVERIFY(QDir().mkdir(installation.Path(kDescriptionFileName)));
+    messages.yesNo = {true};
+    StandInInstallation installation(false);
     EditorState state = StateIn(installation);
+    state.Cells[1].SampleFileName = "OFFERED.WAV";
     GenerateCommand command(state);
-    frmGenerate& dialog = command.Dialog();
-    Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
-    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    Child<QComboBox>(&command.Dialog(), "cboLengthUnits")->setCurrentIndex(1);
+    OkWithLength(command.Dialog(), "100");
     command.Finish();
-    QCOMPARE(messages.errors, QStringList{"Error during sample generation"});
-    QTest::qWait(200);
-    QVERIFY(installation.Started().isEmpty());
-
-    // An installation directory that does not exist: nothing is written anywhere.
-    messages.errors.clear();
-    state.InstallDirectory = installation.Directory() + "/missing";
-    GenerateCommand elsewhereCommand(state);
-    frmGenerate& elsewhere = elsewhereCommand.Dialog();
-    Child<QLineEdit>(&elsewhere, "txtSampleLength")->setText("1");
-    QTest::mouseClick(Child<QPushButton>(&elsewhere, "cmdOKButton"), Qt::LeftButton);
-    elsewhereCommand.Finish();
-    QCOMPARE(messages.errors, QStringList{"Error during sample generation"});
-    QVERIFY(!QFile::exists(QDir(startDirectory_).filePath(kDescriptionFileName)));
-    QCOMPARE(QDir::currentPath(), startDirectory_);
+    QCOMPARE(messages.questions.size(), 1);
+    const std::string own = QCoreApplication::applicationDirPath().toStdString();
+    QCOMPARE(GetIni(kInstallationDirectoryKey), own);
+    QCOMPARE(state.InstallDirectory, own);
+    // The engine beside the editor renders in the render window.
+    frmRender* render = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmRender*>(widget)) render = found;
+    QVERIFY(render && render->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!render->Running(), 30000);
+    QCOMPARE(QFileInfo(QString::fromStdString(settings.SampleDirectory()) + "/OFFERED.WAV").size(),
+             qint64(44 + 2 * 100));
+    render->close();
+    QTRY_VERIFY(runtime.Entries().isEmpty());
+    QVERIFY(messages.errors.isEmpty());
 }
 
 void GenerateTest::RefusedPatchIsNotWritten() {
     TempSettings settings;
+    TempRuntime runtime;
+    PutIni(kEngineWindowKey, "terminal");
     ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
@@ -245,9 +294,7 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     state.Cells[6].InputSource[1] = SourceRef{0, 1};
     state.Cells[7] = state.Cells[6];
     GenerateCommand command(state);
-    frmGenerate& dialog = command.Dialog();
-    Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
-    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    OkWithLength(command.Dialog(), "1");
     command.Finish();
     // Every problem, each on a line of its own under the usual message.
     QCOMPARE(
@@ -255,11 +302,9 @@ void GenerateTest::RefusedPatchIsNotWritten() {
         QStringList{"Error during sample generation\n"
                     "Module [ 1, 2] has the sample file name \"../X.WAV\", which holds a \"/\"\n"
                     "Module [ 2, 2] and Module [ 2, 3] write the same sample file \"SOUND.WAV\""});
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
-    QCOMPARE(QDir::currentPath(), startDirectory_);
+    QVERIFY(runtime.Entries().isEmpty());
 }
 
 void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
@@ -294,14 +339,20 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
     QCOMPARE(QString::fromUtf8(note.readAll()), QString("/dev/null\n/dev/null\n/dev/null\n"));
 }
 
-void GenerateTest::RealEngineWritesTheSample() {
+void GenerateTest::RealEngineWritesTheSampleThroughTheLauncher() {
     TempSettings settings;
+    TempRuntime runtime;
+    QTemporaryDir state_home;
+    qputenv("XDG_STATE_HOME", state_home.path().toLocal8Bit());
+    PutIni(kEngineWindowKey, "Terminal");
     ScriptedPlatform messages;
     QTemporaryDir install;
     for (const char* file : {CVNVSE_PATH, LAUNCHER_PATH}) {
         const QString name = QFileInfo(QString(file)).fileName();
         QVERIFY(QFile::copy(file, install.filePath(name)));
     }
+    // The installation folder may be read-only, as a system-wide one is.
+    QVERIFY(QFile::setPermissions(install.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     // Without a terminal the launcher runs the engine with its console in a log.
     qputenv("CORVANE_TERMINAL", "none");
     EditorState state;
@@ -311,17 +362,17 @@ void GenerateTest::RealEngineWritesTheSample() {
     state.Cells[1].InputSource[1] = SourceRef{0, 1};
     state.Cells[1].SampleFileName = "TAKE.WAV";
     GenerateCommand command(state);
-    frmGenerate& dialog = command.Dialog();
-    Child<QLineEdit>(&dialog, "txtSampleLength")->setText("4410");
-    Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(1);
-    QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    Child<QComboBox>(&command.Dialog(), "cboLengthUnits")->setCurrentIndex(1);
+    OkWithLength(command.Dialog(), "4410");
     command.Finish();
     QVERIFY(messages.errors.empty());
-    // The engine deletes the description once read, and ends by writing its closing line.
     const QString sample = QString::fromStdString(settings.SampleDirectory()) + "/TAKE.WAV";
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(install.filePath("~cvn0001.tmp")), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(sample).size(), qint64(44 + 2 * 4410), 30000);
-    QVERIFY(QFileInfo(install.filePath("cvnvse.log")).size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(runtime.Entries().isEmpty(), 30000);
+    QTRY_VERIFY(QFileInfo(state_home.filePath("corvane/cvnvse.log")).size() > 0);
+    QFile::setPermissions(install.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qunsetenv("XDG_STATE_HOME");
 }
 
 QTEST_MAIN(GenerateTest)

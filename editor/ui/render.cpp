@@ -1,0 +1,277 @@
+// The render window: the engine as a child process, its console, progress and outcome.
+#include "render.h"
+
+#include <signal.h>
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "platform_services.h"
+#include "sample_file_problems.h"
+
+namespace corvane {
+namespace {
+
+constexpr double kSampleRate = 44100;
+constexpr qint64 kWaveHeaderBytes = 44;
+// Statuses of an engine stopped by a signal, after it wrote out what it had (128 + signal).
+constexpr int kFirstSignalStatus = 129;
+constexpr int kLastSignalStatus = 128 + 64;
+
+QString Seconds(double seconds) {
+    return QString::number(seconds, 'f', seconds < 10 ? 2 : 1) + " s";
+}
+
+// The engine's own closing message: the last "  *** " line that is not the prompt.
+QString EngineMessage(const QString& console) {
+    const QStringList lines = console.split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (line->startsWith("  *** ")) return line->mid(6).trimmed();
+    return {};
+}
+
+}  // namespace
+
+std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray header = file.read(12);
+    WrittenSampleFile written;
+    written.Path = path;
+    written.Wave = header.size() == 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
+    const qint64 data = file.size() - (written.Wave ? kWaveHeaderBytes : 0);
+    written.Seconds = static_cast<double>(std::max<qint64>(data, 0) / 2) / kSampleRate;
+    return written;
+}
+
+frmRender::frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
+                     std::vector<std::string> samplePaths, std::int32_t total, QWidget* parent)
+    : QDialog(parent),
+      engine_(std::move(engine)),
+      folder_(std::move(folder)),
+      samplePaths_(std::move(samplePaths)),
+      total_(total) {
+    setObjectName("frmRender");
+    setWindowTitle("Generating sample file");
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    txtConsole_ = new QPlainTextEdit(this);
+    txtConsole_->setObjectName("txtConsole");
+    txtConsole_->setReadOnly(true);
+    txtConsole_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    txtConsole_->setFont(fixed);
+    const QFontMetrics metrics(fixed);
+    // The engine's banner is 74 columns wide and its run fills about 24 lines.
+    txtConsole_->setMinimumSize(metrics.horizontalAdvance(QString(78, 'M')),
+                                metrics.lineSpacing() * 25);
+    layout->addWidget(txtConsole_, 1);
+
+    pgbProgress_ = new QProgressBar(this);
+    pgbProgress_->setObjectName("pgbProgress");
+    pgbProgress_->setRange(0, 1000);
+    pgbProgress_->setValue(0);
+    layout->addWidget(pgbProgress_);
+    lblProgress_ = new QLabel(this);
+    lblProgress_->setObjectName("lblProgress");
+    layout->addWidget(lblProgress_);
+    lblResult_ = new QLabel(this);
+    lblResult_->setObjectName("lblResult");
+    lblResult_->setWordWrap(true);
+    lblResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblResult_->hide();
+    layout->addWidget(lblResult_);
+    files_ = new QGridLayout;
+    layout->addLayout(files_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdCancelButton_ = new QPushButton("Cancel", this);
+    cmdCancelButton_->setObjectName("cmdCancelButton");
+    cmdCloseButton_ = new QPushButton("Close", this);
+    cmdCloseButton_->setObjectName("cmdCloseButton");
+    cmdCloseButton_->hide();
+    buttons->addWidget(cmdCancelButton_);
+    buttons->addWidget(cmdCloseButton_);
+    layout->addLayout(buttons);
+
+    connect(cmdCancelButton_, &QPushButton::clicked, this, &frmRender::Cancel);
+    connect(cmdCloseButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&process_, &QProcess::readyReadStandardOutput, this, &frmRender::ReadConsole);
+    connect(&process_, &QProcess::finished, this, &frmRender::EngineEnded);
+    connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) EngineNotStarted();
+    });
+    ticker_.setInterval(100);
+    connect(&ticker_, &QTimer::timeout, this, &frmRender::ShowProgress);
+}
+
+frmRender::~frmRender() {
+    if (Running()) {
+        // The editor is closing: the engine still writes out what it has.
+        ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+        process_.waitForFinished(5000);
+    }
+}
+
+void frmRender::Start() {
+    process_.setProgram(QString::fromStdString(engine_));
+    process_.setArguments({QStringLiteral("~CVN0001.TMP")});
+    process_.setWorkingDirectory(QString::fromStdString(folder_->Path()));
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    clock_.start();
+    ticker_.start();
+    ShowProgress();
+    process_.start(QIODevice::ReadWrite);
+    // The engine's closing "Press RETURN" is answered by the end of its input.
+    process_.closeWriteChannel();
+}
+
+void frmRender::Cancel() {
+    if (!Running()) return;
+    cancelled_ = true;
+    cmdCancelButton_->setEnabled(false);
+    ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+}
+
+void frmRender::ReadConsole() {
+    screen_.Feed(process_.readAllStandardOutput().toStdString());
+    QScrollBar* bar = txtConsole_->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    txtConsole_->setPlainText(QString::fromUtf8(screen_.Text()));
+    if (atEnd) bar->setValue(bar->maximum());
+    ShowProgress();
+}
+
+void frmRender::ShowProgress() {
+    std::int64_t done = screen_.Progress() ? screen_.Progress()->Done : 0;
+    if (ended_ && !cancelled_ && process_.exitStatus() == QProcess::NormalExit &&
+        process_.exitCode() == 0)
+        done = total_;
+    pgbProgress_->setValue(total_ > 0 ? static_cast<int>(done * 1000 / total_) : ended_ ? 1000 : 0);
+    lblProgress_->setText(QString("%1 of %2 samples, %3")
+                              .arg(done)
+                              .arg(total_)
+                              .arg(Seconds(static_cast<double>(clock_.elapsed()) / 1000)));
+}
+
+void frmRender::EngineNotStarted() {
+    if (ended_) return;
+    Conclude("Cannot start the engine " + QString::fromStdString(engine_) + ": " +
+             process_.errorString());
+}
+
+void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
+    if (ended_) return;
+    ReadConsole();
+    const QString message = EngineMessage(txtConsole_->toPlainText());
+    if (exitStatus == QProcess::CrashExit) {
+        Conclude("The engine stopped unexpectedly: " + process_.errorString());
+    } else if (exitCode == 0 && message.startsWith("Could not locate")) {
+        Conclude(message + ".");
+    } else if (exitCode == 0) {
+        Conclude("Sample generation has finished.");
+        ListSampleFiles();
+    } else if (exitCode >= kFirstSignalStatus && exitCode <= kLastSignalStatus) {
+        Conclude("Interrupted: what was rendered has been written out.");
+        ListSampleFiles();
+    } else {
+        QString text = message.isEmpty() ? QString("The engine ended with status %1.").arg(exitCode)
+                                         : message + ".";
+        const std::string problem = render::SampleFileProblemLine(exitCode, samplePaths_);
+        if (!problem.empty()) {
+            text += "\n" + QString::fromStdString(problem);
+        } else {
+            for (const std::string& path : samplePaths_)
+                text += "\n" + QString::fromStdString(path);
+        }
+        Conclude(text);
+    }
+}
+
+void frmRender::Conclude(const QString& result) {
+    ended_ = true;
+    ticker_.stop();
+    // The description is read and the engine gone: nothing of the run is left behind.
+    folder_.reset();
+    ShowProgress();
+    lblResult_->setText(result);
+    lblResult_->show();
+    cmdCancelButton_->hide();
+    cmdCloseButton_->show();
+    cmdCloseButton_->setDefault(true);
+    cmdCloseButton_->setFocus();
+    emit Ended();
+    if (closeWhenEnded_) close();
+}
+
+void frmRender::ListSampleFiles() {
+    int row = 0;
+    for (const std::string& path : samplePaths_) {
+        std::optional<WrittenSampleFile> file = ReadWrittenSampleFile(path);
+        if (!file) continue;
+        const QString name = QString::fromStdString(path);
+        auto* label = new QLabel(QString("%1\n%2, %3")
+                                     .arg(name, Seconds(file->Seconds),
+                                          file->Wave ? "WAV, 16-bit mono, 44100 Hz"
+                                                     : "raw 16-bit mono samples, 44100 Hz"),
+                                 this);
+        label->setObjectName(QString("lblSampleFile%1").arg(row));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* play = new QPushButton("Play", this);
+        play->setObjectName(QString("cmdPlay%1").arg(row));
+        play->setAutoDefault(false);
+        connect(play, &QPushButton::clicked, this, [this, path] {
+            ThePlatform().PlaySampleFile(this, path, QFileInfo(QString::fromStdString(path)).fileName().toStdString());
+        });
+        auto* folder = new QPushButton("Show folder", this);
+        folder->setObjectName(QString("cmdShowFolder%1").arg(row));
+        folder->setAutoDefault(false);
+        connect(folder, &QPushButton::clicked, this, [name] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absolutePath()));
+        });
+        files_->addWidget(label, row, 0);
+        files_->addWidget(play, row, 1);
+        files_->addWidget(folder, row, 2);
+        ++row;
+    }
+    if (row == 0) {
+        lblResult_->setText(lblResult_->text() + "\nNo sample file was written.");
+    }
+}
+
+void frmRender::closeEvent(QCloseEvent* event) {
+    if (Running()) {
+        // Closing stops the engine as Cancel does; the window goes once it has written out.
+        closeWhenEnded_ = true;
+        Cancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmRender::reject() {
+    if (Running()) {
+        Cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+}  // namespace corvane

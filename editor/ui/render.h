@@ -1,0 +1,85 @@
+// The render window: the engine run as a child process in its private folder, its console as
+// it arrives, its progress, Cancel, and what the run left: the sample files, or why none.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_screen.h"
+#include "render_folder.h"
+
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace corvane {
+
+// One sample file as the run left it, read from the file itself.
+struct WrittenSampleFile {
+    std::string Path;
+    double Seconds = 0;
+    bool Wave = false;
+};
+std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path);
+
+class frmRender : public QDialog {
+    Q_OBJECT
+
+  public:
+    // engine is the program to run, folder holds the description it reads; samplePaths are the
+    // File dumps' files in the engine's order, total the samples it renders.
+    frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
+              std::vector<std::string> samplePaths, std::int32_t total, QWidget* parent = nullptr);
+    ~frmRender() override;
+
+    // Starts the engine; the window shows how the run goes and ends.
+    void Start();
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    // Asks the engine to stop (SIGINT): it writes out what it has rendered, with true headers.
+    void Cancel();
+
+  signals:
+    void Ended();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    void ReadConsole();
+    void ShowProgress();
+    void EngineEnded(int exitCode, QProcess::ExitStatus exitStatus);
+    void EngineNotStarted();
+    void ListSampleFiles();
+    void Conclude(const QString& result);
+
+    std::string engine_;
+    std::unique_ptr<RenderFolder> folder_;
+    std::vector<std::string> samplePaths_;
+    std::int32_t total_;
+    QProcess process_;
+    ConsoleScreen screen_;
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    bool cancelled_ = false;
+    bool closeWhenEnded_ = false;
+    bool ended_ = false;
+
+    QPlainTextEdit* txtConsole_;
+    QProgressBar* pgbProgress_;
+    QLabel* lblProgress_;
+    QLabel* lblResult_;
+    QGridLayout* files_;
+    QPushButton* cmdCancelButton_;
+    QPushButton* cmdCloseButton_;
+};
+
+}  // namespace corvane
