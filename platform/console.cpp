@@ -63,7 +63,9 @@ void Console::Print(std::string_view text) {
     DrawPendingRedraw();
     Emit(text);
     Track(text);
-    if (mode_ == Mode::Terminal) WriteOut();
+    // On a pipe, each finished line goes out with its line end: phase lines are few, and a
+    // reader sees the run's phases as they pass.
+    if (mode_ == Mode::Terminal || text.find('\n') != std::string_view::npos) WriteOut();
 }
 
 void Console::SaveCursor() {
@@ -137,6 +139,9 @@ void Console::DrawPlain(std::string_view text) {
     RestoreCursor();
     Print(text);
     for (std::size_t c = text.size(); c < covered; ++c) Print(" ");
+    // A program reading the pipe (the editor's render window) shows each thinned redraw as it
+    // comes; held in the buffer, the whole run would arrive only at its end.
+    WriteOut();
 }
 
 void Console::DrawPendingRedraw() {

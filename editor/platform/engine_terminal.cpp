@@ -17,8 +17,7 @@ namespace {
 constexpr int kDescriptionWaitMs = 10 * 60 * 1000;
 
 void RemoveWhenRead(std::shared_ptr<RenderFolder> folder, int waitedMs) {
-    const QString description =
-        QString::fromStdString(JoinPath(folder->Path(), "~cvn0001.tmp"));
+    const QString description = QString::fromStdString(JoinPath(folder->Path(), "~cvn0001.tmp"));
     if (!QFile::exists(description) || waitedMs >= kDescriptionWaitMs) {
         folder->Remove();
         return;

@@ -237,7 +237,8 @@ void frmRender::ListSampleFiles() {
         play->setObjectName(QString("cmdPlay%1").arg(row));
         play->setAutoDefault(false);
         connect(play, &QPushButton::clicked, this, [this, path] {
-            ThePlatform().PlaySampleFile(this, path, QFileInfo(QString::fromStdString(path)).fileName().toStdString());
+            ThePlatform().PlaySampleFile(
+                this, path, QFileInfo(QString::fromStdString(path)).fileName().toStdString());
         });
         auto* folder = new QPushButton("Show folder", this);
         folder->setObjectName(QString("cmdShowFolder%1").arg(row));

@@ -1,0 +1,114 @@
+// The render window with the real engine: a finished run lists its file, an unopenable sample
+// file ends in the engine's message with the path and the reason, and Cancel interrupts.
+#include "render.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "description_writer.h"
+#include "paths.h"
+#include "render_preparation.h"
+#include "sample_file_problems.h"
+#include "testing.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// An oscillator into a File dump, as a description in a render folder of its own.
+struct Run {
+    Run(const std::string& sampleDirectory, std::int32_t samples, int format = 0) {
+        Patch cells;
+        PlaceModule(cells, 0, kOscillator);
+        PlaceModule(cells, 1, kFileDump);
+        cells[1].InputSource[1] = SourceRef{0, 1};
+        cells[1].Params[kFileDumpFormat] = format;
+        cells[1].SampleFileName = format == 0 ? "TAKE.WAV" : "TAKE.RAW";
+        RenderPreparation preparation = PrepareRender(cells, samples, sampleDirectory);
+        auto folder = std::make_unique<RenderFolder>();
+        folderPath = QString::fromStdString(folder->Path());
+        WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
+        samplePath = render::SamplePathsInEngineOrder(cells, sampleDirectory).front();
+        window = new frmRender(CVNVSE_PATH, std::move(folder), {samplePath}, samples);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        window->Start();
+    }
+    ~Run() { delete window; }
+    QString Result() const { return Child<QLabel>(window, "lblResult")->text(); }
+
+    frmRender* window;
+    QString folderPath;
+    std::string samplePath;
+};
+
+}  // namespace
+
+class RenderWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void FinishedRunListsItsFile();
+    void UnopenableSampleFileGivesTheEnginesMessageAndTheReason();
+    void CancelInterruptsAndTheFileIsWrittenOut();
+};
+
+void RenderWindowTest::FinishedRunListsItsFile() {
+    QTemporaryDir samples;
+    Run run(samples.path().toStdString(), 44100);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.window->Running(), 30000);
+    QCOMPARE(run.Result(), QString("Sample generation has finished."));
+    QCOMPARE(Child<QProgressBar>(run.window, "pgbProgress")->value(), 1000);
+    QVERIFY(Child<QLabel>(run.window, "lblProgress")->text().startsWith("44100 of 44100 samples"));
+    const QString console = Child<QPlainTextEdit>(run.window, "txtConsole")->toPlainText();
+    QVERIFY(console.contains("  Digital signal processing ... COMPLETE"));
+    QVERIFY(console.endsWith("*** Sample generation has finished"));
+    QCOMPARE(Child<QLabel>(run.window, "lblSampleFile0")->text(),
+             QString::fromStdString(run.samplePath) + "\n1.00 s, WAV, 16-bit mono, 44100 Hz");
+    QVERIFY(Child<QPushButton>(run.window, "cmdPlay0")->isVisible());
+    QVERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
+    QVERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
+    QVERIFY(!Child<QPushButton>(run.window, "cmdCancelButton")->isVisible());
+    // The description was read and its folder is gone.
+    QVERIFY(!QFileInfo::exists(run.folderPath));
+}
+
+void RenderWindowTest::UnopenableSampleFileGivesTheEnginesMessageAndTheReason() {
+    // A sample folder under a plain file cannot exist, whoever runs the test.
+    QTemporaryDir scratch;
+    QFile blocker(scratch.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Run run(scratch.filePath("file/samples").toStdString(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.window->Running(), 30000);
+    QCOMPARE(run.Result(), "Could not open sample file for output.\ncannot write sample file " +
+                               QString::fromStdString(run.samplePath) + ": Not a directory");
+    QVERIFY(!run.window->findChild<QLabel*>("lblSampleFile0"));
+    QVERIFY(!QFileInfo::exists(run.folderPath));
+}
+
+void RenderWindowTest::CancelInterruptsAndTheFileIsWrittenOut() {
+    QTemporaryDir samples;
+    Run run(samples.path().toStdString(), 2147483647, 1);
+    // Cancel once the engine is in its sample loop.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Child<QLabel>(run.window, "lblProgress")->text().split(' ').front() != "0", 30000);
+    QTest::mouseClick(Child<QPushButton>(run.window, "cmdCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.window->Running(), 30000);
+    QCOMPARE(run.Result(), QString("Interrupted: what was rendered has been written out."));
+    const QString console = Child<QPlainTextEdit>(run.window, "txtConsole")->toPlainText();
+    QVERIFY(console.contains("INTERRUPTED"));
+    const QString listed = Child<QLabel>(run.window, "lblSampleFile0")->text();
+    QVERIFY(listed.contains("raw 16-bit mono samples"));
+    QVERIFY(QFileInfo(QString::fromStdString(run.samplePath)).size() > 2000);
+    QVERIFY(!QFileInfo::exists(run.folderPath));
+}
+
+QTEST_MAIN(RenderWindowTest)
+#include "render_window_test.moc"
