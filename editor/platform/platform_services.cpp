@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <utility>
 
 #include "editor_state.h"
@@ -116,6 +118,14 @@ void PlatformServices::ShowHelpOnHelp() {
 RunResult PlatformServices::RunProgram(QWidget* parent, const std::string& program,
                                        const std::string& arguments) {
     return corvane::RunProgram(parent, program, arguments);
+}
+
+void PlatformServices::ShowPlaying(QWidget* parent, const QString& message, QProcess& player) {
+    QMessageBox box(QMessageBox::Information, Title(), message, QMessageBox::Ok, parent);
+    box.addButton(QStringLiteral("Stop"), QMessageBox::RejectRole)->setObjectName("cmdStop");
+    QObject::connect(&player, &QProcess::finished, &box, [&box] { box.done(QMessageBox::Ok); });
+    if (player.state() == QProcess::NotRunning) return;
+    box.exec();
 }
 
 void PlatformServices::PlaySampleFile(QWidget* parent, const std::string& path,

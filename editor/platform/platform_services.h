@@ -15,6 +15,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
+class QProcess;
 class QWidget;
 
 namespace corvane {
@@ -49,6 +50,9 @@ class PlatformServices {
     // Starts a program of the current directory without waiting for it (run_program.h).
     virtual RunResult RunProgram(QWidget* parent, const std::string& program,
                                  const std::string& arguments);
+    // The message shown while a file plays: information icon, OK and Stop (either stops it),
+    // and it closes by itself when player ends.
+    virtual void ShowPlaying(QWidget* parent, const QString& message, QProcess& player);
     // Plays a sample file until the message naming shownName is dismissed (playback.h).
     virtual void PlaySampleFile(QWidget* parent, const std::string& path,
                                 const std::string& shownName);

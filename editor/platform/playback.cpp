@@ -2,9 +2,9 @@
 #include "playback.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <cstdio>
 #include <optional>
 
 #include "platform_services.h"
@@ -55,19 +55,41 @@ SamplePlayer::SamplePlayer(const std::string& path) {
     const QString file = QString::fromStdString(path);
     std::optional<PlayerCommand> command = FindPlayer(file);
     if (!command) {
-        std::fprintf(stderr, "Corvane: no sample player found (pw-play, paplay or aplay)\n");
+        failure_ =
+            "no sample player found (looked for pw-play, paplay and aplay on the search "
+            "path; CORVANE_PLAYER names another)";
         return;
     }
     process_ = std::make_unique<QProcess>();
-    // A player without a sound device complains at length; the user's terminal is spared.
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setStandardErrorFile(QProcess::nullDevice());
+    // Kept, so that a player that fails can say why in its own words.
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start(command->Program, command->Arguments);
-    started_ = process_->waitForStarted(5000);
-    if (!started_)
-        std::fprintf(stderr, "Corvane: the sample player %s could not be started\n",
-                     qPrintable(command->Program));
+    const QString program = QFileInfo(command->Program).fileName();
+    if (!process_->waitForStarted(5000)) {
+        failure_ = "the sample player " + program.toStdString() +
+                   " could not be started: " + process_->errorString().toStdString();
+        return;
+    }
+    if (!process_->waitForFinished(kPlayerStartWaitMs)) {
+        started_ = true;
+        return;
+    }
+    // Ended at once: a failure, unless it played the whole (very short) file.
+    if (process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0) {
+        started_ = true;
+        return;
+    }
+    QString reason;
+    const QStringList lines =
+        QString::fromLocal8Bit(process_->readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) reason = lines.last().trimmed();
+    if (reason.isEmpty())
+        reason = process_->exitStatus() == QProcess::CrashExit
+                     ? QStringLiteral("it stopped unexpectedly")
+                     : QStringLiteral("it ended with status %1").arg(process_->exitCode());
+    failure_ = program.toStdString() + ": " + reason.toStdString();
 }
 
 SamplePlayer::~SamplePlayer() {
@@ -89,7 +111,14 @@ std::string PlayingMessage(const std::string& shownName) {
 
 void PlaySampleFile(QWidget* parent, const std::string& path, const std::string& shownName) {
     SamplePlayer player(path);
-    ThePlatform().ShowInformation(parent, QString::fromStdString(PlayingMessage(shownName)));
+    if (!player.Started()) {
+        ThePlatform().ShowError(
+            parent, QString::fromStdString("Cannot play sample file " + shownName + ": " +
+                                           player.Failure()));
+        return;
+    }
+    ThePlatform().ShowPlaying(parent, QString::fromStdString(PlayingMessage(shownName)),
+                              *player.Process());
     player.Stop();
 }
 

@@ -46,6 +46,11 @@ void ScriptedPlatform::ShowInformation(QWidget*, const QString& message) {
     if (onInformation) onInformation();
 }
 
+void ScriptedPlatform::ShowPlaying(QWidget*, const QString& message, QProcess&) {
+    notices << message;
+    if (onInformation) onInformation();
+}
+
 void ScriptedPlatform::ShowHelp(HelpContext topic) {
     helpTopics.push_back(static_cast<int>(topic));
     PlatformServices::ShowHelp(topic);

@@ -23,6 +23,8 @@ class ScriptedPlatform : public PlatformServices {
     bool AskYesNo(QWidget* parent, const QString& question) override;
     void ShowError(QWidget* parent, const QString& message) override;
     void ShowInformation(QWidget* parent, const QString& message) override;
+    // Recorded among the notices, with onInformation run while it is "up".
+    void ShowPlaying(QWidget* parent, const QString& message, QProcess& player) override;
     QString AskOpenFileName(QWidget* parent) override;
     QString AskSaveFileName(QWidget* parent, const QString& initialName) override;
     int ExecDialog(QDialog& dialog) override;

@@ -1,12 +1,17 @@
-// Playback: the player runs while the message is up and is stopped when it is dismissed; a
-// failing or missing player still shows the message.
+// Playback: the player runs while the message is up and is stopped when it is dismissed; the
+// message closes when playback ends; a failing or missing player is reported with its reason.
 #include "playback.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 
+#include "platform_services.h"
 #include "testing.h"
 
 using namespace corvane;
@@ -18,6 +23,7 @@ class PlaybackTest : public QObject {
   private slots:
     void StopsWhenTheMessageIsDismissed();
     void FailingOrMissingPlayer();
+    void MessageClosesWhenPlaybackEnds();
 };
 
 void PlaybackTest::StopsWhenTheMessageIsDismissed() {
@@ -55,21 +61,67 @@ void PlaybackTest::StopsWhenTheMessageIsDismissed() {
 
 void PlaybackTest::FailingOrMissingPlayer() {
     ScriptedPlatform messages;
-    // A player that ends at once, as one without a sound device does.
-    qputenv("CORVANE_PLAYER", "false");
-    PlaySampleFile(nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
-    // No player anywhere on the search path.
-    qunsetenv("CORVANE_PLAYER");
+    QTemporaryDir dir;
+    const QString player = dir.filePath("player");
+    QFile script(player);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // As a player without a sound device does: a complaint, then a failing status.
+    script.write("#!/bin/sh\necho 'connecting...' >&2\necho 'no audio device' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    struct Case {
+        const char* name;
+        QByteArray player;  // empty: none set, and nothing on the search path
+        QString error;
+    };
+    const Case cases[] = {
+        {"says why", player.toLocal8Bit(),
+         "Cannot play sample file SOUND.WAV: player: no audio device"},
+        {"says nothing", "false",
+         "Cannot play sample file SOUND.WAV: false: it ended with status 1"},
+        {"none at all", "",
+         "Cannot play sample file SOUND.WAV: no sample player found (looked for pw-play, paplay "
+         "and aplay on the search path; CORVANE_PLAYER names another)"},
+    };
     const QByteArray path = qgetenv("PATH");
     QTemporaryDir empty;
-    qputenv("PATH", empty.path().toLocal8Bit());
-    {
-        SamplePlayer none("/nowhere/SOUND.WAV");
-        QVERIFY(!none.Started());
+    for (const Case& c : cases) {
+        messages.errors.clear();
+        if (c.player.isEmpty()) {
+            qunsetenv("CORVANE_PLAYER");
+            qputenv("PATH", empty.path().toLocal8Bit());
+        } else {
+            qputenv("CORVANE_PLAYER", c.player);
+        }
+        PlaySampleFile(nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
+        qputenv("PATH", path);
+        QCOMPARE(messages.errors, QStringList{c.error});
     }
-    PlaySampleFile(nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
-    qputenv("PATH", path);
-    QCOMPARE(messages.notices.size(), qsizetype(2));
+    qunsetenv("CORVANE_PLAYER");
+    // Not a word of "Playing ..." when nothing plays.
+    QVERIFY(messages.notices.isEmpty());
+}
+
+void PlaybackTest::MessageClosesWhenPlaybackEnds() {
+    // The real message, with a player that plays for a moment.
+    PlatformServices real;
+    QProcess player;
+    player.start("sleep", {"0.5"});
+    QVERIFY(player.waitForStarted());
+    bool stuck = false;
+    QTimer::singleShot(20000, [&] {
+        stuck = true;
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    bool hasStop = false;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            hasStop = box->findChild<QPushButton*>("cmdStop") != nullptr;
+    });
+    real.ShowPlaying(nullptr, QString::fromStdString(PlayingMessage("TAKE.WAV")), player);
+    QVERIFY(!stuck);
+    QVERIFY(hasStop);
+    QCOMPARE(player.state(), QProcess::NotRunning);
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -1,7 +1,5 @@
 // The render window with the real engine: a finished run lists its file, an unopenable sample
 // file ends in the engine's message with the path and the reason, and Cancel interrupts.
-#include "render.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +10,7 @@
 
 #include "description_writer.h"
 #include "paths.h"
+#include "render.h"
 #include "render_preparation.h"
 #include "sample_file_problems.h"
 #include "testing.h"
