@@ -1,5 +1,8 @@
-// CORVEDIT: the patch editor. An optional argument names a project to open after start-up.
+// CORVEDIT: the patch editor. An optional argument names a project to open after start-up;
+// --help and --version print and exit without opening a window.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "dialogs.h"
 #include "help.h"
@@ -27,9 +30,32 @@ corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
     return hooks;
 }
 
+constexpr const char* kUsage =
+    "Usage: CORVEDIT [PROJECT.CVN]\n"
+    "       CORVEDIT --help | --version\n"
+    "The Corvane patch editor. PROJECT.CVN is a project file to open after start-up.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+// Answers --help or --version when one of them comes first; -1 when the editor is to start.
+int AnswerOption(int argc, char* argv[]) {
+    if (argc < 2) return -1;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("CORVEDIT %s\n", CORVANE_VERSION);
+    } else {
+        return -1;
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before Qt, which would want a display for a question that needs none.
+    if (const int answered = AnswerOption(argc, argv); answered >= 0) return answered;
     // Before anything is opened: a closed descriptor would otherwise be taken by a file, and
     // written to as if it were the console.
     corvane::OpenMissingStandardDescriptors();
