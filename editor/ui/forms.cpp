@@ -47,7 +47,10 @@ QString FromPath(const std::string& path) {
 }
 
 QPixmap ArrowPicture() {
-    QPixmap picture(17, 17);
+    // At the screen's device pixel ratio, so that it stays sharp on a scaled screen.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap picture(qRound(17 * ratio), qRound(17 * ratio));
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -60,6 +60,9 @@ int main(int argc, char* argv[]) {
     // written to as if it were the console.
     corvane::OpenMissingStandardDescriptors();
     QApplication app(argc, argv);
+    // The desktop entry's name (Wayland's app id); on X11 the window's class is the program's
+    // name, CORVEDIT, which the entry names as StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
     corvane::PlatformServices& platform = corvane::ThePlatform();
     int status = 0;
     {

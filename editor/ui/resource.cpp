@@ -2,6 +2,7 @@
 #include "resource.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -17,12 +18,17 @@ static void InitPictureResources() {
 namespace corvane {
 namespace {
 
+// Drawn at the screen's device pixel ratio, so that a scaled screen shows the drawing sharp
+// at its logical size instead of a small picture stretched.
 QPixmap Render(const QString& name, int size) {
-    QPixmap picture(size, size);
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixels = qRound(size * ratio);
+    QPixmap picture(pixels, pixels);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/corvane/icons/") + name);
     QPainter painter(&picture);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, size, size));
     return picture;
 }
 
@@ -88,7 +94,8 @@ QPixmap ResourceWindow::Logo() const {
 QIcon ResourceWindow::AppIcon() {
     InitPictureResources();
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) icon.addPixmap(Render(QStringLiteral("corvane.svg"), size));
+    // One design for the window, the desktop and the splash and About logo.
+    for (int size : {16, 32, 48, 64}) icon.addPixmap(Render(QStringLiteral("logo.svg"), size));
     return icon;
 }
 
