@@ -173,7 +173,8 @@ void frmRender::ShowProgress() {
 void frmRender::EngineNotStarted() {
     if (ended_) return;
     Conclude("Cannot start the engine " + QString::fromStdString(engine_) + ": " +
-             process_.errorString());
+                 process_.errorString(),
+             "failed");
 }
 
 void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
@@ -181,14 +182,14 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
     ReadConsole();
     const QString message = EngineMessage(txtConsole_->toPlainText());
     if (exitStatus == QProcess::CrashExit) {
-        Conclude("The engine stopped unexpectedly: " + process_.errorString());
+        Conclude("The engine stopped unexpectedly: " + process_.errorString(), "failed");
     } else if (exitCode == 0 && message.startsWith("Could not locate")) {
-        Conclude(message + ".");
+        Conclude(message + ".", "failed");
     } else if (exitCode == 0) {
-        Conclude("Sample generation has finished.");
+        Conclude("Sample generation has finished.", "finished");
         ListSampleFiles();
     } else if (exitCode >= kFirstSignalStatus && exitCode <= kLastSignalStatus) {
-        Conclude("Interrupted: what was rendered has been written out.");
+        Conclude("Interrupted: what was rendered has been written out.", "interrupted");
         ListSampleFiles();
     } else {
         QString text = message.isEmpty() ? QString("The engine ended with status %1.").arg(exitCode)
@@ -200,12 +201,14 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
             for (const std::string& path : samplePaths_)
                 text += "\n" + QString::fromStdString(path);
         }
-        Conclude(text);
+        Conclude(text, "failed");
     }
 }
 
-void frmRender::Conclude(const QString& result) {
+void frmRender::Conclude(const QString& result, const char* outcome) {
     ended_ = true;
+    // The outcome in the caption too, where the desktop's task list shows it.
+    setWindowTitle(QString("Generating sample file - ") + outcome);
     ticker_.stop();
     // The description is read and the engine gone: nothing of the run is left behind.
     folder_.reset();

@@ -59,7 +59,8 @@ class frmRender : public QDialog {
     void EngineEnded(int exitCode, QProcess::ExitStatus exitStatus);
     void EngineNotStarted();
     void ListSampleFiles();
-    void Conclude(const QString& result);
+    // outcome: "finished", "interrupted" or "failed".
+    void Conclude(const QString& result, const char* outcome);
 
     std::string engine_;
     std::unique_ptr<RenderFolder> folder_;

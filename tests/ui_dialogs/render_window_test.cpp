@@ -63,6 +63,7 @@ void RenderWindowTest::FinishedRunListsItsFile() {
     Run run(samples.path().toStdString(), 44100);
     QTRY_VERIFY_WITH_TIMEOUT(!run.window->Running(), 30000);
     QCOMPARE(run.Result(), QString("Sample generation has finished."));
+    QCOMPARE(run.window->windowTitle(), QString("Generating sample file - finished"));
     QCOMPARE(Child<QProgressBar>(run.window, "pgbProgress")->value(), 1000);
     QVERIFY(Child<QLabel>(run.window, "lblProgress")->text().startsWith("44100 of 44100 samples"));
     const QString console = Child<QPlainTextEdit>(run.window, "txtConsole")->toPlainText();
@@ -89,6 +90,7 @@ void RenderWindowTest::UnopenableSampleFileGivesTheEnginesMessageAndTheReason() 
     QCOMPARE(run.Result(), "Could not open sample file for output.\ncannot write sample file " +
                                QString::fromStdString(run.samplePath) + ": Not a directory");
     QVERIFY(!run.window->findChild<QLabel*>("lblSampleFile0"));
+    QCOMPARE(run.window->windowTitle(), QString("Generating sample file - failed"));
     QVERIFY(!QFileInfo::exists(run.folderPath));
 }
 
