@@ -1,18 +1,57 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the editor: CORVEDIT with an example project, under a virtual
-# X server. Needs xvfb, xdotool and imagemagick: scripts/screenshot.sh [build-dir] [out.png]
+# Takes the README's pictures of the editor under a virtual X server, at scale 1 and at scale 2
+# (name@2x.png): the main window with an example project, the validation report, the About
+# window, the help window and the render window after a render. Needs xvfb, xdotool and
+# imagemagick: scripts/screenshot.sh [build-dir] [out-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-out=${2:-docs/editor.png}
+out=${2:-docs}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/corvane-shot.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-export XDG_CONFIG_HOME="$scratch/config"
-mkdir -p "$XDG_CONFIG_HOME/corvane"
-printf '[Corvane]\nWindowXPosition=0\nWindowYPosition=0\n' >"$XDG_CONFIG_HOME/corvane/CORVEDIT.INI"
-xvfb-run -a -s "-screen 0 640x400x24" bash -c '
-  "$1" "$2" & editor=$!
-  sleep 2; xdotool key Return; sleep 1
-  import -window root -crop 400x188+0+0 +repage "$3"
-  kill "$editor"' _ "$PWD/$build/bin/CORVEDIT" "$PWD/examples/bass-sweep.CVN" "$PWD/$out"
-echo "Wrote $out"
+
+shoot_at_scale() {
+  local scale=$1 suffix=$2
+  export HOME=$scratch/home$scale XDG_CONFIG_HOME=$scratch/home$scale/.config
+  export XDG_RUNTIME_DIR=$scratch/run$scale QT_SCALE_FACTOR=$scale CORVANE_SPEAKER=off
+  mkdir -p "$XDG_CONFIG_HOME/corvane" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  printf '[Corvane]\nWindowXPosition=0\nWindowYPosition=0\nSampleFileDirectory=%s\n' \
+    "$scratch/samples$scale" >"$XDG_CONFIG_HOME/corvane/CORVEDIT.INI"
+  xvfb-run -a -s "-screen 0 $((1024 * scale))x$((768 * scale))x24" bash -c '
+    set -u
+    bin=$1 project=$2 out=$3 suffix=$4
+    # The first visible editor window whose caption matches, waited for.
+    window() {
+      for _ in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --class CORVEDIT 2>/dev/null); do
+          xdotool getwindowname "$w" 2>/dev/null | grep -qE "$1" && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+      done
+      echo "no window like $1" >&2; return 1
+    }
+    shoot() { sleep 0.5; import -window "$1" "$out/$2$suffix.png"; echo "Wrote $out/$2$suffix.png"; }
+    "$bin/CORVEDIT" "$project" & editor=$!
+    sleep 2; xdotool key Return
+    main=$(window "^Corvane - ")
+    shoot "$main" editor
+    xdotool windowfocus --sync "$main" key alt+g sleep 0.3 key v
+    shoot "$(window "^Validation report$")" validation
+    xdotool key Escape
+    xdotool windowfocus --sync "$main" key alt+h sleep 0.3 key a
+    shoot "$(window "^About Corvane$")" about
+    xdotool key Escape
+    xdotool windowfocus --sync "$main" key alt+h sleep 0.3 key c
+    help=$(window "Help")
+    shoot "$help" help
+    xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" Escape
+    xdotool windowfocus --sync "$main" key alt+g sleep 0.3 key s
+    window "^Generate sample file$" >/dev/null
+    xdotool key Return
+    shoot "$(window "^Generating sample file - ")" render-window
+    kill "$editor"' _ "$PWD/$build/bin" "$PWD/examples/bass-sweep.CVN" "$PWD/$out" "$suffix"
+}
+
+shoot_at_scale 1 ""
+shoot_at_scale 2 "@2x"

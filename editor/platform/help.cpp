@@ -1,6 +1,7 @@
 // The editor's help: a help file of topics numbered by context, and the window that shows them.
 #include "help.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -65,6 +68,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Corvane Help"));
     resize(640, 460);
+    // The application's icon, which the desktop shows for every window of the editor.
+    setWindowIcon(QApplication::windowIcon());
 
     auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
     contents->setObjectName(QStringLiteral("cmdHelpContents"));
@@ -90,6 +95,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     side->addWidget(new QLabel(QStringLiteral("&Search for:"), this));
     side->addWidget(search_);
     side->addWidget(index_, 1);
+    noMatch_ = new QLabel(this);
+    noMatch_->setObjectName(QStringLiteral("lblHelpNoMatch"));
+    noMatch_->setWordWrap(true);
+    noMatch_->hide();
+    side->addWidget(noMatch_);
     auto* body = new QHBoxLayout;
     body->addLayout(side, 1);
     body->addWidget(page_, 3);
@@ -142,6 +152,26 @@ void HelpWindow::FillKeywords(const QString& filter) {
         item->setToolTip(topics_.at(context).Title);
     }
     if (index_->count() > 0) index_->setCurrentRow(0);
+    // An empty list alone would look like a help file without an index.
+    noMatch_->setText(QStringLiteral("No keyword begins with \"%1\".").arg(filter.trimmed()));
+    noMatch_->setVisible(index_->count() == 0 && !keywords_.empty());
+}
+
+void HelpWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    // Within the screen it opens on, frame and all, whatever its size was meant to be.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame(0, 32, 0, 8);  // a typical title bar and border, before it is known
+    QSize size = this->size().boundedTo(available.size().shrunkBy(frame));
+    size = size.expandedTo(minimumSizeHint().boundedTo(available.size()));
+    resize(size);
+    QRect placed(QPoint(), size.grownBy(frame));
+    placed.moveCenter(available.center());
+    move(placed.topLeft() + QPoint(0, frame.top()));
 }
 
 void HelpWindow::ShowPage(const QString& html, int context) {

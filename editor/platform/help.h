@@ -7,6 +7,7 @@
 #include <map>
 
 class QLineEdit;
+class QLabel;
 class QListWidget;
 class QTextBrowser;
 
@@ -26,6 +27,14 @@ struct HelpTopic {
 // and runs to the next such line; links between topics are written href="topic:N".
 std::map<int, HelpTopic> ParseHelpFile(const QString& text);
 
+// The index's order: as a reader looks words up, capitals beside small letters.
+struct KeywordOrder {
+    bool operator()(const QString& a, const QString& b) const {
+        const int blind = QString::compare(a, b, Qt::CaseInsensitive);
+        return blind != 0 ? blind < 0 : a < b;
+    }
+};
+
 class HelpWindow : public QWidget {
     Q_OBJECT
 
@@ -44,6 +53,9 @@ class HelpWindow : public QWidget {
     int CurrentTopic() const { return current_; }
     QStringList Keywords() const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void FillKeywords(const QString& filter);
     void ShowPage(const QString& html, int context);
@@ -51,10 +63,12 @@ class HelpWindow : public QWidget {
 
     QString path_;
     std::map<int, HelpTopic> topics_;
-    std::multimap<QString, int> keywords_;
+    std::multimap<QString, int, KeywordOrder> keywords_;
     int current_ = -1;
+    bool placed_ = false;
     QLineEdit* search_ = nullptr;
     QListWidget* index_ = nullptr;
+    QLabel* noMatch_ = nullptr;
     QTextBrowser* page_ = nullptr;
 };
 

@@ -83,11 +83,16 @@ AboutWindow::AboutWindow(const ResourceWindow& resources, const SystemFacts& fac
     notice->setGeometry(Px(120), Px(600) + 6, Px(4560), Px(1920) - Px(600) - 10);
     Text(this, "lblCredits", QString::fromLatin1(kCredits), 120, 2040, 4560);
 
+    Text(this, "lblVersion", QStringLiteral("Version " CORVANE_VERSION), 120, 2280, 3495);
     Text(this, "WinExecMode", ModeText(facts), 120, 2640, 3495);
     Text(this, nullptr, QStringLiteral("Free memory:"), 120, 2880);
-    Text(this, "lblFreeMemory", FreeMemoryText(facts), 2160, 2880, 1500);
+    QLabel* freeMemory = Text(this, "lblFreeMemory", FreeMemoryText(facts), 2160, 2880, 1500);
     Text(this, nullptr, QStringLiteral("Maths co-processor:"), 120, 3120);
     Text(this, "lblMathsCopro", CoprocessorText(facts), 2160, 3120, 1500);
+    // The free memory's leading blank stands where a sign would be; drawn as a blank, it would
+    // push the number out of the value column that "Present" starts.
+    freeMemory->move(freeMemory->x() - freeMemory->fontMetrics().horizontalAdvance(' '),
+                     freeMemory->y());
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("AboutOK"));

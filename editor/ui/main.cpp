@@ -8,6 +8,7 @@
 #include "help.h"
 #include "orla.h"
 #include "platform_services.h"
+#include "resource.h"
 #include "standard_descriptors.h"
 
 namespace {
@@ -63,6 +64,8 @@ int main(int argc, char* argv[]) {
     // The desktop entry's name (Wayland's app id); on X11 the window's class is the program's
     // name, CORVEDIT, which the entry names as StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+    // Every window's icon, the help's and the render window's too.
+    QApplication::setWindowIcon(corvane::ResourceWindow::AppIcon());
     corvane::PlatformServices& platform = corvane::ThePlatform();
     int status = 0;
     {

@@ -310,6 +310,12 @@ void MainWindow::StartUp(const QString& openPath) {
 
     SplashWindow splash(*resources_, this);
     services_.ExecDialog(splash);
+    // By now the window manager has framed the window, and may have put the client where the
+    // frame was meant to go: the frame goes back to the saved place, so that it does not drift
+    // by the frame's size on every start.
+    if (isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) &&
+        pos() != restoredPosition_)
+        move(restoredPosition_);
 
     TheDefaultCells();
     TheCatalogue();
@@ -328,6 +334,7 @@ void MainWindow::RestoreWindowPosition() {
     const int x = ToQString(GetIni(kWindowXPositionKey)).trimmed().toInt(&xOk);
     const int y = ToQString(GetIni(kWindowYPositionKey)).trimmed().toInt(&yOk);
     normalPosition_ = QPoint(xOk ? x : 100, yOk ? y : 50);
+    restoredPosition_ = normalPosition_;
     move(normalPosition_);
 }
 

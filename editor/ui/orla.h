@@ -147,6 +147,8 @@ class MainWindow : public QMainWindow {
     int dragSourceCell_ = kNoSource;
     int dropTargetCell_ = kNoSource;
     QPoint normalPosition_{100, 50};
+    // Where the settings put the frame at start-up.
+    QPoint restoredPosition_;
     QString openAtStart_;
 };
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "forms.h"
 #include "platform_services.h"
@@ -20,13 +21,19 @@ frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) 
 
     auto* heading = new QLabel("The following possible problems have been detected:", this);
     heading->setObjectName("Label1");
-    heading->setGeometry(TwipsRect(120, 120, 4695, 255));
+    // As wide as its text needs in this font (the designed width cut it off), within the window.
+    QRect headingArea = TwipsRect(120, 120, 4695, 255);
+    headingArea.setWidth(std::min(std::max(headingArea.width(), heading->sizeHint().width()),
+                                  Px(7335) - 2 * headingArea.left()));
+    headingArea.setHeight(std::max(headingArea.height(), heading->sizeHint().height()));
+    heading->setGeometry(headingArea);
     auto* report = new QPlainTextEdit(this);
     report->setObjectName("txtValidationWarnings");
     report->setGeometry(TwipsRect(120, 360, 7095, 2175));
     report->setLineWrapMode(QPlainTextEdit::NoWrap);
-    report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Both scroll bars, each shown when the report needs it.
+    report->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    report->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     report->setReadOnly(true);
     // Read-only, yet the text can still be selected and copied, by mouse or keyboard.
     report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,9 +1,11 @@
 // The help file and window, the splash window and the About window.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -67,6 +69,37 @@ class HelpAboutTest : public QObject {
                      qPrintable(keyword));
         QTest::keyClick(search, Qt::Key_Return);
         QVERIFY(help->CurrentTopic() >= 0);
+        auto* noMatch = help->findChild<QLabel*>(QStringLiteral("lblHelpNoMatch"));
+        QVERIFY(noMatch && noMatch->isHidden());
+
+        // The whole index, in a reader's order: "about" before "CVN", "Hz" among the h's.
+        search->clear();
+        const QStringList all = help->Keywords();
+        QVERIFY(all.size() > 10);
+        for (int n = 1; n < all.size(); ++n)
+            QVERIFY2(QString::compare(all[n - 1], all[n], Qt::CaseInsensitive) <= 0,
+                     qPrintable(all[n - 1] + " before " + all[n]));
+
+        // A search that finds nothing says so.
+        QTest::keyClicks(search, QStringLiteral("zzq"));
+        QVERIFY(help->Keywords().isEmpty());
+        QVERIFY(!noMatch->isHidden());
+        QCOMPARE(noMatch->text(), QStringLiteral("No keyword begins with \"zzq\"."));
+    }
+
+    void helpWindowFitsTheScreenAndCarriesTheIcon() {
+        QApplication::setWindowIcon(ResourceWindow::AppIcon());
+        SetHelpFile(qEnvironmentVariable("CORVANE_HELP_SOURCE"));
+        ShowHelpTopic(0);
+        HelpWindow* help = OpenHelpWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const QRect screen = help->screen()->availableGeometry();
+        QVERIFY2(screen.contains(help->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(help->x())
+                                                                   .arg(help->y())
+                                                                   .arg(help->width())
+                                                                   .arg(help->height())));
+        QVERIFY(!help->windowIcon().isNull());
     }
 
     void missingHelpFileSaysSo() {
@@ -118,6 +151,12 @@ class HelpAboutTest : public QObject {
         for (const char* name : {"WinExecMode", "lblMathsCopro", "lblFreeMemory"})
             shown << about.findChild<QLabel*>(QString::fromLatin1(name))->text();
         QCOMPARE(shown, texts);
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("Version " CORVANE_VERSION));
+        // The values start in one column, the free memory's leading blank aside.
+        auto* memory = about.findChild<QLabel*>(QStringLiteral("lblFreeMemory"));
+        auto* copro = about.findChild<QLabel*>(QStringLiteral("lblMathsCopro"));
+        QCOMPARE(memory->x() + memory->fontMetrics().horizontalAdvance(' '), copro->x());
         about.show();
         about.findChild<QPushButton*>(QStringLiteral("AboutOK"))->click();
         QVERIFY(!about.isVisible());

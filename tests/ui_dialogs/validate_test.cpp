@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "testing.h"
 
@@ -59,7 +60,11 @@ void ValidateTest::ReadOnlyButSelectable() {
     QCOMPARE(box->toPlainText(), QString("WARNING: No File Dump module detected"));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(box->textCursor().selectedText(), box->toPlainText());
-    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // A short report needs no scroll bar; the heading is shown whole.
+    QVERIFY(!box->horizontalScrollBar()->isVisible());
+    auto* heading = Child<QLabel>(&dialog, "Label1");
+    QVERIFY(heading->width() >= heading->sizeHint().width());
+    QVERIFY(heading->geometry().right() < dialog.width());
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdHelpButton"), Qt::LeftButton);
     QCOMPARE(messages.helpTopics, std::vector<int>{32});
     // RETURN in the report reaches the default button.
