@@ -14,8 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "description_writer.h"
+#include "dialogs.h"
 #include "length.h"
 #include "render.h"
 #include "run_program.h"
@@ -105,6 +107,7 @@ class GenerateTest : public QObject {
     void MissingEngine();
     void EngineBesideTheEditorIsOffered();
     void RefusedPatchIsNotWritten();
+    void NothingToWriteIsAskedFirst();
     void ClosedStandardDescriptorsReachTheEngineAsNull();
     void RealEngineWritesTheSampleThroughTheLauncher();
 
@@ -305,6 +308,48 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
     QVERIFY(runtime.Entries().isEmpty());
+}
+
+void GenerateTest::NothingToWriteIsAskedFirst() {
+    TempSettings settings;
+    TempRuntime runtime;
+    ScriptedPlatform messages;
+    StandInInstallation installation;
+    EditorState state = StateIn(installation);
+    DeleteModule(state.Cells, 1);  // the File dump
+    const QString question =
+        "WARNING: No File Dump module detected\n\nNothing would be written. Generate anyway?";
+    // No: the Generate dialog does not open.
+    messages.yesNo = {false};
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            dialog->close();
+        }
+    });
+    ShowGenerateDialog(nullptr, state);
+    QCOMPARE(messages.questions, QStringList{question});
+    QVERIFY(!opened);
+    // Yes: it opens as usual.
+    messages.yesNo = {true};
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = dialog->objectName() == "frmGenerate";
+            dialog->close();
+        }
+    });
+    ShowGenerateDialog(nullptr, state);
+    QVERIFY(opened);
+    QVERIFY(runtime.Entries().isEmpty());
+    // A patch with a File dump is not asked about.
+    messages.questions.clear();
+    state = StateIn(installation);
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    ShowGenerateDialog(nullptr, state);
+    QVERIFY(messages.questions.isEmpty());
 }
 
 void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
