@@ -65,8 +65,8 @@ std::vector<std::string> OutputLinks(const Patch& cells, int k) {
         for (int i = 1; i <= type.InputCount; ++i) {
             SourceRef source;
             if (!FedBy(cells, cells[d], i, source) || source.Cell != k) continue;
-            links.push_back(Lower(own.OutputNames[source.Output]) + " to " +
-                            Lower(CellPlace(d)) + " " + Lower(type.InputNames[i]));
+            links.push_back(Lower(own.OutputNames[source.Output]) + " to " + Lower(CellPlace(d)) +
+                            " " + Lower(type.InputNames[i]));
         }
     }
     return links;
