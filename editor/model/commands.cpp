@@ -104,9 +104,8 @@ void OpenProject(EditorState& state, CommandHost& host) {
 }
 
 void OpenProjectFile(EditorState& state, CommandHost& host, const std::string& path) {
-    if (path.empty()) return;
-    if (state.Modified && !QuerySave(state, host)) return;
-    ReadNamedProject(state, host, path);
+    if (!path.empty() && (!state.Modified || QuerySave(state, host)))
+        ReadNamedProject(state, host, path);
     state.DragArmed = false;
 }
 

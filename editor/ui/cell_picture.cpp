@@ -95,7 +95,8 @@ QPolygonF WaveformShape(const CellRecord& oscillator, const QRectF& box) {
 QPolygonF EnvelopeShape(const CellRecord& envelope, const QRectF& box) {
     const int steps = std::clamp<int>(envelope.Params[kEnvStepCount], 1, kEnvMaxSteps);
     double total = 0;
-    for (int j = 1; j <= steps; ++j) total += std::max<int>(envelope.Params[kEnvFirstTime + j - 1], 0);
+    for (int j = 1; j <= steps; ++j)
+        total += std::max<int>(envelope.Params[kEnvFirstTime + j - 1], 0);
     auto y = [&](int level) {
         return box.center().y() - Clamp(level / kFullScale, -1, 1) * box.height() / 2;
     };

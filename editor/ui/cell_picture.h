@@ -17,11 +17,11 @@ namespace corvane {
 
 // What dropping the dragged module on a cell would do.
 enum class DropHint {
-    None,       // nothing is dragged over the cell
-    Move,       // the cell is empty: the module moves there
-    Connect,    // the connection dialog, with a free input to offer
-    NoChoice,   // the connection dialog, but no free input or no output: only Cancel
-    Refused,    // nothing happens
+    None,      // nothing is dragged over the cell
+    Move,      // the cell is empty: the module moves there
+    Connect,   // the connection dialog, with a free input to offer
+    NoChoice,  // the connection dialog, but no free input or no output: only Cancel
+    Refused,   // nothing happens
 };
 
 DropHint DropHintFor(const Patch& cells, int source, int target);

@@ -52,8 +52,8 @@ bool GridKeyboard::KeyPressed(int cell, const QKeyEvent& event) {
         event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool occupied = window_.State().Cells[cell].IsOccupied();
 
-    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-                       key == Qt::Key_Down;
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     if (arrow) {
         const int next = NeighbourCell(cell, key);
         if (next < 0) return true;  // the grid's edge

@@ -25,10 +25,10 @@ void RecentFilesMenu::Refresh() {
         ++n;
         const QString shown = FromPath(path);
         // The digit is the item's access key; the name comes first, the folder after it.
-        QAction* item = addAction(QStringLiteral("&%1 %2  (%3)")
-                                      .arg(n)
-                                      .arg(QFileInfo(shown).fileName(),
-                                           QFileInfo(shown).absolutePath()));
+        QAction* item =
+            addAction(QStringLiteral("&%1 %2  (%3)")
+                          .arg(n)
+                          .arg(QFileInfo(shown).fileName(), QFileInfo(shown).absolutePath()));
         item->setObjectName(QStringLiteral("mnuFileRecent%1").arg(n));
         item->setToolTip(shown);
         item->setStatusTip(shown);
