@@ -14,6 +14,8 @@ QString DroppedProject(const QMimeData& data);
 
 // Installed on the main window: accepts a drag that carries a project and calls open with it.
 class ProjectDropFilter : public QObject {
+    Q_OBJECT
+
   public:
     ProjectDropFilter(std::function<void(const QString&)> open, QObject* parent)
         : QObject(parent), open_(std::move(open)) {}

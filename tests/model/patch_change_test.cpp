@@ -155,10 +155,12 @@ TEST(PatchChange, NamesSayWhatIsUndone) {
 TEST(PatchChange, RefusedEditsGiveNoChange) {
     const Patch cells = SmallPatch();
     const Edit refused[] = {
-        Place(3, 2),           Place(kCellCount, kOscillator), Delete(3),
-        Move(0, 1),            Move(3, 4),                     Move(0, -1),
-        Connect(0, 3, 1, 3),   Connect(2, 1, 1, 3),            Connect(0, 1, 1, 6),
-        Disconnect(2, 2),      Disconnect(3, 1),
+        Place(3, 2),         Place(kCellCount, kOscillator),
+        Delete(3),           Move(0, 1),
+        Move(3, 4),          Move(0, -1),
+        Connect(0, 3, 1, 3), Connect(2, 1, 1, 3),
+        Connect(0, 1, 1, 6), Disconnect(2, 2),
+        Disconnect(3, 1),
     };
     int n = 0;
     for (const Edit& edit : refused) EXPECT_FALSE(edit(cells)) << "edit " << n++;

@@ -28,14 +28,15 @@ TEST(RecentFiles, NewestFirstWithoutRepeatsAndAtMostEight) {
     const Case cases[] = {
         {"into an empty list", {}, "/a.CVN", {"/a.CVN"}},
         {"goes first", {"/a.CVN", "/b.CVN"}, "/c.CVN", {"/c.CVN", "/a.CVN", "/b.CVN"}},
-        {"an entry already there moves up", {"/a.CVN", "/b.CVN", "/c.CVN"}, "/b.CVN",
+        {"an entry already there moves up",
+         {"/a.CVN", "/b.CVN", "/c.CVN"},
+         "/b.CVN",
          {"/b.CVN", "/a.CVN", "/c.CVN"}},
         {"the oldest falls off",
          {"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8"},
          "/9",
          {"/9", "/1", "/2", "/3", "/4", "/5", "/6", "/7"}},
-        {"the first again changes nothing", {"/a.CVN", "/b.CVN"}, "/a.CVN",
-         {"/a.CVN", "/b.CVN"}},
+        {"the first again changes nothing", {"/a.CVN", "/b.CVN"}, "/a.CVN", {"/a.CVN", "/b.CVN"}},
         {"an empty path is no entry", {"/a.CVN"}, "", {"/a.CVN"}},
     };
     for (const Case& c : cases) EXPECT_EQ(WithRecentFile(c.before, c.path), c.after) << c.name;
