@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -54,14 +55,17 @@ QString FilterFileNameEdit(const QString& old, const QString& input, int* cursor
 frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
     setObjectName("frmFileDump");
     SetupDialog();
-    AddLabel("Label1", "Type", 360, 480, 615, 255);
+    QLabel* type = AddLabel("Label1", "Type", 360, 480, 615, 255);
     cboFileType_ = new QComboBox(this);
+    type->setBuddy(cboFileType_);
+    cboFileType_->setAccessibleDescription(QStringLiteral("File format"));
     cboFileType_->setObjectName("cboFileType");
     cboFileType_->setGeometry(TwipsRect(1080, 480, 3255, 300));
     cboFileType_->addItems({"WAV @ 44.1kHz 16-bit mono", "RAW @ 44.1kHz 16-bit mono"});
     AddAssertionInput(1);
-    AddLabel("Label3", "Filename", 360, 1920, 855, 255);
+    QLabel* fileName = AddLabel("Label3", "Filename", 360, 1920, 855, 255);
     txtFileName_ = AddTextBox("txtFileName", 1320, 1920, 3015, 285);
+    fileName->setBuddy(txtFileName_);
     cmdPlaySample_ = AddButton("cmdPlaySample", "Play ", 2280, 2280, 975, 375);
 
     cboFileType_->setCurrentIndex(cell_.Params[kFileDumpFormat]);

@@ -96,7 +96,8 @@ class EditingTest : public QObject {
             {"mnuFileExit", {QKeySequence(QStringLiteral("Ctrl+Q"))}},
             {"mnuEditUndo", {QKeySequence(QStringLiteral("Ctrl+Z"))}},
             {"mnuEditRedo",
-             {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}},
+             {QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+              QKeySequence(QStringLiteral("Ctrl+Y"))}},
             {"mnuGenerateStart",
              {QKeySequence(QStringLiteral("F5")), QKeySequence(QStringLiteral("Ctrl+R"))}},
             {"mnuHelpContents", {QKeySequence(QStringLiteral("F1"))}},
@@ -265,7 +266,8 @@ class EditingTest : public QObject {
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(scratch_->File(QStringLiteral("notes.txt"))),
-                      QUrl(QStringLiteral("https://example.org/A.CVN")), QUrl::fromLocalFile(path)});
+                      QUrl(QStringLiteral("https://example.org/A.CVN")),
+                      QUrl::fromLocalFile(path)});
         QCOMPARE(DroppedProject(data), path);
         QMimeData other;
         other.setUrls({QUrl::fromLocalFile(scratch_->File(QStringLiteral("A.CVN.txt")))});
@@ -358,8 +360,7 @@ class EditingTest : public QObject {
         services_->saveNames = {scratch_->File(QStringLiteral("KEYS.CVN"))};
         Key(*window_, Qt::Key_S, Qt::ControlModifier);
         Patch read = EmptyPatch();
-        QCOMPARE(ReadProjectFile(ToPath(scratch_->File(QStringLiteral("KEYS.CVN"))), read,
-                                 nullptr),
+        QCOMPARE(ReadProjectFile(ToPath(scratch_->File(QStringLiteral("KEYS.CVN"))), read, nullptr),
                  FileResult::Done);
         QVERIFY(SamePatch(read, window_->State().Cells));
         QCOMPARE(read[0].TypeCode, kOscillator);
@@ -374,7 +375,7 @@ class EditingTest : public QObject {
         Key(*window_, Qt::Key_M);
         Key(*window_, Qt::Key_Right);
         Key(*window_, Qt::Key_Escape);
-        Key(*window_, Qt::Key_Return);  // now the empty cell's own menu
+        Key(*window_, Qt::Key_Return);              // now the empty cell's own menu
         QCOMPARE(services_->unexpected.size(), 1);  // no popup was scripted
         services_->unexpected.clear();
         QCOMPARE(window_->State().Cells[0].TypeCode, kOscillator);
@@ -386,11 +387,13 @@ class EditingTest : public QObject {
         Place(*window_, 2, kLowPassFilter, "Pluck filter");
         window_->State().Cells[2].InputSource[1] = {0, 1};
         window_->RedrawAll();
-        QCOMPARE(Accessible(Icon(*window_, 2), QAccessible::Name),
-                 QStringLiteral("Cell 1, 3: Low-pass filter Pluck filter, audio input from cell 1, 1"));
+        QCOMPARE(
+            Accessible(Icon(*window_, 2), QAccessible::Name),
+            QStringLiteral("Cell 1, 3: Low-pass filter Pluck filter, audio input from cell 1, 1"));
         QCOMPARE(Accessible(Icon(*window_, 0), QAccessible::Description),
                  QStringLiteral("Feeds: main output to cell 1, 3 audio input"));
-        QCOMPARE(Accessible(Icon(*window_, 9), QAccessible::Name), QStringLiteral("Cell 2, 5: empty"));
+        QCOMPARE(Accessible(Icon(*window_, 9), QAccessible::Name),
+                 QStringLiteral("Cell 2, 5: empty"));
         QCOMPARE(Icon(*window_, 0)->toolTip(),
                  QStringLiteral("Oscillator\nmain output to cell 1, 3 audio input"));
 
