@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "help.h"
 #include "orla.h"
+#include "preview_tools.h"
 #include "services.h"
 #include "standard_descriptors.h"
 
@@ -25,6 +26,7 @@ corvane::EditorHooks DialogHooks() {
                               const std::string& shownName) {
         PlaySampleFile(parent, path, shownName);
     };
+    InstallPreviewHooks(hooks);
     TheDialogServices().ShowHelpTopic = [](QWidget*, int topic) { ShowHelpTopic(topic); };
     return hooks;
 }

@@ -255,6 +255,12 @@ void MainWindow::BuildMenus() {
             [this] { RunCommand(hooks_.Validate, "Validation"); });
     addItem(generate, "mnuGenerateStart", "&Start...",
             [this] { RunCommand(hooks_.Generate, "Generating sample files"); });
+    if (hooks_.Scope)
+        addItem(generate, "mnuGenerateScope", "S&cope",
+                [this] { RunCommand(hooks_.Scope, "The scope"); });
+    if (hooks_.Preview)
+        addItem(generate, "mnuGeneratePreview", "&Preview",
+                [this] { RunCommand(hooks_.Preview, "Preview"); });
 
     QMenu* help = addMenu("mnuHelp", "&Help");
     addItem(help, "mnuHelpContents", "&Contents", [] { ShowHelpTopic(0); });
@@ -309,6 +315,7 @@ void MainWindow::StartUp(const QString& openPath) {
     TheCatalogue();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     NewProject(state_, *host_);
+    if (hooks_.Attach) hooks_.Attach(*this);
 
     if (!openPath.isEmpty()) {
         openAtStart_ = openPath;
@@ -356,6 +363,8 @@ void MainWindow::SetModified(bool modified) {
 
 void MainWindow::UpdateCaption() {
     setWindowTitle(ToQString(CaptionText(state_)));
+    // Every change of the patch ends in a caption update.
+    if (hooks_.PatchChanged) hooks_.PatchChanged(*this, state_);
 }
 
 void MainWindow::RefreshCell(int cell) {
@@ -458,7 +467,20 @@ void MainWindow::ShowNewMenu() {
 void MainWindow::ShowModifyMenu() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     QMenu& menu = resources_->BuildModifyMenu(cell, CanPlaySample(cell));
+    QAction* showInScope = nullptr;
+    if (hooks_.ShowInScope && CatalogueEntry(cell.TypeCode).OutputCount > 0) {
+        showInScope = menu.addAction(QStringLiteral("Show in &scope"));
+        showInScope->setObjectName(QStringLiteral("mnuModifyShowInScope"));
+    }
     QAction* chosen = services_.ExecPopup(menu, QCursor::pos());
+    if (showInScope) {
+        menu.removeAction(showInScope);
+        showInScope->deleteLater();
+        if (chosen == showInScope) {
+            RunCommand(hooks_.ShowInScope, "The scope");
+            chosen = nullptr;
+        }
+    }
     if (chosen && chosen->isEnabled()) {
         if (chosen == resources_->ExpandAction())
             OpenModuleDialog();

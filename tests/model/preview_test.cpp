@@ -55,14 +55,10 @@ TEST(WaveformColumns, MatchPlainComputation) {
         int columns;
     };
     const Case cases[] = {
-        {"whole, uneven split", 0, 10007, 640},
-        {"one column", 0, 10007, 1},
-        {"a sample a column", 100, 300, 300},
-        {"fewer samples than columns", 4990, 37, 500},
-        {"single sample zoom", 5000, 2, 400},
-        {"stretch past the end", 9000, 4000, 333},
-        {"stretch before the start", -50, 120, 7},
-        {"columns of 2 and 3 samples", 1, 5, 2},
+        {"whole, uneven split", 0, 10007, 640},    {"one column", 0, 10007, 1},
+        {"a sample a column", 100, 300, 300},      {"fewer samples than columns", 4990, 37, 500},
+        {"single sample zoom", 5000, 2, 400},      {"stretch past the end", 9000, 4000, 333},
+        {"stretch before the start", -50, 120, 7}, {"columns of 2 and 3 samples", 1, 5, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +147,8 @@ TEST(PreviewRender, RefusedPatchAndCancelledRenderGiveNoSamples) {
     EXPECT_FALSE(refused.Problem.empty());
 
     std::atomic<bool> cancel{true};
-    const PreviewResult cancelled = RenderPreview({TwoDumps(), kMaxPreviewSamples, "", {}}, &cancel);
+    const PreviewResult cancelled =
+        RenderPreview({TwoDumps(), kMaxPreviewSamples, "", {}}, &cancel);
     EXPECT_FALSE(cancelled.Ok);
     EXPECT_TRUE(cancelled.Cancelled);
     EXPECT_LT(cancelled.Render.rendered, kMaxPreviewSamples);
