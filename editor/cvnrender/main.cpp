@@ -15,8 +15,8 @@
 #include "engine_process.h"
 #include "length.h"
 #include "options.h"
-#include "paths.h"
 #include "project_file.h"
+#include "render_preparation.h"
 #include "sample_directory.h"
 #include "sample_file_problems.h"
 #include "standard_output.h"
@@ -143,19 +143,18 @@ int Run(const Options& options) {
 
     const SampleDirectoryChoice choice = ChooseSampleDirectory(options.OutputDirectory);
     if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);
-    const std::string& sampleDirectory = choice.Directory;
-    Description description = BuildDescription(cells, *count, sampleDirectory);
+    RenderPreparation preparation = PrepareRender(cells, *count, choice.Directory);
+    const Description& description = preparation.Text;
     if (description.Refused())
         return Fail(kExitProject,
                     options.Project + " cannot be rendered: " + RefusalText(description));
     if (options.RunMode == Mode::PrintDescription) return Print(DescriptionText(description), 0);
 
-    std::vector<std::string> overlong = OverlongSamplePaths(cells, sampleDirectory);
-    if (!overlong.empty())
+    if (!preparation.OverlongPaths.empty())
         return Fail(kExitUsage, "the engine reads sample file paths of at most " +
                                     std::to_string(kMaxSamplePathLength) +
                                     " characters; choose a shorter --output-dir for " +
-                                    overlong.front());
+                                    preparation.OverlongPaths.front());
 
     const std::string engine =
         AbsoluteEngine(options.Engine ? *options.Engine : DefaultEngine(), &why);
@@ -164,12 +163,10 @@ int Run(const Options& options) {
         return Fail(kExitUnavailable,
                     "cannot run the engine " + engine + ": " + std::strerror(errno));
 
-    // The engine writes into the sample directory but does not make it.
-    std::error_code ignored;
-    fs::create_directories(NormDir(sampleDirectory), ignored);
-
+    MakeSampleDirectory(preparation);
     const int status = RenderInTemporaryFolder(description, engine);
-    const std::vector<std::string> samplePaths = SamplePathsInEngineOrder(cells, sampleDirectory);
+    const std::vector<std::string> samplePaths =
+        SamplePathsInEngineOrder(cells, preparation.SampleDirectory);
     if (status != 0) {
         std::string problem = SampleFileProblemLine(status, samplePaths);
         return problem.empty() ? status : Fail(status, problem);

@@ -17,11 +17,6 @@ void AppendLine(std::string& text, const std::string& line) {
     text += line;
 }
 
-std::string SampleFilePath(const std::string& sampleFileName,
-                           const std::string& sampleFileDirectory, PathStyle style) {
-    return JoinPath(NormDir(sampleFileDirectory, style), sampleFileName, style);
-}
-
 std::string ModuleLine(std::int16_t typeCode,
                        const std::array<std::int16_t, kParamCount + 1>& params,
                        const std::string& sampleFileName, const std::string& sampleFileDirectory,

@@ -8,6 +8,7 @@
 
 #include "patch.h"
 #include "paths.h"
+#include "sample_file_path.h"
 
 namespace corvane {
 
@@ -37,12 +38,6 @@ std::string RefusalText(const Description& description, const std::string& separ
 // Appends line to text, with a CR LF before it when text is not empty; an empty line adds
 // nothing.
 void AppendLine(std::string& text, const std::string& line);
-
-// The path a File dump writes: its file name in the normalised sample file directory (the
-// "SampleFileDirectory" setting as it stands).
-std::string SampleFilePath(const std::string& sampleFileName,
-                           const std::string& sampleFileDirectory,
-                           PathStyle style = PathStyle::Native);
 
 // The module entry of one cell: the type code and its parameters in engine order.
 std::string ModuleLine(std::int16_t typeCode,

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 #include "forms.h"
-#include "help.h"
+#include "platform_services.h"
 #include "resource.h"
 
 namespace corvane {
@@ -89,7 +89,8 @@ ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(34); });
+    connect(help, &QPushButton::clicked, this,
+            [] { ThePlatform().ShowHelp(HelpContext::Connections); });
 
     if (choice.Possible()) {
         outputs_->button(1)->setChecked(true);

@@ -37,8 +37,9 @@ bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int /*cellIndex*/,
 }
 
 void ShowGenerateDialog(QWidget* parent, EditorState& state) {
-    frmGenerate dialog(state, parent);
-    dialog.exec();
+    GenerateCommand command(state, parent);
+    command.Dialog().exec();
+    command.Finish();
 }
 
 void ShowValidateDialog(QWidget* parent, const EditorState& state) {

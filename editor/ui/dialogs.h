@@ -1,6 +1,6 @@
-// What the main window calls to open the module dialogs, the Generate dialog, the validation
-// report and playback. Message boxes and help go through TheDialogServices()
-// (dialog_services.h).
+// What the main window calls to open the module dialogs, the Generate dialog and the
+// validation report. Message boxes, help and playback go through ThePlatform()
+// (platform_services.h).
 #pragma once
 
 #include <string>
@@ -22,9 +22,5 @@ void ShowGenerateDialog(QWidget* parent, EditorState& state);
 
 // The validation report of the patch.
 void ShowValidateDialog(QWidget* parent, const EditorState& state);
-
-// Plays a File dump's sample file (the path of SampleFilePath) until the message naming
-// shownName is dismissed. Declared in playback.h as well.
-void PlaySampleFile(QWidget* parent, const std::string& path, const std::string& shownName);
 
 }  // namespace corvane

@@ -8,8 +8,9 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "dialog_services.h"
+#include "forms.h"
 #include "number_text.h"
+#include "platform_services.h"
 #include "text_box.h"
 #include "units.h"
 #include "value_row.h"
@@ -28,12 +29,6 @@ QString SecondsText(int milliseconds) {
 }
 
 }  // namespace
-
-int EnvelopeSteps::TotalTime() const {
-    int total = 0;
-    for (int j = 1; j <= StepCount; ++j) total += StepTime[j];
-    return total;
-}
 
 EnvelopeGraph::EnvelopeGraph(const EnvelopeSteps& steps, QWidget* parent)
     : QWidget(parent), steps_(steps) {
@@ -103,14 +98,7 @@ frmEnvelope::frmEnvelope(const CellRecord& cell, QWidget* parent) : ModuleDialog
     txtTimeValue_->SetTakesReturn(true);
     AddLabel("Label3", "sec", 4200, 4800, 375, 255);
 
-    // A damaged project could hold any count; the dialog works with 1 ... 8 steps.
-    steps_.StepCount = std::clamp<int>(cell_.Params[kEnvStepCount], 1, kEnvMaxSteps);
-    steps_.StepLevel[0] = cell_.Params[kEnvStartLevel];
-    for (int j = 1; j <= kEnvMaxSteps; ++j) {
-        steps_.StepLevel[j] = cell_.Params[kEnvStartLevel + j];
-        steps_.StepTime[j] = cell_.Params[kEnvFirstTime + j - 1];
-    }
-    steps_.CurrentStep = 0;
+    steps_ = ReadEnvelopeSteps(cell_);
 
     // The vertical slider's top is its maximum, +12000, as the level scale wants.
     levelRow_ = new ValueRow(levelSlider, levelUnits, levelBox, EnvelopeLevelInput(), this);
@@ -193,7 +181,7 @@ bool frmEnvelope::ApplyTime() {
     applyingTime_ = true;
     std::optional<double> seconds = ParseNumber(txtTimeValue_->text().toStdString());
     if (!seconds) {
-        TheDialogServices().ShowError(this, kInvalidNumberMessage);
+        ThePlatform().ShowError(this, kInvalidNumberMessage);
         txtTimeValue_->setFocus(Qt::OtherFocusReason);
         applyingTime_ = false;
         return false;
@@ -208,12 +196,7 @@ bool frmEnvelope::ApplyTime() {
 void frmEnvelope::Store() {
     StoreCommon();
     cell_.Params[kEnvLevelUnit] = static_cast<std::int16_t>(levelRow_->UnitPosition());
-    cell_.Params[kEnvStepCount] = static_cast<std::int16_t>(steps_.StepCount);
-    cell_.Params[kEnvStartLevel] = static_cast<std::int16_t>(steps_.StepLevel[0]);
-    for (int j = 1; j <= kEnvMaxSteps; ++j) {
-        cell_.Params[kEnvStartLevel + j] = static_cast<std::int16_t>(steps_.StepLevel[j]);
-        cell_.Params[kEnvFirstTime + j - 1] = static_cast<std::int16_t>(steps_.StepTime[j]);
-    }
+    WriteEnvelopeSteps(steps_, cell_);
 }
 
 }  // namespace corvane

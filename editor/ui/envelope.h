@@ -3,24 +3,14 @@
 #pragma once
 
 #include <QWidget>
-#include <array>
 
+#include "envelope_steps.h"
 #include "module_dialog.h"
 
 class QComboBox;
 class QSlider;
 
 namespace corvane {
-
-// The steps while the dialog is open. Step 0 is the starting level and has no duration.
-struct EnvelopeSteps {
-    int StepCount = 1;
-    int CurrentStep = 0;
-    std::array<int, kEnvMaxSteps + 1> StepLevel{};
-    std::array<int, kEnvMaxSteps + 1> StepTime{};  // milliseconds; element 0 unused
-    // Total duration of the active steps, in milliseconds.
-    int TotalTime() const;
-};
 
 // The envelope drawn over the whole width of the area, level 0 on the middle line.
 class EnvelopeGraph : public QWidget {
@@ -52,7 +42,7 @@ class frmEnvelope : public ModuleDialog {
     bool ApplyTime();
     void SetTimeText(int milliseconds);
 
-    EnvelopeSteps steps_;
+    EnvelopeSteps steps_;  // while the dialog is open
     ValueRow* levelRow_;
     QSlider* hsbTimeSlider_;
     TextBox* txtTimeValue_;

@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "description_writer.h"
-#include "dialog_services.h"
 #include "file_name_filter.h"
+#include "forms.h"
 #include "number_text.h"
 #include "paths.h"
-#include "playback.h"
-#include "settings.h"
+#include "platform_services.h"
+#include "sample_file_path.h"
 #include "text_box.h"
 
 namespace corvane {
@@ -83,8 +82,9 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
         UpdatePlayButton();
     });
     txtFileName_->installEventFilter(this);
-    connect(cmdPlaySample_, &QPushButton::clicked, this,
-            [this] { PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text())); });
+    connect(cmdPlaySample_, &QPushButton::clicked, this, [this] {
+        ThePlatform().PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text()));
+    });
     UpdatePlayButton();
     FinishDialog();
 }
@@ -103,7 +103,7 @@ bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string frmFileDump::SamplePath() const {
-    return SampleFilePath(Trimmed(txtFileName_->text()), GetIni(kSampleFileDirectoryKey));
+    return SampleFilePathInSettings(Trimmed(txtFileName_->text()));
 }
 
 void frmFileDump::UpdatePlayButton() {

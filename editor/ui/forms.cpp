@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPolygon>
 #include <QScreen>
 #include <QWidget>
 
@@ -42,6 +44,18 @@ std::string ToPath(const QString& path) {
 
 QString FromPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QPixmap ArrowPicture() {
+    QPixmap picture(17, 17);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRect(1, 6, 8, 5);
+    painter.drawPolygon(QPolygon({QPoint(8, 1), QPoint(16, 8), QPoint(8, 15)}));
+    return picture;
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <string>
@@ -31,5 +32,8 @@ std::string ToStdString(const QString& text);
 // A path as the file functions take it (the file system's encoding).
 std::string ToPath(const QString& path);
 QString FromPath(const std::string& path);
+
+// The small arrow drawn beside each input and output in the module dialogs.
+QPixmap ArrowPicture();
 
 }  // namespace corvane

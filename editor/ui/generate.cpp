@@ -1,4 +1,4 @@
-// The Generate dialog and the generation: description written, engine started.
+// The Generate dialog, the generation (description written, engine started) and the command.
 #include "generate.h"
 
 #include <QComboBox>
@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "description_writer.h"
-#include "dialog_services.h"
+#include "forms.h"
 #include "length.h"
 #include "number_text.h"
 #include "paths.h"
-#include "run_program.h"
+#include "platform_services.h"
+#include "render_preparation.h"
 #include "settings.h"
 #include "text_box.h"
 #include "units.h"
@@ -20,34 +20,30 @@ namespace corvane {
 
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
     RunResult run = RunResult::Failed;
-    Description description;
+    RenderPreparation preparation;
     {
         BusyPointer busy;
-        const std::string sampleDirectory = GetIni(kSampleFileDirectoryKey);
-        bool written = false;
-        // The engine could not read a longer sample path whole and would write elsewhere.
-        if (OverlongSamplePaths(state.Cells, sampleDirectory).empty()) {
-            description = BuildDescription(state.Cells, sampleCount, sampleDirectory);
-            // A refused patch leaves any earlier description file as it was.
-            written = WriteDescription(description, kDescriptionFileName);
-        }
+        preparation = PrepareRender(state.Cells, sampleCount, GetIni(kSampleFileDirectoryKey));
+        // A refused patch leaves any earlier description file as it was; so does one whose
+        // sample paths the engine could not read whole (it would write elsewhere).
+        const bool written = preparation.OverlongPaths.empty() &&
+                             WriteDescription(preparation.Text, kDescriptionFileName);
         if (written) {
-            // A first run's sample directory does not exist yet, and the engine only creates
-            // files; if this fails, the engine reports the file it cannot open.
-            QDir().mkpath(QString::fromStdString(NormDir(sampleDirectory)));
-            run = RunProgram(parent, kEngineLauncherName, kDescriptionArgument);
+            MakeSampleDirectory(preparation);
+            run = ThePlatform().RunProgram(parent, kEngineLauncherName, kDescriptionArgument);
             if (run == RunResult::NotFound) return false;
         }
     }
     if (run == RunResult::Started) return true;
     // What the user must change comes under the usual message, one problem per line.
     std::string message = kGenerationErrorMessage;
-    if (description.Refused()) message += "\n" + RefusalText(description, "\n");
-    TheDialogServices().ShowError(parent, message);
+    if (preparation.OverlongPaths.empty() && preparation.Text.Refused())
+        message += "\n" + RefusalText(preparation.Text, "\n");
+    ThePlatform().ShowError(parent, QString::fromStdString(message));
     return false;
 }
 
-frmGenerate::frmGenerate(EditorState& state, QWidget* parent) : QDialog(parent), state_(state) {
+frmGenerate::frmGenerate(const EditorState& state, QWidget* parent) : QDialog(parent) {
     setObjectName("frmGenerate");
     setWindowTitle("Generate sample file");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -82,33 +78,14 @@ frmGenerate::frmGenerate(EditorState& state, QWidget* parent) : QDialog(parent),
 
     connect(ok, &QPushButton::clicked, this, &frmGenerate::OkCommand);
     connect(cancel, &QPushButton::clicked, this, &frmGenerate::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 31);
-    });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ThePlatform().ShowHelp(HelpContext::Generate); });
 
     CenterForm(*this);
-    txtSampleLength_->setText(QString::fromStdString(DefaultSampleLengthText(state_.Cells)));
+    txtSampleLength_->setText(QString::fromStdString(DefaultSampleLengthText(state.Cells)));
     cboLengthUnits_->addItems({"seconds", "samples"});
     cboLengthUnits_->setCurrentIndex(0);
-    savedDirectory_ = QDir::currentPath();
-    directoryChanged_ = true;
-    inInstallDirectory_ = QDir::setCurrent(QString::fromStdString(state_.InstallDirectory));
     txtSampleLength_->setFocus();
-}
-
-frmGenerate::~frmGenerate() {
-    RestoreDirectory();
-}
-
-void frmGenerate::RestoreDirectory() {
-    if (!directoryChanged_) return;
-    QDir::setCurrent(savedDirectory_);
-    directoryChanged_ = false;
-}
-
-void frmGenerate::done(int result) {
-    RestoreDirectory();
-    QDialog::done(result);
 }
 
 void frmGenerate::OkCommand() {
@@ -117,19 +94,42 @@ void frmGenerate::OkCommand() {
     std::optional<std::int32_t> count =
         ParseSampleLength(TrimBlanks(txtSampleLength_->text().toStdString()), unit);
     if (!count) {
-        TheDialogServices().ShowError(this, kInvalidNumberMessage);
+        ThePlatform().ShowError(this, kInvalidNumberMessage);
         txtSampleLength_->setFocus(Qt::OtherFocusReason);
         return;
     }
     sampleCount_ = count;
-    hide();
-    if (inInstallDirectory_) {
-        Generate(parentWidget(), state_, *count);
-    } else {
-        // Writing the description anywhere else would hand the engine a stale one, or none.
-        TheDialogServices().ShowError(parentWidget(), kGenerationErrorMessage);
-    }
     accept();
+}
+
+GenerateCommand::GenerateCommand(EditorState& state, QWidget* parent)
+    : state_(state),
+      parent_(parent),
+      savedDirectory_(QDir::currentPath()),
+      directoryChanged_(true),
+      inInstallDirectory_(QDir::setCurrent(QString::fromStdString(state.InstallDirectory))),
+      dialog_(state, parent) {}
+
+GenerateCommand::~GenerateCommand() {
+    RestoreDirectory();
+}
+
+void GenerateCommand::Finish() {
+    if (dialog_.result() == QDialog::Accepted && dialog_.SampleCount()) {
+        if (inInstallDirectory_) {
+            Generate(parent_, state_, *dialog_.SampleCount());
+        } else {
+            // Writing the description anywhere else would hand the engine a stale one, or none.
+            ThePlatform().ShowError(parent_, kGenerationErrorMessage);
+        }
+    }
+    RestoreDirectory();
+}
+
+void GenerateCommand::RestoreDirectory() {
+    if (!directoryChanged_) return;
+    QDir::setCurrent(savedDirectory_);
+    directoryChanged_ = false;
 }
 
 }  // namespace corvane

@@ -1,8 +1,10 @@
-// The Generate dialog (the render length) and the generation itself: the description written
-// in the installation directory and the engine started there.
+// The Generate dialog (the render length), the generation itself (the description written in
+// the current directory and the engine started there), and the command that ties them together
+// in the installation directory.
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,31 +28,47 @@ inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 // the engine was started.
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount);
 
-// While open, the current directory is the installation directory; it is restored however the
-// dialog closes.
+// Asks for the render length; changes nothing.
 class frmGenerate : public QDialog {
     Q_OBJECT
 
   public:
-    frmGenerate(EditorState& state, QWidget* parent = nullptr);
-    ~frmGenerate() override;
+    frmGenerate(const EditorState& state, QWidget* parent = nullptr);
 
     // The count of the last accepted length.
     std::optional<std::int32_t> SampleCount() const { return sampleCount_; }
 
-    void done(int result) override;
-
   private:
     void OkCommand();
+
+    TextBox* txtSampleLength_;
+    QComboBox* cboLengthUnits_;
+    std::optional<std::int32_t> sampleCount_;
+};
+
+// The Generate command: from construction to Finish the installation directory is the current
+// one, so that the description and the engine's files land there; an accepted length is
+// generated when the dialog has closed.
+class GenerateCommand {
+  public:
+    GenerateCommand(EditorState& state, QWidget* parent = nullptr);
+    ~GenerateCommand();
+    GenerateCommand(const GenerateCommand&) = delete;
+    GenerateCommand& operator=(const GenerateCommand&) = delete;
+
+    frmGenerate& Dialog() { return dialog_; }
+    // After the dialog has closed: generates an accepted length, then restores the directory.
+    void Finish();
+
+  private:
     void RestoreDirectory();
 
     EditorState& state_;
-    TextBox* txtSampleLength_;
-    QComboBox* cboLengthUnits_;
+    QWidget* parent_;
     QString savedDirectory_;
     bool directoryChanged_ = false;
     bool inInstallDirectory_ = false;
-    std::optional<std::int32_t> sampleCount_;
+    frmGenerate dialog_;
 };
 
 }  // namespace corvane

@@ -1,18 +1,17 @@
 // CORVEDIT: the patch editor. An optional argument names a project to open after start-up.
 #include <QApplication>
 
-#include "dialog_services.h"
 #include "dialogs.h"
 #include "help.h"
 #include "orla.h"
+#include "platform_services.h"
 #include "preview_tools.h"
-#include "services.h"
 #include "standard_descriptors.h"
 
 namespace {
 
 // The module dialogs, Generate, the validation report and playback, plugged into the window.
-corvane::EditorHooks DialogHooks() {
+corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
     using namespace corvane;
     EditorHooks hooks;
     for (int type : {kOscillator, kLowPassFilter, kEnvelopeGenerator, kFileDump})
@@ -22,12 +21,11 @@ corvane::EditorHooks DialogHooks() {
         };
     hooks.Generate = [](QWidget* parent, EditorState& state) { ShowGenerateDialog(parent, state); };
     hooks.Validate = [](QWidget* parent, EditorState& state) { ShowValidateDialog(parent, state); };
-    hooks.PlaySampleFile = [](QWidget* parent, const std::string& path,
-                              const std::string& shownName) {
-        PlaySampleFile(parent, path, shownName);
+    hooks.PlaySampleFile = [&platform](QWidget* parent, const std::string& path,
+                                       const std::string& shownName) {
+        platform.PlaySampleFile(parent, path, shownName);
     };
     InstallPreviewHooks(hooks);
-    TheDialogServices().ShowHelpTopic = [](QWidget*, int topic) { ShowHelpTopic(topic); };
     return hooks;
 }
 
@@ -38,10 +36,10 @@ int main(int argc, char* argv[]) {
     // written to as if it were the console.
     corvane::OpenMissingStandardDescriptors();
     QApplication app(argc, argv);
-    corvane::UiServices services;
+    corvane::PlatformServices& platform = corvane::ThePlatform();
     int status = 0;
     {
-        corvane::MainWindow window(services, DialogHooks());
+        corvane::MainWindow window(platform, DialogHooks(platform));
         const QStringList arguments = QApplication::arguments();
         window.StartUp(arguments.size() > 1 ? arguments.at(1) : QString());
         status = QApplication::exec();

@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "dialog_services.h"
+#include "forms.h"
 #include "number_text.h"
+#include "platform_services.h"
 #include "text_box.h"
 #include "value_row.h"
 
@@ -115,10 +116,8 @@ void ModuleDialog::FinishDialog() {
     QPushButton* help = AddButton("cmdHelpButton", "Help", 4920, 4680, 975, 375);
     connect(ok, &QPushButton::clicked, this, &ModuleDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &ModuleDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (TheDialogServices().ShowHelpTopic)
-            TheDialogServices().ShowHelpTopic(this, cell_.TypeCode);
-    });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ThePlatform().ShowHelp(ModuleHelpContext(cell_.TypeCode)); });
     CenterForm(*this);
 }
 

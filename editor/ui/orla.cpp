@@ -22,9 +22,11 @@
 #include "connect.h"
 #include "forms.h"
 #include "help.h"
+#include "patch_edits.h"
 #include "paths.h"
+#include "platform_services.h"
 #include "resource.h"
-#include "services.h"
+#include "sample_file_path.h"
 #include "settings.h"
 #include "splash.h"
 
@@ -205,7 +207,7 @@ void CellIcon::dropEvent(QDropEvent* event) {
         Qt::QueuedConnection);
 }
 
-MainWindow::MainWindow(UiServices& services, EditorHooks hooks, QWidget* parent)
+MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* parent)
     : QMainWindow(parent),
       services_(services),
       hooks_(std::move(hooks)),
@@ -263,9 +265,11 @@ void MainWindow::BuildMenus() {
                 [this] { RunCommand(hooks_.Preview, "Preview"); });
 
     QMenu* help = addMenu("mnuHelp", "&Help");
-    addItem(help, "mnuHelpContents", "&Contents", [] { ShowHelpTopic(0); });
-    addItem(help, "mnuHelpSearch", "&Search for Help on...", [] { ShowHelpSearch(); });
-    addItem(help, "mnuHelpHowto", "&How to Use Help", [] { ShowHelpOnHelp(); });
+    addItem(help, "mnuHelpContents", "&Contents",
+            [this] { services_.ShowHelp(HelpContext::Contents); });
+    addItem(help, "mnuHelpSearch", "&Search for Help on...",
+            [this] { services_.ShowHelpSearch(); });
+    addItem(help, "mnuHelpHowto", "&How to Use Help", [this] { services_.ShowHelpOnHelp(); });
     help->addSeparator()->setObjectName(QStringLiteral("mnuLine3"));
     addItem(help, "mnuHelpAbout", "&About Corvane...", [this] {
         AboutWindow about(*resources_, ReadSystemFacts(), this);
@@ -426,8 +430,9 @@ void MainWindow::StartDrag(int cell) {
 }
 
 void MainWindow::DropOnCell(int source, int target) {
-    if (!InGrid(source) || !InGrid(target) || !state_.Cells[source].IsOccupied()) return;
-    if (!state_.Cells[target].IsOccupied()) {
+    const DropOutcome outcome = DecideDrop(state_.Cells, source, target);
+    if (outcome.Action == DropAction::Refuse) return;
+    if (outcome.Action == DropAction::Move) {
         MoveModule(state_.Cells, source, target);
         RedrawAll();
         SetModified(true);
@@ -435,14 +440,9 @@ void MainWindow::DropOnCell(int source, int target) {
     }
     dragSourceCell_ = source;
     dropTargetCell_ = target;
-    if (source == target) {
-        const std::string& identifier = state_.Cells[source].Identifier;
-        const std::string question =
-            "Do you really want" +
-            (identifier.empty() ? std::string(" this module") : " module '" + identifier + "'") +
-            " to feed back on to itself?";
-        if (!services_.AskYesNo(this, ToQString(question))) return;
-    }
+    if (outcome.AsksFeedback &&
+        !services_.AskYesNo(this, ToQString(FeedbackQuestion(state_.Cells[source]))))
+        return;
     ConnectDialog dialog(*resources_, state_.Cells, dragSourceCell_, dropTargetCell_, this);
     if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
     state_.PendingSource = {static_cast<std::int16_t>(dragSourceCell_),
@@ -501,10 +501,7 @@ void MainWindow::OpenModuleDialog() {
     if (dialog != hooks_.ModuleDialogs.end() && dialog->second) {
         CellRecord edited = state_.Cells[current];
         if (dialog->second(this, state_, edited)) {
-            // A dialog edits the module's settings, never what the cell is or what feeds it.
-            edited.TypeCode = state_.Cells[current].TypeCode;
-            edited.InputSource = state_.Cells[current].InputSource;
-            state_.Cells[current] = edited;
+            ApplyModuleSettings(state_.Cells, current, edited);
             SetModified(true);
         }
     } else if (IsModuleType(typeCode)) {
@@ -516,9 +513,7 @@ void MainWindow::OpenModuleDialog() {
 }
 
 void MainWindow::DeleteModule() {
-    const std::string& identifier = state_.Cells[state_.CurrentCell].Identifier;
-    const std::string question =
-        "Delete module" + (identifier.empty() ? std::string() : " '" + identifier + "'") + "?";
+    const std::string question = DeleteQuestion(state_.Cells[state_.CurrentCell]);
     if (!services_.AskYesNo(this, ToQString(question))) return;
     corvane::DeleteModule(state_.Cells, state_.CurrentCell);
     ClearPending(state_);
@@ -527,24 +522,16 @@ void MainWindow::DeleteModule() {
 }
 
 void MainWindow::RemoveInput(int input) {
-    state_.Cells[state_.CurrentCell].InputSource[input] = SourceRef{};
+    corvane::RemoveInput(state_.Cells, state_.CurrentCell, input);
     RedrawAll();
     SetModified(true);
-}
-
-std::string MainWindow::SampleFilePath(const CellRecord& cell) {
-    return JoinPath(NormDir(GetIni(kSampleFileDirectoryKey)), cell.SampleFileName);
-}
-
-bool MainWindow::CanPlaySample(const CellRecord& cell) {
-    return cell.TypeCode == kFileDump && !cell.SampleFileName.empty() &&
-           FileExists(SampleFilePath(cell));
 }
 
 void MainWindow::PlaySample() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     if (hooks_.PlaySampleFile)
-        hooks_.PlaySampleFile(this, SampleFilePath(cell), cell.SampleFileName);
+        hooks_.PlaySampleFile(this, SampleFilePathInSettings(cell.SampleFileName),
+                              cell.SampleFileName);
     else
         NotAvailable(QStringLiteral("Playing sample files"));
 }

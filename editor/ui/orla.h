@@ -18,7 +18,7 @@
 namespace corvane {
 
 class ResourceWindow;
-class UiServices;
+class PlatformServices;
 class MainWindow;
 
 // What later windows plug into the main window. A missing entry makes its menu item say that
@@ -94,7 +94,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    explicit MainWindow(UiServices& services, EditorHooks hooks = {}, QWidget* parent = nullptr);
+    explicit MainWindow(PlatformServices& services, EditorHooks hooks = {},
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up from the settings on: reads them, shows this window where it was last, shows the
@@ -118,16 +119,12 @@ class MainWindow : public QMainWindow {
     void IconPressed(int cell, Qt::MouseButton button, QPoint position);
     void IconMoved(int cell, Qt::MouseButtons buttons, QPoint position);
     void IconReleased(int cell, Qt::MouseButton button);
-    // The module of cell source was dropped on cell target: moves it to an empty cell, or
-    // connects it (after the feedback question when source is target) through the dialog.
+    // The module of cell source was dropped on cell target: does what DecideDrop says, asking
+    // the feedback question and opening the connection dialog when it connects.
     void DropOnCell(int source, int target);
 
     void ShowNewMenu();
     void ShowModifyMenu();
-
-    // The sample file a File dump's "Play sample" plays.
-    static std::string SampleFilePath(const CellRecord& cell);
-    static bool CanPlaySample(const CellRecord& cell);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,7 +144,7 @@ class MainWindow : public QMainWindow {
     void RunCommand(const EditorHooks::Command& command, const char* what);
     void NotAvailable(const QString& what);
 
-    UiServices& services_;
+    PlatformServices& services_;
     EditorHooks hooks_;
     EditorState state_;
     std::unique_ptr<CommandAdapter> host_;

@@ -4,7 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "dialog_services.h"
+#include "forms.h"
+#include "platform_services.h"
 
 namespace corvane {
 

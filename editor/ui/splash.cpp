@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "forms.h"
-#include "help.h"
+#include "platform_services.h"
 #include "resource.h"
 
 namespace corvane {
@@ -85,8 +85,11 @@ SplashWindow::SplashWindow(const ResourceWindow& resources, QWidget* parent) : Q
             button->setDefault(true);
             connect(button, &QPushButton::clicked, this, &QDialog::accept);
         } else {
-            const int topic = QLatin1String(b.name) == QLatin1String("cmdAbout") ? 41 : 49;
-            connect(button, &QPushButton::clicked, this, [topic] { ShowHelpTopic(topic); });
+            const HelpContext topic = QLatin1String(b.name) == QLatin1String("cmdAbout")
+                                          ? HelpContext::AboutCorvane
+                                          : HelpContext::Ordering;
+            connect(button, &QPushButton::clicked, this,
+                    [topic] { ThePlatform().ShowHelp(topic); });
         }
     }
     CenterForm(*this);

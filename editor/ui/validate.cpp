@@ -5,7 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "dialog_services.h"
+#include "forms.h"
+#include "platform_services.h"
 #include "validation.h"
 
 namespace corvane {
@@ -43,9 +44,8 @@ frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) 
     help->setAutoDefault(false);
     // ESC closes the window as OK does (the dialog's reject).
     connect(ok, &QPushButton::clicked, this, &frmValidate::accept);
-    connect(help, &QPushButton::clicked, this, [this] {
-        if (TheDialogServices().ShowHelpTopic) TheDialogServices().ShowHelpTopic(this, 32);
-    });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ThePlatform().ShowHelp(HelpContext::Validate); });
     CenterForm(*this);
     report->setFocus();
 }

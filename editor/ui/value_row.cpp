@@ -5,7 +5,8 @@
 #include <QSlider>
 #include <algorithm>
 
-#include "dialog_services.h"
+#include "forms.h"
+#include "platform_services.h"
 #include "text_box.h"
 
 namespace corvane {
@@ -91,7 +92,7 @@ bool ValueRow::Apply() {
                                           : ApplyTypedValue(slider, unit, typed);
     if (!text) {
         refusedText_ = valueBox_->text();
-        TheDialogServices().ShowError(valueBox_->window(), kInvalidNumberMessage);
+        ThePlatform().ShowError(valueBox_->window(), kInvalidNumberMessage);
         valueBox_->setFocus(Qt::OtherFocusReason);
         applying_ = false;
         return false;

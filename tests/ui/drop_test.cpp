@@ -41,7 +41,7 @@ class DropTest : public QObject {
   private slots:
     void init() {
         scratch_ = std::make_unique<ScratchFolder>();
-        services_ = std::make_unique<ScriptedServices>();
+        services_ = std::make_unique<ScriptedPlatform>();
         window_ = StartedWindow(*services_);
         services_->dialogs.clear();
     }
@@ -243,7 +243,7 @@ class DropTest : public QObject {
 
   private:
     std::unique_ptr<ScratchFolder> scratch_;
-    std::unique_ptr<ScriptedServices> services_;
+    std::unique_ptr<ScriptedPlatform> services_;
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -44,7 +44,7 @@ class MainWindowTest : public QObject {
   private slots:
     void init() {
         scratch_ = std::make_unique<ScratchFolder>();
-        services_ = std::make_unique<ScriptedServices>();
+        services_ = std::make_unique<ScriptedPlatform>();
     }
     void cleanup() {
         QVERIFY2(services_->unexpected.isEmpty(),
@@ -486,7 +486,7 @@ class MainWindowTest : public QObject {
 
   private:
     std::unique_ptr<ScratchFolder> scratch_;
-    std::unique_ptr<ScriptedServices> services_;
+    std::unique_ptr<ScriptedPlatform> services_;
     std::unique_ptr<MainWindow> window_;
 };
 

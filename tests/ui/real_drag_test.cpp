@@ -17,7 +17,7 @@ class RealDragTest : public QObject {
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         QVERIFY2(!xdotool.isEmpty(), "xdotool is needed to move the pointer");
         ScratchFolder scratch;
-        ScriptedServices services;
+        ScriptedPlatform services;
         auto window = StartedWindow(services);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -30,7 +30,7 @@ void EditorEndToEndTest::GeneratesTwoSeconds() {
         QVERIFY(QFile::copy(file, scratch.File(QFileInfo(QString(file)).fileName())));
     qputenv("CORVANE_TERMINAL", "none");
 
-    ScriptedServices services;
+    ScriptedPlatform services;
     EditorHooks hooks;
     hooks.Generate = ShowGenerateDialog;
     std::unique_ptr<MainWindow> window = StartedWindow(services, hooks);

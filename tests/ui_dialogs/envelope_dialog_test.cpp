@@ -115,7 +115,7 @@ void EnvelopeDialogTest::DurationBox() {
     QFETCH(QString, typed);
     QFETCH(int, milliseconds);
     QFETCH(QString, shown);
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     frmEnvelope dialog(Envelope(2));
     Click(&dialog, "cmdUpOne");
     Click(&dialog, "cmdUpOne");
@@ -126,11 +126,11 @@ void EnvelopeDialogTest::DurationBox() {
     QCOMPARE(Child<QSlider>(&dialog, "hsbTimeSlider")->value(), milliseconds);
     QCOMPARE(box->text().trimmed(), shown);
     QCOMPARE(dialog.Steps().StepTime[1], 100);
-    QVERIFY(messages.Errors.empty());
+    QVERIFY(messages.errors.empty());
 }
 
 void EnvelopeDialogTest::LevelsInAnyUnit() {
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     frmEnvelope dialog(Envelope(2));
     QVERIFY(ShowActive(dialog));
     Click(&dialog, "cmdUpOne");
@@ -149,20 +149,20 @@ void EnvelopeDialogTest::LevelsInAnyUnit() {
     box->setFocus();
     box->setText("abc");
     QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+    QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
     QVERIFY(box->hasFocus());
     QCOMPARE(dialog.Steps().StepLevel[1], -12000);
     // Leaving the box while it still holds no number is refused again.
     auto* time = Child<QLineEdit>(&dialog, "txtTimeValue");
     time->setFocus();
-    QCOMPARE(messages.Errors.size(), size_t(2));
+    QCOMPARE(messages.errors.size(), qsizetype(2));
     QVERIFY(box->hasFocus());
     box->setText("-12");
 
     time->setFocus();
     time->setText("x");
     QTest::keyClick(time, Qt::Key_Return);
-    QCOMPARE(messages.Errors.size(), size_t(3));
+    QCOMPARE(messages.errors.size(), qsizetype(3));
     QVERIFY(time->hasFocus());
     QCOMPARE(dialog.Steps().StepTime[1], 100);
     QVERIFY(dialog.isVisible());

@@ -134,25 +134,28 @@ void GenerateTest::Lengths() {
     QFETCH(int, unit);
     QFETCH(int, count);
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     QVERIFY(ShowActive(dialog));
     QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText(typed);
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(unit);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
     if (count < 0) {
-        QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+        QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
         QVERIFY(dialog.isVisible());
         QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
         QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
         dialog.reject();
+        command.Finish();
         QCOMPARE(QDir::currentPath(), startDirectory_);
         return;
     }
-    QVERIFY(messages.Errors.empty());
+    command.Finish();
+    QVERIFY(messages.errors.empty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.SampleCount(), std::optional<std::int32_t>(count));
     QCOMPARE(QDir::currentPath(), startDirectory_);
@@ -171,13 +174,15 @@ void GenerateTest::CancelRestoresTheDirectory() {
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     for (bool closeBox : {false, true}) {
-        frmGenerate dialog(state);
+        GenerateCommand command(state);
+        frmGenerate& dialog = command.Dialog();
         QVERIFY(ShowActive(dialog));
         QCOMPARE(QDir::currentPath().toStdString(), installation.Directory());
         if (closeBox)
             dialog.close();
         else
             QTest::mouseClick(Child<QPushButton>(&dialog, "cmdCancelButton"), Qt::LeftButton);
+        command.Finish();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(QDir::currentPath(), startDirectory_);
     }
@@ -186,13 +191,15 @@ void GenerateTest::CancelRestoresTheDirectory() {
 
 void GenerateTest::MissingLauncher() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Cannot locate selected program"});
+    command.Finish();
+    QCOMPARE(messages.errors, QStringList{"Cannot locate selected program"});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(FirstLine(installation.Path(kDescriptionFileName)), QString("44100"));
     QCOMPARE(QDir::currentPath(), startDirectory_);
@@ -200,32 +207,36 @@ void GenerateTest::MissingLauncher() {
 
 void GenerateTest::DescriptionNotWritten() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation;
     // A folder in the description's place cannot be written as a file.
     QVERIFY(QDir().mkdir(installation.Path(kDescriptionFileName)));
     EditorState state = StateIn(installation);
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
+    command.Finish();
+    QCOMPARE(messages.errors, QStringList{"Error during sample generation"});
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
 
     // An installation directory that does not exist: nothing is written anywhere.
-    messages.Errors.clear();
+    messages.errors.clear();
     state.InstallDirectory = installation.Directory() + "/missing";
-    frmGenerate elsewhere(state);
+    GenerateCommand elsewhereCommand(state);
+    frmGenerate& elsewhere = elsewhereCommand.Dialog();
     Child<QLineEdit>(&elsewhere, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&elsewhere, "cmdOKButton"), Qt::LeftButton);
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Error during sample generation"});
+    elsewhereCommand.Finish();
+    QCOMPARE(messages.errors, QStringList{"Error during sample generation"});
     QVERIFY(!QFile::exists(QDir(startDirectory_).filePath(kDescriptionFileName)));
     QCOMPARE(QDir::currentPath(), startDirectory_);
 }
 
 void GenerateTest::RefusedPatchIsNotWritten() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     state.Cells[1].SampleFileName = "../X.WAV";
@@ -233,15 +244,17 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     state.Cells[6].SampleFileName = "SOUND.WAV";
     state.Cells[6].InputSource[1] = SourceRef{0, 1};
     state.Cells[7] = state.Cells[6];
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("1");
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
+    command.Finish();
     // Every problem, each on a line of its own under the usual message.
-    QCOMPARE(messages.Errors,
-             std::vector<std::string>{
-                 "Error during sample generation\n"
-                 "Module [ 1, 2] has the sample file name \"../X.WAV\", which holds a \"/\"\n"
-                 "Module [ 2, 2] and Module [ 2, 3] write the same sample file \"SOUND.WAV\""});
+    QCOMPARE(
+        messages.errors,
+        QStringList{"Error during sample generation\n"
+                    "Module [ 1, 2] has the sample file name \"../X.WAV\", which holds a \"/\"\n"
+                    "Module [ 2, 2] and Module [ 2, 3] write the same sample file \"SOUND.WAV\""});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!QFile::exists(installation.Path(kDescriptionFileName)));
     QTest::qWait(200);
@@ -283,7 +296,7 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
 
 void GenerateTest::RealEngineWritesTheSample() {
     TempSettings settings;
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     QTemporaryDir install;
     for (const char* file : {CVNVSE_PATH, LAUNCHER_PATH}) {
         const QString name = QFileInfo(QString(file)).fileName();
@@ -297,11 +310,13 @@ void GenerateTest::RealEngineWritesTheSample() {
     PlaceModule(state.Cells, 1, kFileDump);
     state.Cells[1].InputSource[1] = SourceRef{0, 1};
     state.Cells[1].SampleFileName = "TAKE.WAV";
-    frmGenerate dialog(state);
+    GenerateCommand command(state);
+    frmGenerate& dialog = command.Dialog();
     Child<QLineEdit>(&dialog, "txtSampleLength")->setText("4410");
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(1);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdOKButton"), Qt::LeftButton);
-    QVERIFY(messages.Errors.empty());
+    command.Finish();
+    QVERIFY(messages.errors.empty());
     // The engine deletes the description once read, and ends by writing its closing line.
     const QString sample = QString::fromStdString(settings.SampleDirectory()) + "/TAKE.WAV";
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(install.filePath("~cvn0001.tmp")), 30000);

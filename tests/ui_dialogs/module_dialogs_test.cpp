@@ -83,7 +83,7 @@ void ModuleDialogsTest::OscillatorOpensWithTheCell() {
 }
 
 void ModuleDialogsTest::OkWritesBackCancelDoesNot() {
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     const CellRecord original = Module(kOscillator);
     for (bool ok : {true, false}) {
         CellRecord cell = original;
@@ -116,7 +116,7 @@ void ModuleDialogsTest::OkWritesBackCancelDoesNot() {
         QCOMPARE(int(cell.InputLevel[4]), 3000);
         QCOMPARE(int(cell.InputLevel[5]), int(original.InputLevel[5]));
     }
-    QVERIFY(messages.Errors.empty());
+    QVERIFY(messages.errors.empty());
 }
 
 void ModuleDialogsTest::TypedValues_data() {
@@ -153,7 +153,7 @@ void ModuleDialogsTest::TypedValues() {
     QFETCH(QString, typed);
     QFETCH(int, level);
     QFETCH(QString, shown);
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     const CellRecord cell = Module(typeCode);
     std::unique_ptr<ModuleDialog> dialog;
     if (typeCode == kOscillator)
@@ -170,7 +170,7 @@ void ModuleDialogsTest::TypedValues() {
     QCOMPARE(Child<QSlider>(dialog.get(), qPrintable(Indexed("hsbInputSlider", slot)))->value(),
              level);
     QCOMPARE(Trimmed(box), shown);
-    QVERIFY(messages.Errors.empty());
+    QVERIFY(messages.errors.empty());
 }
 
 void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
@@ -190,7 +190,7 @@ void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
 }
 
 void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     frmOscillator dialog(Module(kOscillator));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
@@ -198,23 +198,23 @@ void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
     box->setFocus(Qt::TabFocusReason);
     box->setText("abc");
     QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+    QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
     QVERIFY(box->hasFocus());
     QCOMPARE(slider->value(), 6000);
     QVERIFY(dialog.isVisible());
 
     // Leaving the box is refused the same way; a valid value then goes through on leaving.
     Child<QLineEdit>(&dialog, "txtInputValue2")->setFocus(Qt::TabFocusReason);
-    QCOMPARE(messages.Errors.size(), size_t(2));
+    QCOMPARE(messages.errors.size(), qsizetype(2));
     QVERIFY(box->hasFocus());
     box->setText("48");
     Child<QLineEdit>(&dialog, "txtInputValue2")->setFocus(Qt::TabFocusReason);
-    QCOMPARE(messages.Errors.size(), size_t(2));
+    QCOMPARE(messages.errors.size(), qsizetype(2));
     QCOMPARE(slider->value(), 4800);
 }
 
 void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     CellRecord cell = Module(kOscillator);
     EditorState state;
     QTimer::singleShot(0, [&messages] {
@@ -226,7 +226,7 @@ void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
         box->setFocus(Qt::TabFocusReason);
         box->setText("abc");
         QTest::mouseClick(ok, Qt::LeftButton);
-        QCOMPARE(messages.Errors, std::vector<std::string>{"Invalid number entered"});
+        QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
         QVERIFY(dialog->isVisible());
         QVERIFY(box->hasFocus());
         box->setText("48");
@@ -234,7 +234,7 @@ void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
     });
     QVERIFY(OpenModuleDialog(nullptr, cell, 0, state));
     QCOMPARE(int(cell.InputLevel[1]), 4800);
-    QCOMPARE(messages.Errors.size(), size_t(1));
+    QCOMPARE(messages.errors.size(), qsizetype(1));
 }
 
 void ModuleDialogsTest::WiredInputShowsExternal() {
@@ -323,7 +323,7 @@ void ModuleDialogsTest::FileNameFilter() {
 void ModuleDialogsTest::PlayButtonFollowsTheFile() {
     TempSettings settings;
     settings.MakeSampleFile("TAKE1.WAV");
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     frmFileDump dialog(Module(kFileDump));
     QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Not present"));
     auto* play = Child<QPushButton>(&dialog, "cmdPlaySample");
@@ -338,8 +338,8 @@ void ModuleDialogsTest::PlayButtonFollowsTheFile() {
     qputenv("CORVANE_PLAYER", "true");
     QTest::mouseClick(play, Qt::LeftButton);
     qunsetenv("CORVANE_PLAYER");
-    QCOMPARE(messages.Informations,
-             std::vector<std::string>{"Playing sample file TAKE1.WAV\nClick OK to resume editing"});
+    QCOMPARE(messages.notices,
+             QStringList{"Playing sample file TAKE1.WAV\nClick OK to resume editing"});
 }
 
 QTEST_MAIN(ModuleDialogsTest)

@@ -33,9 +33,9 @@ void PlaybackTest::StopsWhenTheMessageIsDismissed() {
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     qputenv("CORVANE_PLAYER", player.toLocal8Bit());
 
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     QStringList seen;
-    messages.OnInformation = [&] {
+    messages.onInformation = [&] {
         QTRY_VERIFY(QFile::exists(note));
         QFile file(note);
         file.open(QIODevice::ReadOnly);
@@ -43,9 +43,8 @@ void PlaybackTest::StopsWhenTheMessageIsDismissed() {
     };
     PlaySampleFile(nullptr, "/samples/TAKE 1.WAV", "TAKE 1.WAV");
     qunsetenv("CORVANE_PLAYER");
-    QCOMPARE(
-        messages.Informations,
-        std::vector<std::string>{"Playing sample file TAKE 1.WAV\nClick OK to resume editing"});
+    QCOMPARE(messages.notices,
+             QStringList{"Playing sample file TAKE 1.WAV\nClick OK to resume editing"});
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen.mid(1).join(' '), QString("/samples/TAKE 1.WAV"));
     // Stopped, and gone.
@@ -55,7 +54,7 @@ void PlaybackTest::StopsWhenTheMessageIsDismissed() {
 }
 
 void PlaybackTest::FailingOrMissingPlayer() {
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     // A player that ends at once, as one without a sound device does.
     qputenv("CORVANE_PLAYER", "false");
     PlaySampleFile(nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
@@ -70,7 +69,7 @@ void PlaybackTest::FailingOrMissingPlayer() {
     }
     PlaySampleFile(nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
     qputenv("PATH", path);
-    QCOMPARE(messages.Informations.size(), size_t(2));
+    QCOMPARE(messages.notices.size(), qsizetype(2));
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -1,29 +1,11 @@
-// What the dialog tests share: recorded message boxes, settings, controls by name.
+// What the dialog tests share: settings and controls by name.
 #include "testing.h"
 
 #include <fstream>
 
-#include "dialog_services.h"
 #include "settings.h"
 
 namespace corvane::testing {
-
-MessageRecorder::MessageRecorder() {
-    DialogServices& services = TheDialogServices();
-    services.ShowError = [this](QWidget*, const std::string& text) { Errors.push_back(text); };
-    services.ShowInformation = [this](QWidget*, const std::string& text) {
-        Informations.push_back(text);
-        if (OnInformation) OnInformation();
-    };
-    services.ShowHelpTopic = [this](QWidget*, int topic) { HelpTopics.push_back(topic); };
-}
-
-MessageRecorder::~MessageRecorder() {
-    DialogServices& services = TheDialogServices();
-    services.ShowError = [](QWidget*, const std::string&) {};
-    services.ShowInformation = [](QWidget*, const std::string&) {};
-    services.ShowHelpTopic = nullptr;
-}
 
 TempSettings::TempSettings() {
     qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());

@@ -1,5 +1,5 @@
-// What the dialog tests share: message boxes answered and recorded, a settings file of their
-// own, and finding a dialog's controls by name.
+// What the dialog tests share: the platform double, a settings file of their own, and finding
+// a dialog's controls by name.
 #pragma once
 
 #include <QTemporaryDir>
@@ -9,20 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "scripted_platform.h"
+
 namespace corvane::testing {
-
-// Replaces the message boxes for its lifetime: each one is recorded and dismissed at once,
-// after OnInformation (if set) has looked at the state while the "box" is up.
-class MessageRecorder {
-  public:
-    MessageRecorder();
-    ~MessageRecorder();
-
-    std::vector<std::string> Errors;
-    std::vector<std::string> Informations;
-    std::vector<int> HelpTopics;
-    std::function<void()> OnInformation;
-};
 
 // A fresh settings folder (XDG_CONFIG_HOME) with SampleFileDirectory set to a folder of its own.
 class TempSettings {

@@ -49,7 +49,7 @@ void ValidateTest::Reports() {
 }
 
 void ValidateTest::ReadOnlyButSelectable() {
-    MessageRecorder messages;
+    ScriptedPlatform messages;
     Patch cells = EmptyPatch();
     frmValidate dialog(cells);
     QVERIFY(ShowActive(dialog));
@@ -61,7 +61,7 @@ void ValidateTest::ReadOnlyButSelectable() {
     QCOMPARE(box->textCursor().selectedText(), box->toPlainText());
     QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QTest::mouseClick(Child<QPushButton>(&dialog, "cmdHelpButton"), Qt::LeftButton);
-    QCOMPARE(messages.HelpTopics, std::vector<int>{32});
+    QCOMPARE(messages.helpTopics, std::vector<int>{32});
     // RETURN in the report reaches the default button.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);

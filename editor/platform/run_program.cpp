@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QProcess>
 
-#include "dialog_services.h"
 #include "paths.h"
+#include "platform_services.h"
 #include "standard_descriptors.h"
 
 namespace corvane {
@@ -15,7 +15,7 @@ RunResult RunProgram(QWidget* parent, const std::string& program, const std::str
     // An absolute path, so that the name is never looked up on the search path.
     const QString path = QDir(directory).absoluteFilePath(QString::fromStdString(program));
     if (!FileExists(path.toStdString())) {
-        TheDialogServices().ShowError(parent, kProgramNotFoundMessage);
+        ThePlatform().ShowError(parent, kProgramNotFoundMessage);
         return RunResult::NotFound;
     }
     QProcess process;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "dialog_services.h"
+#include "platform_services.h"
 
 namespace corvane {
 namespace {
@@ -89,7 +89,7 @@ std::string PlayingMessage(const std::string& shownName) {
 
 void PlaySampleFile(QWidget* parent, const std::string& path, const std::string& shownName) {
     SamplePlayer player(path);
-    TheDialogServices().ShowInformation(parent, PlayingMessage(shownName));
+    ThePlatform().ShowInformation(parent, QString::fromStdString(PlayingMessage(shownName)));
     player.Stop();
 }
 

@@ -1,5 +1,5 @@
-// The platform's services the windows use, in their Qt form.
-#include "services.h"
+// What the windows ask of the platform, done for real.
+#include "platform_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <utility>
 
 #include "editor_state.h"
+#include "help.h"
+#include "playback.h"
 
 namespace corvane {
 namespace {
@@ -36,7 +39,7 @@ QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
 
 }  // namespace
 
-CommandHost::Answer UiServices::AskYesNoCancel(QWidget* parent, const QString& question) {
+CommandHost::Answer PlatformServices::AskYesNoCancel(QWidget* parent, const QString& question) {
     const auto button = QMessageBox::question(
         parent, Title(), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         QMessageBox::Yes);
@@ -45,20 +48,22 @@ CommandHost::Answer UiServices::AskYesNoCancel(QWidget* parent, const QString& q
     return CommandHost::Answer::Cancel;
 }
 
-bool UiServices::AskYesNo(QWidget* parent, const QString& question) {
+bool PlatformServices::AskYesNo(QWidget* parent, const QString& question) {
     return QMessageBox::question(parent, Title(), question, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-void UiServices::ShowError(QWidget* parent, const QString& message) {
-    QMessageBox::warning(parent, Title(), message, QMessageBox::Ok);
+void PlatformServices::ShowError(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Warning, Title(), message, QMessageBox::Ok, parent);
+    box.exec();
 }
 
-void UiServices::ShowInformation(QWidget* parent, const QString& message) {
-    QMessageBox::information(parent, Title(), message, QMessageBox::Ok);
+void PlatformServices::ShowInformation(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Information, Title(), message, QMessageBox::Ok, parent);
+    box.exec();
 }
 
-QString UiServices::AskOpenFileName(QWidget* parent) {
+QString PlatformServices::AskOpenFileName(QWidget* parent) {
     QFileDialog* dialog = ProjectFileDialog(parent, kOpenDialogTitle);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -69,7 +74,7 @@ QString UiServices::AskOpenFileName(QWidget* parent) {
     return chosen;
 }
 
-QString UiServices::AskSaveFileName(QWidget* parent, const QString& initialName) {
+QString PlatformServices::AskSaveFileName(QWidget* parent, const QString& initialName) {
     QFileDialog* dialog = ProjectFileDialog(parent, kSaveDialogTitle);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -81,19 +86,62 @@ QString UiServices::AskSaveFileName(QWidget* parent, const QString& initialName)
     return chosen;
 }
 
-int UiServices::ExecDialog(QDialog& dialog) {
+int PlatformServices::ExecDialog(QDialog& dialog) {
     return dialog.exec();
 }
 
-QAction* UiServices::ExecPopup(QMenu& menu, const QPoint& globalPosition) {
+QAction* PlatformServices::ExecPopup(QMenu& menu, const QPoint& globalPosition) {
     return menu.exec(globalPosition);
 }
 
-void UiServices::SetBusy(bool busy) {
+void PlatformServices::SetBusy(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void PlatformServices::ShowHelp(HelpContext topic) {
+    ShowHelpTopic(static_cast<int>(topic));
+}
+
+void PlatformServices::ShowHelpSearch() {
+    corvane::ShowHelpSearch();
+}
+
+void PlatformServices::ShowHelpOnHelp() {
+    corvane::ShowHelpOnHelp();
+}
+
+RunResult PlatformServices::RunProgram(QWidget* parent, const std::string& program,
+                                       const std::string& arguments) {
+    return corvane::RunProgram(parent, program, arguments);
+}
+
+void PlatformServices::PlaySampleFile(QWidget* parent, const std::string& path,
+                                      const std::string& shownName) {
+    corvane::PlaySampleFile(parent, path, shownName);
+}
+
+namespace {
+PlatformServices* installed = nullptr;
+}  // namespace
+
+PlatformServices& ThePlatform() {
+    static PlatformServices real;
+    return installed ? *installed : real;
+}
+
+PlatformServices* InstallPlatform(PlatformServices* services) {
+    return std::exchange(installed, services);
+}
+
+BusyPointer::BusyPointer(PlatformServices& services) : services_(services) {
+    services_.SetBusy(true);
+}
+
+BusyPointer::~BusyPointer() {
+    services_.SetBusy(false);
 }
 
 }  // namespace corvane

@@ -1,0 +1,75 @@
+// What the windows ask of the platform: message boxes, file dialogs, modal windows and pop-up
+// menus, help, playback, starting a program and the busy pointer. The windows reach the
+// platform only through this class, so that tests can answer a question or pick a menu item
+// without a real dialog. Every function does the real thing unless a test overrides it.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "commands.h"
+#include "help_context.h"
+#include "run_program.h"
+
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
+class QWidget;
+
+namespace corvane {
+
+class PlatformServices {
+  public:
+    virtual ~PlatformServices() = default;
+
+    // "Save changes to ...?": question icon, Yes, No and Cancel.
+    virtual CommandHost::Answer AskYesNoCancel(QWidget* parent, const QString& question);
+    // A question with Yes and No, No being the default button; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& question);
+    // An error: exclamation icon and OK, titled "Corvane". Returns when dismissed.
+    virtual void ShowError(QWidget* parent, const QString& message);
+    // A notice: information icon and OK, titled "Corvane". Returns when dismissed.
+    virtual void ShowInformation(QWidget* parent, const QString& message);
+    // The project file dialogs; "" when cancelled.
+    virtual QString AskOpenFileName(QWidget* parent);
+    virtual QString AskSaveFileName(QWidget* parent, const QString& initialName);
+    // Shows a dialog modally and returns its result (QDialog::Accepted or Rejected).
+    virtual int ExecDialog(QDialog& dialog);
+    // Pops a menu up at a screen position and returns the chosen item, or nullptr.
+    virtual QAction* ExecPopup(QMenu& menu, const QPoint& globalPosition);
+    // The hourglass while a file is read or written, or the engine started.
+    virtual void SetBusy(bool busy);
+
+    // The help window at a topic, at its keyword search, or at its page on using help.
+    virtual void ShowHelp(HelpContext topic);
+    virtual void ShowHelpSearch();
+    virtual void ShowHelpOnHelp();
+
+    // Starts a program of the current directory without waiting for it (run_program.h).
+    virtual RunResult RunProgram(QWidget* parent, const std::string& program,
+                                 const std::string& arguments);
+    // Plays a sample file until the message naming shownName is dismissed (playback.h).
+    virtual void PlaySampleFile(QWidget* parent, const std::string& path,
+                                const std::string& shownName);
+};
+
+// The services the dialogs use, which they cannot be handed one by one: the ones installed,
+// else the real ones.
+PlatformServices& ThePlatform();
+// Installs services (nullptr: the real ones again); returns the ones installed before.
+PlatformServices* InstallPlatform(PlatformServices* services);
+
+// Shows the busy pointer while it lives.
+class BusyPointer {
+  public:
+    explicit BusyPointer(PlatformServices& services = ThePlatform());
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+  private:
+    PlatformServices& services_;
+};
+
+}  // namespace corvane
