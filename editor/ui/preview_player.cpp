@@ -113,7 +113,8 @@ void PreviewPlayer::Finished(std::shared_ptr<const PreviewResult> result, std::u
         std::lock_guard lock(latestMutex);
         latestPreview = latest_;
     }
-    if (active_) PlayLatest();
+    if (active_)
+        PlayLatest();
     else if (latest_->Ok)
         SetStatus(QStringLiteral("Rendered %1.").arg(SecondsText(latest_->SampleCount)));
     else

@@ -14,8 +14,7 @@
 
 namespace corvane {
 
-void InstallPreviewHooks(EditorHooks& hooks,
-                         std::function<std::unique_ptr<AudioOut>()> makeAudio) {
+void InstallPreviewHooks(EditorHooks& hooks, std::function<std::unique_ptr<AudioOut>()> makeAudio) {
     if (!makeAudio) makeAudio = [] { return std::make_unique<QtAudioOut>(); };
     hooks.Attach = [makeAudio](MainWindow& window) { new PreviewTools(window, makeAudio()); };
     // The window is the hooks' parent argument; the tools hang on it.

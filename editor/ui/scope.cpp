@@ -65,11 +65,14 @@ void ScopePlot::paintEvent(QPaintEvent*) {
         painter.drawLine(x, 0, x, height() - axis);
         painter.setPen(Qt::darkGray);
         const double ms = (first_ + double(count) * d / 10) * 1000.0 / 44100;
-        const Qt::Alignment align = d == 0 ? Qt::AlignLeft : d == 10 ? Qt::AlignRight : Qt::AlignHCenter;
+        const Qt::Alignment align = d == 0    ? Qt::AlignLeft
+                                    : d == 10 ? Qt::AlignRight
+                                              : Qt::AlignHCenter;
         QRect label(x - 40, height() - axis, 80, axis);
         if (d == 0) label.moveLeft(0);
         if (d == 10) label.moveRight(width() - 1);
-        painter.drawText(label, align | Qt::AlignVCenter, QStringLiteral("%1 ms").arg(ms, 0, 'f', 1));
+        painter.drawText(label, align | Qt::AlignVCenter,
+                         QStringLiteral("%1 ms").arg(ms, 0, 'f', 1));
         painter.setPen(QColor(225, 225, 225));
     }
     for (int p = 0; p < lanes; ++p) {
@@ -122,7 +125,8 @@ void ScopePlot::paintEvent(QPaintEvent*) {
                 painter.drawLine(x, y(columns[x].Max), x, y(columns[x].Min));
         }
         painter.setPen(colour.darker());
-        QString caption = names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
+        QString caption =
+            names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
         if (marks > 0) caption += QStringLiteral("  %1 sync marks").arg(marks);
         painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
     }
