@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 
@@ -86,20 +87,31 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     connect(player_, &PreviewPlayer::ActiveChanged, previewAction_, &QAction::setChecked);
 
     // Space on the grid plays and stops, as the button does.
-    if (auto* grid = window.findChild<QWidget*>(QStringLiteral("picGrid"))) {
-        grid->setFocusPolicy(Qt::StrongFocus);
-        auto* space = new QAction(QStringLiteral("Preview"), grid);
-        space->setObjectName(QStringLiteral("actPreviewSpace"));
-        space->setShortcut(Qt::Key_Space);
-        space->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        grid->addAction(space);
-        connect(space, &QAction::triggered, previewAction_, &QAction::trigger);
-        grid->setFocus();
+    grid_ = window.findChild<QWidget*>(QStringLiteral("picGrid"));
+    if (grid_) {
+        grid_->setFocusPolicy(Qt::StrongFocus);
+        grid_->installEventFilter(this);
+        grid_->setFocus();
     }
     FillDumpList(window.State().Cells);
 }
 
-PreviewTools::~PreviewTools() = default;
+PreviewTools::~PreviewTools() {
+    // The player stops the sound output on its way, so it goes before the output does.
+    delete player_;
+}
+
+bool PreviewTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            !key->isAutoRepeat()) {
+            previewAction_->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 ScopeWindow& PreviewTools::Scope() {
     if (!scope_) scope_ = new ScopeWindow(GetIni(kSampleFileDirectoryKey), &window_);

@@ -42,6 +42,9 @@ class PreviewTools : public QObject {
 
     static PreviewTools* Of(MainWindow& window);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void FillDumpList(const Patch& cells);
 
@@ -53,6 +56,7 @@ class PreviewTools : public QObject {
     QAction* previewAction_ = nullptr;
     QComboBox* dumpList_ = nullptr;
     QLabel* status_ = nullptr;
+    QWidget* grid_ = nullptr;
     bool filling_ = false;
 };
 
