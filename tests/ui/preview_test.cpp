@@ -27,8 +27,7 @@ namespace {
 
 // The File dumps' samples as the engine renders the writer's description of cells.
 std::vector<std::vector<std::int16_t>> EngineDumps(Patch cells, std::int32_t count) {
-    const Description description =
-        BuildDescription(cells, count, GetIni(kSampleFileDirectoryKey));
+    const Description description = BuildDescription(cells, count, GetIni(kSampleFileDirectoryKey));
     const MemoryRender render = RenderToMemory(DescriptionText(description));
     std::vector<std::vector<std::int16_t>> dumps;
     for (const MemoryRender::Dump& dump : render.dumps) dumps.push_back(dump.samples);
