@@ -141,7 +141,7 @@ TEST(ReferenceRender, EngineRendersEverySampleAsTheReference) {
         TempDir dir;
         std::string text = RandomPatch(random, dir / "@", Samples);
         // Every other patch writes WAV files, whose header moves the buffers' write-outs.
-        if (patch % 2 == 1) text = Renamed(text, "16 1 ", "16 0 ");
+        if (patch % 2 == 1) text = Renamed(text, "\n16 1 ", "\n16 0 ");
         ExpectRendersAsTheReference(dir, text, Samples, random);
         ASSERT_FALSE(HasFailure()) << "patch " << patch;
     }
