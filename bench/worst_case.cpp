@@ -21,7 +21,9 @@ constexpr std::int32_t TrialSamples = 441000;  // ten seconds of audio a patch
 // wired to any output slot or set to a level, every envelope's times within what the reader
 // accepts. Filters and feedback are what cost, so the mix leans a little towards them.
 std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
-    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     std::string text = std::to_string(samples) + "\n10\n";
     const int dump = pick(0, MaxModules - 1);
     for (int i = 0; i < MaxModules; ++i) {
@@ -34,7 +36,8 @@ std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
                 text += "5\n";
                 break;
             case 2: {
-                text += "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
+                text +=
+                    "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
                 for (int k = 0; k < 8; ++k)
                     text += " " + std::to_string(pick(0, 2) == 0 ? 12000 : pick(-12000, 12000)) +
                             " " + std::to_string(pick(1, 2000));
@@ -52,7 +55,8 @@ std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
                 text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " +
                         std::to_string(pick(0, 1)) + " ";
             else
-                text += "1 " + std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
+                text += "1 " +
+                        std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
         }
         text += "\n";
     }
@@ -99,8 +103,9 @@ int main(int argc, char** argv) {
             continue;
         }
         worst.push_back({speed, description});
-        std::sort(worst.begin(), worst.end(),
-                  [](const auto& a, const auto& b) { return a.samplesPerSecond < b.samplesPerSecond; });
+        std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
+            return a.samplesPerSecond < b.samplesPerSecond;
+        });
         if (worst.size() > keep) worst.resize(keep);
     }
     std::printf("%d random ten-module patches tried (%d refused by the reader)\n", tried, refused);
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
         std::printf("\n%.1f M samples/s:\n%s", f.samplesPerSecond / 1e6, f.description.c_str());
     const bool met = worst.empty() || worst.front().samplesPerSecond >= 10e6;
     std::printf("\nslowest: %.1f M samples/s (target at least 10): %s\n",
-                worst.empty() ? 0.0 : worst.front().samplesPerSecond / 1e6, met ? "met" : "NOT met");
+                worst.empty() ? 0.0 : worst.front().samplesPerSecond / 1e6,
+                met ? "met" : "NOT met");
     return 0;
 }
