@@ -75,9 +75,9 @@ bool GridKeyboard::KeyPressed(int cell, const QKeyEvent& event) {
             if (carry_ == Carry::None) return false;
             Cancel();
             return true;
+        // Space is left to the grid itself, which plays the preview with it.
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Space:
             if (carry_ != Carry::None)
                 SetDown(cell);
             else

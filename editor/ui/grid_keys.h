@@ -14,7 +14,7 @@ int NeighbourCell(int cell, int key);
 class GridKeyboard {
   public:
     // A module picked up with M (to move it) or C (to connect it), until it is set down on a
-    // cell with Enter or Space, or Escape puts it back.
+    // cell with Enter, or Escape puts it back.
     enum class Carry { None, Move, Connect };
 
     explicit GridKeyboard(MainWindow& window) : window_(window) {}

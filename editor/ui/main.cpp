@@ -5,6 +5,7 @@
 #include "help.h"
 #include "orla.h"
 #include "platform_services.h"
+#include "preview_tools.h"
 #include "standard_descriptors.h"
 
 namespace {
@@ -24,6 +25,7 @@ corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
                                        const std::string& shownName) {
         platform.PlaySampleFile(parent, path, shownName);
     };
+    InstallPreviewHooks(hooks);
     return hooks;
 }
 

@@ -335,6 +335,12 @@ void MainWindow::BuildMenus() {
     addItem(generate, "mnuGenerateStart", "&Start...", [this] {
         RunCommand(hooks_.Generate, "Generating sample files");
     })->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    if (hooks_.Scope)
+        addItem(generate, "mnuGenerateScope", "S&cope",
+                [this] { RunCommand(hooks_.Scope, "The scope"); });
+    if (hooks_.Preview)
+        addItem(generate, "mnuGeneratePreview", "&Preview",
+                [this] { RunCommand(hooks_.Preview, "Preview"); });
 
     QMenu* help = addMenu("mnuHelp", "&Help");
     addItem(help, "mnuHelpContents", "&Contents", [this] {
@@ -411,6 +417,7 @@ void MainWindow::StartUp(const QString& openPath) {
     TheCatalogue();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     NewProject(state_, *host_);
+    if (hooks_.Attach) hooks_.Attach(*this);
 
     if (!openPath.isEmpty()) {
         openAtStart_ = openPath;
@@ -458,6 +465,8 @@ void MainWindow::SetModified(bool modified) {
 
 void MainWindow::UpdateCaption() {
     setWindowTitle(ToQString(CaptionText(state_)));
+    // Every change of the patch ends in a caption update.
+    if (hooks_.PatchChanged) hooks_.PatchChanged(*this, state_);
 }
 
 void MainWindow::RefreshCell(int cell) {
@@ -568,7 +577,20 @@ void MainWindow::ShowNewMenu() {
 void MainWindow::ShowModifyMenu() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     QMenu& menu = resources_->BuildModifyMenu(cell, CanPlaySample(cell));
+    QAction* showInScope = nullptr;
+    if (hooks_.ShowInScope && CatalogueEntry(cell.TypeCode).OutputCount > 0) {
+        showInScope = menu.addAction(QStringLiteral("Show in &scope"));
+        showInScope->setObjectName(QStringLiteral("mnuModifyShowInScope"));
+    }
     QAction* chosen = services_.ExecPopup(menu, PopupPosition());
+    if (showInScope) {
+        menu.removeAction(showInScope);
+        showInScope->deleteLater();
+        if (chosen == showInScope) {
+            RunCommand(hooks_.ShowInScope, "The scope");
+            chosen = nullptr;
+        }
+    }
     if (chosen && chosen->isEnabled()) {
         if (chosen == resources_->ExpandAction())
             OpenModuleDialog();
@@ -611,7 +633,11 @@ void MainWindow::RemoveInput(int input) {
 
 bool MainWindow::Apply(std::optional<PatchChange> change) {
     if (!change) return false;
-    undoStack_->push(new PatchCommand(state_.Cells, std::move(*change), [this] { RedrawAll(); }));
+    // Every change of the patch, undone or done again too, ends in a caption update.
+    undoStack_->push(new PatchCommand(state_.Cells, std::move(*change), [this] {
+        RedrawAll();
+        UpdateCaption();
+    }));
     return true;
 }
 

@@ -46,6 +46,15 @@ struct EditorHooks {
     Command Validate;
     Command Generate;
     SamplePlayer PlaySampleFile;
+    // Beside the contract's commands: the preview (played, stopped), the scope window, and a
+    // cell's output shown in the scope. Items whose hook is missing are left out.
+    Command Preview;
+    Command Scope;
+    Command ShowInScope;
+    // Called once the window has started, to add tools of its own; and after every change of
+    // the patch (edits, New, Open), with the patch as it is now.
+    std::function<void(MainWindow&)> Attach;
+    std::function<void(MainWindow&, const EditorState&)> PatchChanged;
 };
 
 // Grid geometry, in pixels of the main window's client area.

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDragMoveEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
@@ -59,6 +60,20 @@ QString Accessible(QWidget* widget, QAccessible::Text text) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(text) : QStringLiteral("(no interface)");
 }
+
+// Counts the Space keys that reach a widget.
+class SpaceSpy : public QObject {
+  public:
+    int spaces = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+            ++spaces;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -342,7 +357,7 @@ class EditingTest : public QObject {
         Key(*window_, Qt::Key_Up);
         Key(*window_, Qt::Key_Right);
         Key(*window_, Qt::Key_Right);
-        Key(*window_, Qt::Key_Space);
+        Key(*window_, Qt::Key_Enter);
         QCOMPARE(window_->State().Cells[2].InputSource[1], (SourceRef{5, 1}));
 
         // Delete asks first; No keeps the module.
@@ -380,6 +395,13 @@ class EditingTest : public QObject {
         services_->unexpected.clear();
         QCOMPARE(window_->State().Cells[0].TypeCode, kOscillator);
         QVERIFY(window_->UndoStack().count() == 0);
+
+        // Space is the grid's own (the preview plays with it): a cell passes it on.
+        SpaceSpy spy;
+        window_->findChild<QWidget*>(QStringLiteral("picGrid"))->installEventFilter(&spy);
+        Key(*window_, Qt::Key_Space);
+        QCOMPARE(spy.spaces, 1);
+        QCOMPARE(QApplication::focusWidget(), Icon(*window_, 1));
     }
 
     void screenReadersAndTooltipsReadThePatch() {

@@ -55,7 +55,8 @@ class AccessibleDialogsTest : public QObject {
             QList<QWidget*> controls;
             for (QWidget* child : dialog->findChildren<QWidget*>()) {
                 if (qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
-                    qobject_cast<QAbstractSlider*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                    qobject_cast<QAbstractSlider*>(child) ||
+                    qobject_cast<QAbstractButton*>(child) ||
                     child->objectName() == QLatin1String("picEnvGraph"))
                     controls << child;
             }
