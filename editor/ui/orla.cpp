@@ -489,7 +489,15 @@ void MainWindow::RefreshDescriptions() {
     for (int k = 0; k < kCellCount; ++k) {
         icons_[k]->setToolTip(ToQString(CellToolTip(state_.Cells, k)));
         icons_[k]->setAccessibleName(ToQString(CellAccessibleName(state_.Cells, k)));
-        icons_[k]->setAccessibleDescription(ToQString(CellAccessibleDescription(state_.Cells, k)));
+        QString description = ToQString(CellAccessibleDescription(state_.Cells, k));
+        // A module carried by the keyboard says so, and how to set it down.
+        if (keyboard_.CarriedCell() == k)
+            description = (keyboard_.Carrying() == GridKeyboard::Carry::Move
+                               ? QStringLiteral("Being moved")
+                               : QStringLiteral("Being connected")) +
+                          QStringLiteral(": Enter on a cell sets it down, Escape puts it back. ") +
+                          description;
+        icons_[k]->setAccessibleDescription(description);
     }
 }
 

@@ -207,7 +207,6 @@ class EditingTest : public QObject {
         undo->trigger();
         undo->trigger();
         QCOMPARE(Caption(*window_), QStringLiteral("Corvane - UNDO.CVN"));
-        Place(*window_, 9, kEmptyCell);  // drawing only: no edit
         services_->onPopup = ChooseItem(QStringLiteral("mnuNewSelectModuleType70"));
         ClickCell(*window_, 9);
         QCOMPARE(Caption(*window_), QStringLiteral("Corvane - UNDO.CVN*"));
@@ -334,6 +333,8 @@ class EditingTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), Icon(*window_, 7));
         Key(*window_, Qt::Key_M);
         QCOMPARE(window_->Keyboard().CarriedCell(), 7);
+        QVERIFY(Accessible(Icon(*window_, 7), QAccessible::Description)
+                    .startsWith(QStringLiteral("Being moved: Enter on a cell sets it down")));
         Key(*window_, Qt::Key_Up);
         Key(*window_, Qt::Key_Return);
         QCOMPARE(window_->State().Cells[2].TypeCode, kFileDump);
