@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
