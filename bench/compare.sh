@@ -5,7 +5,11 @@
 # pairs of the ratio peer / engine:
 #   bench/compare.sh [repetitions]          (default 5)
 # (a) a 440 Hz sine, (b) a 110 Hz sawtooth through a resonant low-pass swept by an envelope,
-# (c) the dense ten-module patch of bench/patches/dense.txt with both File dumps as WAV files.
+# (c) the dense ten-module patch of bench/patches/dense.txt with both File dumps as WAV files,
+# (d) a 110 Hz sawtooth through a resonant low-pass swept without pause by a self-triggering
+# envelope (bench/patches/self-sweep.txt), (e) seven modules in one mixed feedback loop
+# (bench/patches/mixed-group.txt), (f) nine filters in a ring with nothing coming in
+# (bench/patches/silent-ring.txt).
 # For (a) it also times sine_floor, a loop that only steps a phase, reads a table and writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +45,7 @@ describe() {
        printf '1 4500 1 0 1 0 1 6000 1 0\r\n1 0 1 0 1 0 1 0 1 0\r\n0 0 0 0 1 0 1 0 1 0 1 9500\r\n0 2 0 1 0 1 0 1 0 1 0\r\n' ;;
     c) sed -e "1s/.*/$samples/" -e 's|^16 0 /dev/null|16 0 c-1.wav|' -e 's|^16 1 /dev/null|16 0 c-2.wav|' \
          "$root/bench/patches/dense.txt" ;;
+    d | e | f) sed -e "1s/.*/$samples/" -e "s|^16 0 /dev/null|16 0 $1.wav|" "$root/bench/patches/$(csd_of "$1").txt" ;;
   esac
 }
 
@@ -52,11 +57,15 @@ timed() {
   echo "$end $start" | awk '{ printf "%.4f\n", $1 - $2 }'
 }
 
+csd_of() {
+  case $1 in a) echo sine ;; b) echo sweep ;; c) echo dense ;; d) echo self-sweep ;; e) echo mixed-group ;; f) echo silent-ring ;; esac
+}
+
 render() {  # render PATCH TOOL
   local patch=$1 tool=$2 csd
   cd "$scratch"
   rm -f ./*.wav
-  case $patch in a) csd=sine ;; b) csd=sweep ;; c) csd=dense ;; esac
+  csd=$(csd_of "$patch")
   case $tool in
     engine) describe "$patch" >'~cvn0001.tmp'
             CORVANE_SPEAKER=off timed "$engine" ;;
@@ -67,6 +76,12 @@ render() {  # render PATCH TOOL
         b) timed sox -D -r 44100 -c 1 -n -b 16 b.wav synth 600 sawtooth 110 lowpass 1200 4q ;;
         c) timed sox -D -r 44100 -c 3 -n -b 16 -c 1 c-1.wav synth 600 sawtooth 110 square 110.7 sine 0.3 \
              remix - lowpass 1200 4q lowpass 2400 6q ;;
+        d) timed sox -D -r 44100 -c 1 -n -b 16 d.wav synth 600 sawtooth 110 lowpass 1200 4q ;;
+        e) timed sox -D -r 44100 -c 3 -n -b 16 -c 1 e.wav synth 600 sawtooth 110 square 150 sine 8 \
+             remix - lowpass 1200 3q lowpass 2400 8q ;;
+        f) timed sox -D -r 44100 -c 1 -n -b 16 f.wav synth 600 sine 0 vol 0 lowpass 300 2q lowpass 450 2q \
+             lowpass 680 3q lowpass 1000 3q lowpass 1500 4q lowpass 2300 4q lowpass 3400 5q \
+             lowpass 5100 6q lowpass 7700 8q ;;
       esac ;;
     csound1 | csound32)
       timed csound -d -m0 -W -s --ksmps="${tool#csound}" -o "$patch.wav" "$root/bench/compare/$csd.csd" ;;
@@ -82,7 +97,7 @@ peers_for() { [ "$1" = a ] && echo "floor sox csound1 csound32" || echo "sox cso
 results=$root/$build/times.txt  # kept, so the table can be looked at again: patch tool seconds round
 : >"$results"
 for ((r = 1; r <= reps; r++)); do
-  for patch in a b c; do
+  for patch in a b c d e f; do
     for peer in $(peers_for "$patch"); do
       for tool in engine "$peer"; do
         seconds=$(render "$patch" "$tool")
@@ -113,6 +128,7 @@ awk -v n="$samples" '
   function ratioMedian(p, tool,   v, i) { for (i = 1; i <= rc[p, tool]; i++) v[i] = ratio[p, tool, i]; return median(v, rc[p, tool]) }
   END {
     name["a"] = "(a) sine 440 Hz"; name["b"] = "(b) saw through swept low-pass"; name["c"] = "(c) dense ten modules"
+    name["d"] = "(d) saw, self-triggered sweep"; name["e"] = "(e) mixed feedback group"; name["f"] = "(f) silent filter ring"
     label["engine"] = "cvnvse"; label["floor"] = "sine_floor"; label["sox"] = "sox"
     label["csound1"] = "csound ksmps=1"; label["csound32"] = "csound ksmps=32"
     printf "| %-30s | %-15s | %9s | %12s | %17s |\n", "patch", "renderer", "median s", "Msamples/s", "its time / cvnvse"
@@ -124,16 +140,18 @@ awk -v n="$samples" '
       printf "| %-30s | %-15s | %9.3f | %12.1f | %17s |\n", name[p], label[tool], m, n / m / 1e6, shown
     }
     print ""
-    split("a b c", patches, " ")
-    for (i = 1; i <= 3; i++) {
+    split("a b c d e f", patches, " ")
+    for (i = 1; i <= 6; i++) {
       p = patches[i]; best = ""
       split("sox csound1 csound32", peers, " ")
       for (j = 1; j <= 3; j++) if (best == "" || ratioMedian(p, peers[j]) < ratioMedian(p, best)) best = peers[j]
       r = ratioMedian(p, best)
       printf "%s: the fastest peer, %s, takes %.2f times the engine'"'"'s time (target 1.5): %s\n", \
         name[p], label[best], r, (r >= 1.5 ? "met" : "NOT met")
+      speed = n / timeMedian(p, "engine") / 1e6
+      printf "%s: the engine renders %.1f M samples/s (target at least 10): %s\n", name[p], speed, (speed >= 10 ? "met" : "NOT met")
     }
     r = 1 / ratioMedian("a", "floor")
-    printf "(a) sine 440 Hz: the engine takes %.2f times the floor'"'"'s time (target at most 2): %s\n", \
-      r, (r <= 2 ? "met" : "NOT met")
+    printf "(a) sine 440 Hz: the engine takes %.2f times the floor'"'"'s time (target at most 1.5): %s\n", \
+      r, (r <= 1.5 ? "met" : "NOT met")
   }' "$results"

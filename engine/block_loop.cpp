@@ -40,11 +40,58 @@ void RunAlone(SignalBus& bus, int module, int n) {
     }
 }
 
-// One sample of one module of a feedback group.
+// One sample of a member of a mixed feedback group, its step inlined by kind. Filters step
+// on their registers; every other kind on its local copy of the state.
 template <int Kind>
-void StepAt(SignalBus& bus, int module, const BlockIo& io) {
-    using K = Kernel<Kind>;
-    K::Step(*reinterpret_cast<typename K::State*>(&bus.States[module]), io);
+inline void StepMember(ModuleStateRecord& state, FilterRegisters& filter,
+                       const FilterWeights* weights, const BlockIo& io) {
+    if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
+        StepGroupFilter(filter, io, io.j, weights);
+    } else {
+        using K = Kernel<Kind>;
+        K::Step(*reinterpret_cast<typename K::State*>(&state), io);
+    }
+}
+
+template <std::size_t... Kinds>
+inline void StepMemberOfKind(int kind, ModuleStateRecord& state, FilterRegisters& filter,
+                             const FilterWeights* weights, const BlockIo& io,
+                             std::index_sequence<Kinds...>) {
+    // Expands to a switch: one comparison a kind, each step inlined.
+    (void)((kind == static_cast<int>(Kinds) &&
+            (StepMember<static_cast<int>(Kinds)>(state, filter, weights, io), true)) ||
+           ...);
+}
+
+// A feedback group of several kinds (oscillators, envelopes and filters feeding each other),
+// sample by sample: the states are copied out of the bus for the block and each step runs
+// inline, chosen by kind, instead of through a call that finds its state in the bus.
+void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
+    BlockIo io[MaxModules];
+    int kind[MaxModules];
+    ModuleStateRecord states[MaxModules];
+    FilterRegisters filters[MaxModules];
+    const FilterWeights* weights[MaxModules];
+    for (int s = 0; s < size; ++s) {
+        const int m = members[s];
+        io[s] = IoAtBlockStart(bus.Blocks, m);
+        kind[s] = static_cast<int>(bus.ModuleTable[m].kind);
+        states[s] = bus.States[m];
+        filters[s] = FilterRegisters(bus.States[m].filter);
+        weights[s] = GroupFilterWeights(bus, m);
+    }
+    for (int t = 0; t < n; ++t) {
+        for (int s = 0; s < size; ++s) {
+            io[s].j = t;
+            StepMemberOfKind(kind[s], states[s], filters[s], weights[s], io[s],
+                             std::make_index_sequence<TickKindCount>{});
+        }
+    }
+    for (int s = 0; s < size; ++s) {
+        bus.States[members[s]] = states[s];
+        if (kind[s] == static_cast<int>(TickKind::Filter))
+            bus.States[members[s]].filter = filters[s].Stored();
+    }
 }
 
 // A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
@@ -71,7 +118,6 @@ void RunGroupOfKind(SignalBus& bus, const int* members, int size, int n) {
 
 using AloneRunner = void (*)(SignalBus&, int, int);
 using SameKindGroupRunner = void (*)(SignalBus&, const int*, int, int);
-using GroupStepper = void (*)(SignalBus&, int, const BlockIo&);
 
 template <std::size_t... Kinds>
 constexpr auto MakeAloneRunners(std::index_sequence<Kinds...>) {
@@ -81,14 +127,9 @@ template <std::size_t... Kinds>
 constexpr auto MakeSameKindGroupRunners(std::index_sequence<Kinds...>) {
     return std::array<SameKindGroupRunner, sizeof...(Kinds)>{RunGroupOfKind<Kinds>...};
 }
-template <std::size_t... Kinds>
-constexpr auto MakeGroupSteppers(std::index_sequence<Kinds...>) {
-    return std::array<GroupStepper, sizeof...(Kinds)>{StepAt<Kinds>...};
-}
 constexpr auto AloneRunners = MakeAloneRunners(std::make_index_sequence<TickKindCount>{});
 constexpr auto SameKindGroupRunners =
     MakeSameKindGroupRunners(std::make_index_sequence<TickKindCount>{});
-constexpr auto GroupSteppers = MakeGroupSteppers(std::make_index_sequence<TickKindCount>{});
 
 }  // namespace
 
@@ -128,18 +169,7 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
                     bus, members, size, static_cast<int>(n));
                 continue;
             }
-            BlockIo io[MaxModules];
-            GroupStepper steppers[MaxModules];
-            for (int s = 0; s < size; ++s) {
-                io[s] = IoAtBlockStart(plan, members[s]);
-                steppers[s] = GroupSteppers[static_cast<int>(bus.ModuleTable[members[s]].kind)];
-            }
-            for (int t = 0; t < n; ++t) {
-                for (int s = 0; s < size; ++s) {
-                    io[s].j = t;
-                    steppers[s](bus, members[s], io[s]);
-                }
-            }
+            RunMixedGroup(bus, members, size, static_cast<int>(n));
         }
         for (int i = 0; i < count; ++i) {
             bus.OutputTable[i][0] = plan.outputs[i][0][n];

@@ -7,8 +7,8 @@ namespace corvane {
 
 namespace {
 
-// A weight table for every filter with a set resonance level in a feedback group of filters
-// alone (the groups that the filter loops run).
+// A weight table for every filter with a set resonance level in a feedback group, whose
+// cut-off may move every sample.
 void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
     constexpr int Levels = FilterCoefficientTables::Levels;
@@ -17,12 +17,10 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
     for (int i = 0; i < MaxModules; ++i) plan.weightTableOf[i] = -1;
     for (int g = 0; g < plan.groupCount; ++g) {
         const int first = plan.groupStart[g], end = plan.groupStart[g + 1];
-        bool filtersAlone = end - first >= 2;
-        for (int p = first; p < end && filtersAlone; ++p)
-            filtersAlone = bus.ModuleTable[plan.members[p]].kind == TickKind::Filter;
-        if (!filtersAlone) continue;
+        if (end - first < 2) continue;
         for (int p = first; p < end; ++p) {
             const int m = plan.members[p];
+            if (bus.ModuleTable[m].kind != TickKind::Filter) continue;
             const InputSpec& resonanceInput = connections.input[m][4];
             if (!resonanceInput.isConstant) continue;
             const SignalLevel resonance = FilterResonance(resonanceInput.value);

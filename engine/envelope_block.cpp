@@ -11,10 +11,17 @@ namespace corvane {
 
 namespace {
 
-// Samples from `from` on, before n, until the first trigger level; none when the envelope's
-// own output is its sync input, whose coming samples are not yet written.
+// Whether the envelope's sync input is its own output, which restarts it on the sample after
+// its output reaches the trigger level.
+bool TriggersItself(const BlockPlan& plan, int module) {
+    return plan.inputSource[module][0].origin == InputOrigin::OwnOutput;
+}
+
+// Samples from `from` on, before n, until the first trigger level. An envelope that triggers
+// itself has its coming inputs still unwritten: all of them, then, and the ramp below stops
+// at its own trigger.
 int UntilTrigger(const BlockPlan& plan, int module, const BlockIo& io, int from, int n) {
-    if (plan.inputSource[module][0].origin == InputOrigin::OwnOutput) return 0;
+    if (TriggersItself(plan, module)) return n - from;
     const SignalLevel* sync = io.in[0];
     if (sync[from] != FullScale && SteadyOverBlock(plan, module, io, 0, n)) return n - from;
     int j = from;
@@ -26,8 +33,11 @@ int UntilTrigger(const BlockPlan& plan, int module, const BlockIo& io, int from,
 
 // An envelope alone, a stretch at a time: one sample the general way (which may restart it or
 // move it on to its next step), then every sample up to the next trigger or the end of the
-// step, which does nothing but follow the ramp or hold the last level.
+// step, which does nothing but follow the ramp or hold the last level. An envelope that
+// triggers itself runs its ramp up to and including the sample whose output is the trigger
+// level.
 void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
+    const bool triggersItself = TriggersItself(bus.Blocks, module);
     EnvelopeState& stored = bus.States[module].envelope;
     EnvelopeState s = stored;
     BlockIo io = IoAtBlockStart(bus.Blocks, module);
@@ -38,6 +48,8 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
         EnvelopeStep(s, io);
         if (j == n) break;
         int run = UntilTrigger(bus.Blocks, module, io, j, n);
+        // The sample just written restarts the envelope on the next one.
+        if (triggersItself && out[j - 1] == FullScale) run = 0;
         if (s.step <= s.count) {
             // Samples whose counter still passes the step's end check.
             const std::int32_t room = s.duration[s.step] - s.counter + 1;
@@ -46,9 +58,20 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
             const std::int32_t difference = s.level[s.step] - previous;
             const std::int32_t rate = s.rate[s.step];
             std::int32_t progress = s.progress;
-            for (int k = j; k < j + run; ++k) {
-                out[k] = EnvelopeRampLevel(previous, difference, progress);
-                progress += rate;
+            if (triggersItself) {
+                int k = j;
+                while (k < j + run) {
+                    const SignalLevel level = EnvelopeRampLevel(previous, difference, progress);
+                    out[k++] = level;
+                    progress += rate;
+                    if (level == FullScale) break;
+                }
+                run = k - j;
+            } else {
+                for (int k = j; k < j + run; ++k) {
+                    out[k] = EnvelopeRampLevel(previous, difference, progress);
+                    progress += rate;
+                }
             }
             s.progress = progress;
         } else {

@@ -66,15 +66,6 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
 // division is part of the weights, which do not depend on the past outputs, and the chain from
 // y1 to y0 is one multiply and one subtraction.
 //
-// Why it is exact: both this sum and the extended one differ from the real value of the
-// formula by less than `delta`, a bound worked out from the magnitudes of the terms (each
-// double operation contributes at most 2^-53 of its operands, eight such contributions at the
-// very most reach a term or the result, and `delta` allows sixteen times more than that). When
-// z − delta and z + delta round to the same float, every value between them does, the extended
-// result among them. Only when a float's rounding boundary lies within delta, a few times in a
-// million samples, is y0 worked out the extended way. The arguments are floats' values, the
-// x their 16-bit input levels.
-//
 // FilterEstimate is z, the formula's value in double precision; FilterOutputFrom makes y0 of it.
 inline double FilterEstimate(double x0, double x1, double x2, double y1, double y2,
                              const FilterWeights& w) {
@@ -82,14 +73,33 @@ inline double FilterEstimate(double x0, double x1, double x2, double y1, double 
     return (w.input * inputs - w.y2 * y2) - w.y1 * y1;
 }
 
+// A bound on |z − e|, where e is the extended quotient, from the sizes of this state's own
+// terms. Why it holds: let T = w.input·(|x0| + 2|x1| + |x2|) + |w.y1·y1| + |y2|, the sum of the
+// sizes of the formula's terms divided by its denominator b ≥ 1 (the y2 weight is at most 1).
+// - z: the input sum is exact (integers below 2^18); each weight is a few roundings of 2^-53
+//   away from its real value relatively, except the y2 weight's numerator (1 − k) + t2, whose
+//   subtraction can cancel, so that its error is up to 3·2^-53 absolutely, whatever its size;
+//   the three products and two sums add at most 2^-53 of their operands each. Altogether
+//   |z − real| < 8·2^-53·(T + 5|y2|).
+// - e: the extended numerator and denominator are sums and products of the same terms, each
+//   operation within 2^-64 of its operands; |e − real| < 16·2^-64·(T + 5|y2|) after the division.
+// So |z − e| < 2^-49·(T + 5|y2|), and the bound below allows sixteen times that (2^-45) and
+// reckons the magnitude in double, whose own rounding the slack covers. No product underflows:
+// a subnormal float times the smallest weight stays far above the smallest double.
+// When every input and past output is zero, so are z and e (exactly 0 both) and the bound.
+inline double FilterErrorBound(double x0, double x1, double x2, double y1, double y2,
+                               const FilterWeights& w) {
+    const double inputs = (std::fabs(x0) + 2.0 * std::fabs(x1)) + std::fabs(x2);
+    const double magnitude = (w.input * inputs + std::fabs(w.y1 * y1)) + 6.0 * std::fabs(y2);
+    return magnitude * 0x1p-45;
+}
+
+// When z − delta and z + delta round to the same float, every value between them does, the
+// extended result among them. Only when a float's rounding boundary lies within delta, a few
+// times in a million samples, is y0 worked out the extended way.
 inline float FilterOutputFrom(double z, double x0, double x1, double x2, double y1, double y2,
                               const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
-    // The terms' sizes bound the result's too, hence 2^-45 where the terms alone need 2^-46.
-    // The y2 weight is at most 1 (its numerator never exceeds the denominator), and 5 more
-    // leave room for the rounding of that numerator, whose 1 − k can lose digits.
-    // The input term is at most 4 × 32768 times its weight, x0, x1 and x2 being 16-bit levels.
-    const double magnitude = (w.input * (4 * 32768.0) + std::fabs(w.y1 * y1)) + 6.0 * std::fabs(y2);
-    const double delta = magnitude * 0x1p-45;
+    const double delta = FilterErrorBound(x0, x1, x2, y1, y2, w);
     const float low = static_cast<float>(z - delta);
     const float high = static_cast<float>(z + delta);
     // z itself rounds to that float too; returning it keeps the bound off the y0 → y1 chain.

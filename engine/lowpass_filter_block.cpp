@@ -25,19 +25,11 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
     for (int s = 0; s < size; ++s) {
         io[s] = IoAtBlockStart(plan, members[s]);
         registers[s] = FilterRegisters(bus.States[members[s]].filter);
-        const int first = plan.weightTableOf[members[s]];
-        weights[s] = first >= 0 ? &plan.weightTables[first] : nullptr;
+        weights[s] = GroupFilterWeights(bus, members[s]);
     }
     for (int t = 0; t < n; ++t) {
 #pragma GCC unroll 4
-        for (int s = 0; s < size; ++s) {
-            const BlockIo& o = io[s];
-            const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
-            const SignalLevel resonance = FilterResonance(o.in[4][t]);
-            const FilterWeights w =
-                weights[s] != nullptr ? weights[s][cutoff] : WeighFilter(cutoff, resonance);
-            o.main[t] = FilterTickOn(registers[s], o.in[0][t], w, cutoff, resonance);
-        }
+        for (int s = 0; s < size; ++s) StepGroupFilter(registers[s], io[s], t, weights[s]);
     }
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
 }
@@ -98,8 +90,7 @@ bool RunFilterPair(SignalBus& bus, const int* members, int n) {
                 f.cutoff[k - 1] = Silence;
             }
         }
-        const int first = plan.weightTableOf[members[s]];
-        f.weights = first >= 0 ? &plan.weightTables[first] : nullptr;
+        f.weights = GroupFilterWeights(bus, members[s]);
         f.registers = FilterRegisters(bus.States[members[s]].filter);
     }
     // Within a sample the first filter runs first: it reads the second's previous output and
@@ -115,6 +106,11 @@ bool RunFilterPair(SignalBus& bus, const int* members, int n) {
 }
 
 }  // namespace
+
+const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module) {
+    const int first = bus.Blocks.weightTableOf[module];
+    return first >= 0 ? &bus.Blocks.weightTables[first] : nullptr;
+}
 
 // A filter alone whose cut-off and resonance hold still over the block (set levels, a held
 // envelope) works out its weights once for the block instead of every sample.

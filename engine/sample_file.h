@@ -41,6 +41,10 @@ class SampleFile {
     // Appends raw bytes (the header); the result says whether buffered bytes could be flushed.
     bool PutBytes(const unsigned char* bytes, std::size_t count);
 
+    // Whole samples, so a flush never splits one; 256 KiB makes a long render a few thousand
+    // writes, and only the files a patch uses touch their buffers.
+    static constexpr std::size_t BufferSize = 262144;
+
     // Samples that fit before the buffer must be written out.
     std::int32_t RoomInSamples() const {
         return static_cast<std::int32_t>((BufferSize - used_) / 2);
@@ -63,7 +67,6 @@ class SampleFile {
     bool Close();
 
   private:
-    static constexpr std::size_t BufferSize = 32768;  // whole samples, so a flush never splits one
     std::FILE* stream_ = nullptr;
     int claimedFd_ = -1;
     bool createdByClaim_ = false;

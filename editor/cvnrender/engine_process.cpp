@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "description_writer.h"
 #include "engine_console.h"
 #include "termination.h"
+
+extern char** environ;
 
 namespace corvane::render {
 namespace {
@@ -59,9 +62,24 @@ int WaitForEngine(pid_t child, const sigset_t& termination, const sigset_t& unbl
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
+// The environment the engine starts with: the caller's own, with the speaker switched off
+// unless tunes are asked for. The strings of the caller's environment are borrowed, not copied.
+std::vector<char*> EngineEnvironment(bool tunes) {
+    static char speakerOff[] = "CORVANE_SPEAKER=off";
+    static constexpr char speakerName[] = "CORVANE_SPEAKER=";
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (!tunes && std::strncmp(*e, speakerName, sizeof speakerName - 1) == 0) continue;
+        env.push_back(*e);
+    }
+    if (!tunes) env.push_back(speakerOff);
+    env.push_back(nullptr);
+    return env;
+}
+
 }  // namespace
 
-EngineRun RunEngine(const std::string& engine, const std::string& folder) {
+EngineRun RunEngine(const std::string& engine, const std::string& folder, bool tunes) {
     EngineRun run;
     std::fflush(nullptr);
 
@@ -102,6 +120,7 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
     // async-signal-safe calls, which allocate nothing.
     std::string description = kDescriptionFileName;
     char* argv[] = {const_cast<char*>(engine.c_str()), description.data(), nullptr};
+    std::vector<char*> envp = EngineEnvironment(tunes);
 
     const pid_t child = fork();
     if (child == 0) {
@@ -116,7 +135,7 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder) {
         if (console.Open() && dup2(console.Slave, STDOUT_FILENO) < 0)
             ChildFails(report[1], ChildStep::Console);
         if (chdir(folder.c_str()) != 0) ChildFails(report[1], ChildStep::Folder);
-        execv(engine.c_str(), argv);
+        execve(engine.c_str(), argv, envp.data());
         ChildFails(report[1], ChildStep::Exec);
     }
     const int forkError = errno;

@@ -16,6 +16,9 @@ struct EngineRun {
 // and waits for it. Meanwhile SIGINT and SIGQUIT are ignored (typed at the terminal, they reach
 // the engine as well, and this program must live on to clear up), and a caught SIGTERM or SIGHUP
 // is sent on to the engine. Not started at all when such a signal has already been caught.
-EngineRun RunEngine(const std::string& engine, const std::string& folder);
+// Without tunes the engine gets CORVANE_SPEAKER=off in its environment, so that a render from
+// the command line, often one of many, plays nothing on the speaker; with tunes the caller's
+// environment is passed on as it is.
+EngineRun RunEngine(const std::string& engine, const std::string& folder, bool tunes);
 
 }  // namespace corvane::render

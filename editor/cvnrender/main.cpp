@@ -81,7 +81,7 @@ std::string AbsoluteEngine(const std::string& engine, std::string* why) {
 
 // Makes the temporary folder, writes the description there and runs the engine in it; the
 // folder is removed whatever happens, also when SIGTERM or SIGHUP stops the run.
-int RenderInTemporaryFolder(const Description& description, const std::string& engine) {
+int RenderInTemporaryFolder(const Description& description, const std::string& engine, bool tunes) {
     CatchTermination();
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = (fs::path(tmp && *tmp ? tmp : "/tmp") / "cvnrender-XXXXXX").string();
@@ -95,7 +95,7 @@ int RenderInTemporaryFolder(const Description& description, const std::string& e
                                  &why)) {
         status = Fail(kExitSoftware, "cannot write the description: " + why);
     } else {
-        EngineRun run = RunEngine(engine, folder);
+        EngineRun run = RunEngine(engine, folder, tunes);
         status = run.Started || CaughtTermination() != 0 ? run.Status
                                                          : Fail(kExitUnavailable, run.Failure);
     }
@@ -164,7 +164,7 @@ int Run(const Options& options) {
                     "cannot run the engine " + engine + ": " + std::strerror(errno));
 
     MakeSampleDirectory(preparation);
-    const int status = RenderInTemporaryFolder(description, engine);
+    const int status = RenderInTemporaryFolder(description, engine, options.Tunes);
     const std::vector<std::string> samplePaths =
         SamplePathsInEngineOrder(cells, preparation.SampleDirectory);
     if (status != 0) {

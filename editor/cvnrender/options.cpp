@@ -19,6 +19,8 @@ std::string UsageText() {
            "                          status 0 when it finds no problems, 1 otherwise\n"
            "  --engine PATH           the engine to run (default: cvnvse beside cvnrender);\n"
            "                          a relative PATH is taken from the current directory\n"
+           "  --tunes                 let the engine play its closing tune (finished or\n"
+           "                          failed) on the speaker (default: silent)\n"
            "  --help                  show this text\n"
            "  --version               show the version\n"
            "\n"
@@ -83,6 +85,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             if (!value(o.Engine)) return parsed;
         } else if (arg == "--print-description") {
             printDescription = true;
+        } else if (arg == "--tunes") {
+            o.Tunes = true;
         } else if (arg == "--validate") {
             validate = true;
         } else if (arg == "--help") {

@@ -27,6 +27,7 @@ struct Options {
     LengthUnit Unit = LengthUnit::Seconds;
     std::optional<std::string> OutputDirectory;
     std::optional<std::string> Engine;
+    bool Tunes = false;  // let the engine play its tunes on the speaker
 };
 
 // Reads the arguments after the program name. Option values are always the next argument, even

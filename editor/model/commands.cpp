@@ -49,6 +49,7 @@ void SetModified(EditorState& state, CommandHost& host, bool modified) {
 void NewProject(EditorState& state, CommandHost& host) {
     for (int k = 0; k < kCellCount; ++k) ClearCell(state.Cells, k);
     state.CurrentFile = kUntitled;
+    host.PatchReplaced();
     host.UpdateCaption();
     host.RedrawAll();
     ClearPending(state);
@@ -60,36 +61,51 @@ void NewCommand(EditorState& state, CommandHost& host) {
     NewProject(state, host);
 }
 
+namespace {
+
+// Reads path into the cells; on failure says why and leaves a new, empty project.
+void ReadNamedProject(EditorState& state, CommandHost& host, const std::string& path) {
+    std::string why;
+    FileResult result;
+    {
+        Busy busy(host);
+        result = ReadProjectFile(path, state.Cells, &why);
+    }
+    switch (result) {
+        case FileResult::Done:
+            state.CurrentFile = path;
+            ClearPending(state);
+            host.PatchReplaced();
+            host.RedrawAll();
+            SetModified(state, host, false);
+            host.ProjectFileUsed(path);
+            break;
+        case FileResult::NotProjectFile:
+            host.ShowError(NotProjectFileMessage(path));
+            NewProject(state, host);
+            SetModified(state, host, false);
+            break;
+        default:
+            host.ShowError(OpenErrorMessage(path, why));
+            NewProject(state, host);
+            SetModified(state, host, false);
+            break;
+    }
+}
+
+}  // namespace
+
 void OpenProject(EditorState& state, CommandHost& host) {
     if (!state.Modified || QuerySave(state, host)) {
         const std::string path = host.AskOpenFileName();
-        if (!path.empty()) {
-            std::string why;
-            FileResult result;
-            {
-                Busy busy(host);
-                result = ReadProjectFile(path, state.Cells, &why);
-            }
-            switch (result) {
-                case FileResult::Done:
-                    state.CurrentFile = path;
-                    ClearPending(state);
-                    host.RedrawAll();
-                    SetModified(state, host, false);
-                    break;
-                case FileResult::NotProjectFile:
-                    host.ShowError(NotProjectFileMessage(path));
-                    NewProject(state, host);
-                    SetModified(state, host, false);
-                    break;
-                default:
-                    host.ShowError(OpenErrorMessage(path, why));
-                    NewProject(state, host);
-                    SetModified(state, host, false);
-                    break;
-            }
-        }
+        if (!path.empty()) ReadNamedProject(state, host, path);
     }
+    state.DragArmed = false;
+}
+
+void OpenProjectFile(EditorState& state, CommandHost& host, const std::string& path) {
+    if (!path.empty() && (!state.Modified || QuerySave(state, host)))
+        ReadNamedProject(state, host, path);
     state.DragArmed = false;
 }
 
@@ -97,10 +113,12 @@ FileResult SaveProject(EditorState& state, CommandHost& host) {
     if (state.CurrentFile == kUntitled) return SaveProjectAs(state, host);
     std::string why;
     FileResult result = Write(state.CurrentFile, state, host, why);
-    if (result == FileResult::Done)
+    if (result == FileResult::Done) {
         SetModified(state, host, false);
-    else
+        host.ProjectFileUsed(state.CurrentFile);
+    } else {
         host.ShowError(SaveErrorMessage(state.CurrentFile, why));
+    }
     return result;
 }
 
@@ -114,6 +132,7 @@ FileResult SaveProjectAs(EditorState& state, CommandHost& host) {
         if (result == FileResult::Done) {
             state.CurrentFile = path;
             SetModified(state, host, false);
+            host.ProjectFileUsed(path);
         } else {
             host.ShowError(SaveErrorMessage(path, why));
         }

@@ -37,6 +37,10 @@ class CommandHost {
     virtual void UpdateCaption() {}
     // A file is being read or written (hourglass pointer) or no longer.
     virtual void SetBusy(bool /*busy*/) {}
+    // A project file was read or written at path (for the recent files list).
+    virtual void ProjectFileUsed(const std::string& /*path*/) {}
+    // The cells were replaced as a whole by New or Open: earlier edits cannot be undone.
+    virtual void PatchReplaced() {}
 };
 
 // The messages of the commands; a reason from the file operation follows after ": ".
@@ -56,6 +60,10 @@ void NewCommand(EditorState& state, CommandHost& host);
 // The "Open" command. An unreadable file says why and leaves a new, empty project; cancelling
 // the dialog changes nothing.
 void OpenProject(EditorState& state, CommandHost& host);
+
+// Opens the project at path as Open does after its dialog (a recent file, a file dropped on the
+// window): asks to save a modified patch first.
+void OpenProjectFile(EditorState& state, CommandHost& host, const std::string& path);
 
 // The "Save" command: Save As for an untitled project, else writes CurrentFile.
 FileResult SaveProject(EditorState& state, CommandHost& host);

@@ -14,6 +14,7 @@
 #include "editor_state.h"
 #include "help.h"
 #include "playback.h"
+#include "recent_files.h"
 
 namespace corvane {
 namespace {
@@ -31,6 +32,8 @@ QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
     dialog->setNameFilters(
         {QStringLiteral("Corvane projects (*.[Cc][Vv][Nn])"), QStringLiteral("All files (*)")});
     dialog->setDefaultSuffix(QString::fromLatin1(kProjectExtension));
+    if (const std::string folder = LastUsedFolder(); !folder.empty())
+        dialog->setDirectory(QString::fromStdString(folder));
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         types && types->count() == 2) {
         types->setItemText(0, QStringLiteral("Corvane projects (*.CVN)"));

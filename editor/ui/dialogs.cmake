@@ -1,6 +1,7 @@
 # The editor's dialogs (module parameters, Generate, validation report), as a library the
 # editor links.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
+include(${CMAKE_CURRENT_LIST_DIR}/preview.cmake)
 
 set(_corvane_dialogs_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(corvane_dialogs STATIC
@@ -19,4 +20,5 @@ add_library(corvane_dialogs STATIC
 )
 set_target_properties(corvane_dialogs PROPERTIES AUTOMOC ON)
 target_include_directories(corvane_dialogs PUBLIC ${_corvane_dialogs_dir})
-target_link_libraries(corvane_dialogs PUBLIC Qt6::Widgets corvane_editor_platform corvane_model)
+target_link_libraries(corvane_dialogs PUBLIC Qt6::Widgets corvane_editor_platform corvane_model
+  corvane_preview_ui)

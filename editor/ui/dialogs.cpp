@@ -9,12 +9,13 @@
 #include "lowpass.h"
 #include "oscillat.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "validate.h"
 #include "validation.h"
 
 namespace corvane {
 
-bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int /*cellIndex*/,
+bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex,
                       const EditorState& /*state*/) {
     std::unique_ptr<ModuleDialog> dialog;
     switch (cell.TypeCode) {
@@ -27,9 +28,11 @@ bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int /*cellIndex*/,
         case kEnvelopeGenerator:
             dialog = std::make_unique<frmEnvelope>(cell, parent);
             break;
-        case kFileDump:
-            dialog = std::make_unique<frmFileDump>(cell, parent);
-            break;
+        case kFileDump: {
+            auto fileDump = std::make_unique<frmFileDump>(cell, parent);
+            fileDump->ShowPreview(PreviewPlayer::LatestPreview(), cellIndex);
+            dialog = std::move(fileDump);
+        } break;
         default:
             return false;
     }

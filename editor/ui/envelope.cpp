@@ -97,6 +97,22 @@ frmEnvelope::frmEnvelope(const CellRecord& cell, QWidget* parent) : ModuleDialog
     txtTimeValue_ = AddTextBox("txtTimeValue", 3360, 4800, 735, 285);
     txtTimeValue_->SetTakesReturn(true);
     AddLabel("Label3", "sec", 4200, 4800, 375, 255);
+    // What a screen reader calls the step editor's controls, which have no caption of their own.
+    down->setAccessibleName(QStringLiteral("Previous step"));
+    up->setAccessibleName(QStringLiteral("Next step"));
+    less->setAccessibleName(QStringLiteral("Fewer steps"));
+    more->setAccessibleName(QStringLiteral("More steps"));
+    lblStepNumber_->setAccessibleName(QStringLiteral("Current step"));
+    lblNumberOfSteps_->setAccessibleName(QStringLiteral("Number of steps"));
+    lblTotalLength_->setAccessibleName(QStringLiteral("Length in seconds"));
+    levelBox->setAccessibleName(QStringLiteral("Step level value"));
+    levelUnits->setAccessibleDescription(QStringLiteral("Step level unit"));
+    levelSlider->setAccessibleName(QStringLiteral("Step level"));
+    picEnvGraph_->setAccessibleName(QStringLiteral("Envelope graph"));
+    picEnvGraph_->setAccessibleDescription(
+        QStringLiteral("The levels of the steps over time; the current step is circled"));
+    hsbTimeSlider_->setAccessibleName(QStringLiteral("Step duration in milliseconds"));
+    txtTimeValue_->setAccessibleName(QStringLiteral("Step duration in seconds"));
 
     steps_ = ReadEnvelopeSteps(cell_);
 

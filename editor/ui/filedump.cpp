@@ -3,16 +3,21 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "file_name_filter.h"
 #include "forms.h"
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preview_render.h"
 #include "sample_file_path.h"
 #include "text_box.h"
+#include "waveform_columns.h"
+#include "waveform_view.h"
 
 namespace corvane {
 namespace {
@@ -54,14 +59,17 @@ QString FilterFileNameEdit(const QString& old, const QString& input, int* cursor
 frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
     setObjectName("frmFileDump");
     SetupDialog();
-    AddLabel("Label1", "Type", 360, 480, 615, 255);
+    QLabel* type = AddLabel("Label1", "Type", 360, 480, 615, 255);
     cboFileType_ = new QComboBox(this);
+    type->setBuddy(cboFileType_);
+    cboFileType_->setAccessibleDescription(QStringLiteral("File format"));
     cboFileType_->setObjectName("cboFileType");
     cboFileType_->setGeometry(TwipsRect(1080, 480, 3255, 300));
     cboFileType_->addItems({"WAV @ 44.1kHz 16-bit mono", "RAW @ 44.1kHz 16-bit mono"});
     AddAssertionInput(1);
-    AddLabel("Label3", "Filename", 360, 1920, 855, 255);
+    QLabel* fileName = AddLabel("Label3", "Filename", 360, 1920, 855, 255);
     txtFileName_ = AddTextBox("txtFileName", 1320, 1920, 3015, 285);
+    fileName->setBuddy(txtFileName_);
     cmdPlaySample_ = AddButton("cmdPlaySample", "Play ", 2280, 2280, 975, 375);
 
     cboFileType_->setCurrentIndex(cell_.Params[kFileDumpFormat]);
@@ -86,7 +94,31 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
         ThePlatform().PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text()));
     });
     UpdatePlayButton();
+    // Beside the contract's controls, in the room under the file name: the latest preview.
+    waveform_ = new WaveformView(this);
+    waveform_->setMinimumSize(0, 0);
+    waveform_->setGeometry(TwipsRect(360, 2820, 4320, 1800));
+    waveformSummary_ = AddLabel("lblWaveformSummary", QString(), 360, 4680, 4320, 255);
+    ShowPreview(nullptr, -1);
     FinishDialog();
+}
+
+QString WaveformSummary(const std::vector<std::int16_t>& samples) {
+    const int peak = PeakMagnitude(samples);
+    const std::int64_t limited = FullScaleSamples(samples);
+    QString text = QStringLiteral("Peak %1").arg(peak);
+    if (peak > 0)
+        text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
+    text += limited == 0 ? QStringLiteral(", none limited at full scale")
+                         : QStringLiteral(", %1 limited at full scale").arg(limited);
+    return text;
+}
+
+void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
+    const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
+    waveform_->SetSamples(preview, samples);
+    waveformSummary_->setText(samples ? WaveformSummary(*samples)
+                                      : QStringLiteral("No preview of this File dump yet."));
 }
 
 bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {

@@ -2,14 +2,23 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "module_dialog.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace corvane {
+
+struct PreviewResult;
+class WaveformView;
+
+// What the waveform's caption says of a File dump's samples: the peak and the samples cut off
+// at the limits of 16 bits.
+QString WaveformSummary(const std::vector<std::int16_t>& samples);
 
 // An edit of the file name box as FileNameKey lets it through, whether typed or pasted: the
 // text that replaced part of before is filtered, refused characters dropped and letters made
@@ -24,6 +33,8 @@ class frmFileDump : public ModuleDialog {
 
     // The path of the sample file named in the box, in the sample file directory.
     std::string SamplePath() const;
+    // Draws the waveform of cell's File dump from a preview render (nullptr: none yet).
+    void ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +47,8 @@ class frmFileDump : public ModuleDialog {
     QComboBox* cboFileType_;
     TextBox* txtFileName_;
     QPushButton* cmdPlaySample_;
+    WaveformView* waveform_;
+    QLabel* waveformSummary_;
     // The box's text before the edit being filtered.
     QString lastText_;
 };

@@ -8,6 +8,7 @@
 #include "help.h"
 #include "orla.h"
 #include "platform_services.h"
+#include "preview_tools.h"
 #include "resource.h"
 #include "standard_descriptors.h"
 
@@ -28,6 +29,7 @@ corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
                                        const std::string& shownName) {
         platform.PlaySampleFile(parent, path, shownName);
     };
+    InstallPreviewHooks(hooks);
     return hooks;
 }
 

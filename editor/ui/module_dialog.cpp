@@ -55,8 +55,10 @@ void ModuleDialog::SetupDialog() {
     setWindowTitle(QString::fromStdString(entry.DisplayName));
     setFixedSize(Px(6120), Px(5190));
 
-    AddLabel("Label2", "Label", 360, 120, 735, 255);
+    QLabel* caption = AddLabel("Label2", "Label", 360, 120, 735, 255);
     identifierBox_ = AddTextBox("txtModuleIdentifier", 1080, 120, 3255, 285);
+    // A screen reader names each control after the caption beside it.
+    caption->setBuddy(identifierBox_);
     identifierBox_->setText(QString::fromStdString(cell_.Identifier));
 
     const QPixmap arrow = ArrowPicture();
@@ -91,6 +93,10 @@ void ModuleDialog::AddValueInput(int slot) {
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setObjectName(Indexed("hsbInputSlider", slot));
     slider->setGeometry(TwipsRect(360, top + 360, 3975, 255));
+    const QString input = QString::fromStdString(CatalogueEntry(cell_.TypeCode).InputNames[slot]);
+    box->setAccessibleName(input + QStringLiteral(" value"));
+    units->setAccessibleDescription(input + QStringLiteral(" unit"));
+    slider->setAccessibleName(input + QStringLiteral(" level"));
     auto* row = new ValueRow(slider, units, box, *info, this);
     row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]);
     valueRows_[slot] = row;
@@ -99,6 +105,8 @@ void ModuleDialog::AddValueInput(int slot) {
 void ModuleDialog::AddAssertionInput(int slot) {
     QLabel* label = AddLabel("", "", 1680, RowTop(slot), 1215, 255);
     label->setObjectName(Indexed("lblInputAssertion", slot));
+    label->setAccessibleName(
+        QString::fromStdString(CatalogueEntry(cell_.TypeCode).InputNames[slot]));
     assertionLabels_[slot] = label;
 }
 

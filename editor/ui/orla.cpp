@@ -10,25 +10,35 @@
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUndoStack>
 #include <cmath>
 
 #include "aboutorl.h"
+#include "cell_description.h"
 #include "connect.h"
 #include "forms.h"
 #include "help.h"
+#include "patch_command.h"
 #include "patch_edits.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "project_drop.h"
+#include "recent_files.h"
+#include "recent_menu.h"
 #include "resource.h"
 #include "sample_file_path.h"
 #include "settings.h"
 #include "splash.h"
+#include "window_keys.h"
 
 namespace corvane {
 namespace {
@@ -157,6 +167,14 @@ class MainWindow::CommandAdapter : public CommandHost {
     void RedrawAll() override { window_.RedrawAll(); }
     void UpdateCaption() override { window_.UpdateCaption(); }
     void SetBusy(bool busy) override { window_.services_.SetBusy(busy); }
+    void ProjectFileUsed(const std::string& path) override {
+        RememberRecentFile(path);
+        window_.undoStack_->setClean();
+    }
+    void PatchReplaced() override {
+        window_.keyboard_.Cancel();
+        window_.undoStack_->clear();
+    }
 
   private:
     MainWindow& window_;
@@ -170,6 +188,31 @@ CellIcon::CellIcon(MainWindow& window, int cell, QWidget* parent)
     setAcceptDrops(true);
     // The current cell follows the pointer even without a button held.
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CellIcon::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    const CellRecord& cell = window_.State().Cells[cell_];
+    PaintModuleDetails(painter, cell);
+    PaintInputTags(painter, cell);
+    if (window_.Keyboard().CarriedCell() == cell_) PaintCarryMark(painter, size());
+    if (hasFocus()) PaintFocusMark(painter, size());
+    PaintDropHint(painter, size(), hint_);
+}
+
+void CellIcon::keyPressEvent(QKeyEvent* event) {
+    if (!window_.Keyboard().KeyPressed(cell_, *event)) QLabel::keyPressEvent(event);
+}
+
+void CellIcon::ShowHint(const QMimeData* data) {
+    bool ok = false;
+    const int source = data ? data->data(QString::fromLatin1(kCellMimeType)).toInt(&ok) : 0;
+    const DropHint hint = ok ? DropHintFor(window_.State().Cells, source, cell_) : DropHint::None;
+    if (hint == hint_) return;
+    hint_ = hint;
+    update();
 }
 
 void CellIcon::mousePressEvent(QMouseEvent* event) {
@@ -185,16 +228,23 @@ void CellIcon::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CellIcon::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kCellMimeType)))
-        event->acceptProposedAction();
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kCellMimeType))) return;
+    ShowHint(event->mimeData());
+    event->acceptProposedAction();
 }
 
 void CellIcon::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kCellMimeType)))
-        event->acceptProposedAction();
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kCellMimeType))) return;
+    ShowHint(event->mimeData());
+    event->acceptProposedAction();
+}
+
+void CellIcon::dragLeaveEvent(QDragLeaveEvent*) {
+    ShowHint(nullptr);
 }
 
 void CellIcon::dropEvent(QDropEvent* event) {
+    ShowHint(nullptr);
     bool ok = false;
     const int source = event->mimeData()->data(QString::fromLatin1(kCellMimeType)).toInt(&ok);
     if (!ok) return;
@@ -219,13 +269,24 @@ MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* p
     resources_->hide();
     canvas_ = new GridCanvas(state_, this);
     setCentralWidget(canvas_);
+    undoStack_ = new QUndoStack(this);
+    connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (state_.Modified == clean) SetModified(!clean);
+    });
+    setAcceptDrops(true);
+    installEventFilter(
+        new ProjectDropFilter([this](const QString& path) { OpenProjectPath(path); }, this));
+    qApp->installEventFilter(new HelpKeyFilter(this));
     BuildMenus();
     BuildGrid();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     UpdateCaption();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The stack says it is clean as it goes; nothing may hear that once the window is gone.
+    undoStack_->disconnect(this);
+}
 
 CommandHost& MainWindow::Host() {
     return *host_;
@@ -245,22 +306,45 @@ void MainWindow::BuildMenus() {
         return item;
     };
     QMenu* file = addMenu("mnuFile", "&File");
-    addItem(file, "mnuFileNew", "&New", [this] { NewCommand(state_, *host_); });
-    addItem(file, "mnuFileOpen", "&Open...", [this] { OpenProject(state_, *host_); });
-    addItem(file, "mnuFileSave", "&Save", [this] { SaveProject(state_, *host_); });
-    addItem(file, "mnuFileSaveas", "Save &As...", [this] { SaveProjectAs(state_, *host_); });
+    addItem(file, "mnuFileNew", "&New", [this] {
+        NewCommand(state_, *host_);
+    })->setShortcut(QKeySequence::New);
+    addItem(file, "mnuFileOpen", "&Open...", [this] {
+        OpenProject(state_, *host_);
+    })->setShortcut(QKeySequence::Open);
+    recent_ = new RecentFilesMenu(
+        [this](const std::string& path) { OpenProjectPath(FromPath(path)); }, file);
+    file->addMenu(recent_);
+    addItem(file, "mnuFileSave", "&Save", [this] {
+        SaveProject(state_, *host_);
+    })->setShortcut(QKeySequence::Save);
+    addItem(file, "mnuFileSaveas", "Save &As...", [this] {
+        SaveProjectAs(state_, *host_);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
-    addItem(file, "mnuFileExit", "E&xit", [this] { close(); });
+    addItem(file, "mnuFileExit", "E&xit", [this] {
+        close();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    BuildEditMenu();
 
     QMenu* generate = addMenu("mnuGenerate", "&Generate");
     addItem(generate, "mnuGenerateValidate", "&Validate",
             [this] { RunCommand(hooks_.Validate, "Validation"); });
-    addItem(generate, "mnuGenerateStart", "&Start...",
-            [this] { RunCommand(hooks_.Generate, "Generating sample files"); });
+    addItem(generate, "mnuGenerateStart", "&Start...", [this] {
+        RunCommand(hooks_.Generate, "Generating sample files");
+    })->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    if (hooks_.Scope)
+        addItem(generate, "mnuGenerateScope", "S&cope",
+                [this] { RunCommand(hooks_.Scope, "The scope"); });
+    if (hooks_.Preview)
+        addItem(generate, "mnuGeneratePreview", "&Preview",
+                [this] { RunCommand(hooks_.Preview, "Preview"); });
 
     QMenu* help = addMenu("mnuHelp", "&Help");
-    addItem(help, "mnuHelpContents", "&Contents",
-            [this] { services_.ShowHelp(HelpContext::Contents); });
+    addItem(help, "mnuHelpContents", "&Contents", [this] {
+        services_.ShowHelp(HelpContext::Contents);
+    })->setShortcut(QKeySequence(Qt::Key_F1));
     addItem(help, "mnuHelpSearch", "&Search for Help on...",
             [this] { services_.ShowHelpSearch(); });
     addItem(help, "mnuHelpHowto", "&How to Use Help", [this] { services_.ShowHelpOnHelp(); });
@@ -269,6 +353,21 @@ void MainWindow::BuildMenus() {
         AboutWindow about(*resources_, ReadSystemFacts(), this);
         services_.ExecDialog(about);
     });
+}
+
+void MainWindow::BuildEditMenu() {
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    edit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+    QAction* undo = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("mnuEditUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("mnuEditRedo"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(undo);
+    edit->addAction(redo);
 }
 
 void MainWindow::BuildGrid() {
@@ -294,6 +393,10 @@ void MainWindow::BuildGrid() {
         label->hide();
         labels_[k] = label;
     }
+    canvas_->setAccessibleName(QStringLiteral("Patch grid"));
+    canvas_->setAccessibleDescription(
+        QStringLiteral("Ten cells in two rows of five; arrow keys move between them"));
+    RefreshDescriptions();
 }
 
 void MainWindow::StartUp(const QString& openPath) {
@@ -321,6 +424,7 @@ void MainWindow::StartUp(const QString& openPath) {
     TheCatalogue();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     NewProject(state_, *host_);
+    if (hooks_.Attach) hooks_.Attach(*this);
 
     if (!openPath.isEmpty()) {
         openAtStart_ = openPath;
@@ -369,15 +473,40 @@ void MainWindow::SetModified(bool modified) {
 
 void MainWindow::UpdateCaption() {
     setWindowTitle(ToQString(CaptionText(state_)));
+    // Every change of the patch ends in a caption update.
+    if (hooks_.PatchChanged) hooks_.PatchChanged(*this, state_);
 }
 
 void MainWindow::RefreshCell(int cell) {
     if (!InGrid(cell)) return;
     const CellRecord& record = state_.Cells[cell];
     icons_[cell]->setPixmap(resources_->ModuleIcon(record.TypeCode));
+    icons_[cell]->update();
     const QString identifier = ToQString(record.Identifier);
-    labels_[cell]->setText(identifier.left(9));
-    labels_[cell]->setVisible(!identifier.isEmpty());
+    // The first 9 characters, elided further only where they are too wide for the label.
+    QLabel* label = labels_[cell];
+    label->setText(QFontMetrics(label->font())
+                       .elidedText(identifier.left(9), Qt::ElideRight, label->width() - 2));
+    label->setToolTip(identifier);
+    label->setAccessibleName(identifier);
+    label->setVisible(!identifier.isEmpty());
+    RefreshDescriptions();
+}
+
+void MainWindow::RefreshDescriptions() {
+    for (int k = 0; k < kCellCount; ++k) {
+        icons_[k]->setToolTip(ToQString(CellToolTip(state_.Cells, k)));
+        icons_[k]->setAccessibleName(ToQString(CellAccessibleName(state_.Cells, k)));
+        QString description = ToQString(CellAccessibleDescription(state_.Cells, k));
+        // A module carried by the keyboard says so, and how to set it down.
+        if (keyboard_.CarriedCell() == k)
+            description = (keyboard_.Carrying() == GridKeyboard::Carry::Move
+                               ? QStringLiteral("Being moved")
+                               : QStringLiteral("Being connected")) +
+                          QStringLiteral(": Enter on a cell sets it down, Escape puts it back. ") +
+                          description;
+        icons_[k]->setAccessibleDescription(description);
+    }
 }
 
 void MainWindow::RedrawAll() {
@@ -389,6 +518,9 @@ void MainWindow::RedrawAll() {
 
 void MainWindow::DrawConnections() {
     canvas_->update();
+    // The icons tag their connected inputs, and their texts name the connections.
+    for (CellIcon* icon : icons_) icon->update();
+    RefreshDescriptions();
 }
 
 void MainWindow::IconPressed(int /*cell*/, Qt::MouseButton /*button*/, QPoint position) {
@@ -433,9 +565,7 @@ void MainWindow::DropOnCell(int source, int target) {
     const DropOutcome outcome = DecideDrop(state_.Cells, source, target);
     if (outcome.Action == DropAction::Refuse) return;
     if (outcome.Action == DropAction::Move) {
-        MoveModule(state_.Cells, source, target);
-        RedrawAll();
-        SetModified(true);
+        Apply(MoveChange(state_.Cells, source, target));
         return;
     }
     dragSourceCell_ = source;
@@ -449,25 +579,34 @@ void MainWindow::DropOnCell(int source, int target) {
                             static_cast<std::int16_t>(dialog.SelectedOutput())};
     state_.PendingDestination = {static_cast<std::int16_t>(dropTargetCell_),
                                  static_cast<std::int16_t>(dialog.SelectedInput())};
-    if (MakeConnection(state_)) {
-        DrawConnections();
-        SetModified(true);
-    }
+    Apply(ConnectChange(state_.Cells, state_.PendingSource, state_.PendingDestination));
+    ClearPending(state_);
 }
 
 void MainWindow::ShowNewMenu() {
-    QAction* chosen = services_.ExecPopup(resources_->NewMenu(), QCursor::pos());
+    QAction* chosen = services_.ExecPopup(resources_->NewMenu(), PopupPosition());
     const int typeCode = ResourceWindow::TypeCodeOfNewItem(chosen);
-    if (!PlaceModule(state_.Cells, state_.CurrentCell, typeCode)) return;
+    if (!Apply(PlaceChange(state_.Cells, state_.CurrentCell, typeCode))) return;
     ClearPending(state_);
-    RefreshCell(state_.CurrentCell);
-    SetModified(true);
 }
 
 void MainWindow::ShowModifyMenu() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     QMenu& menu = resources_->BuildModifyMenu(cell, CanPlaySample(cell));
-    QAction* chosen = services_.ExecPopup(menu, QCursor::pos());
+    QAction* showInScope = nullptr;
+    if (hooks_.ShowInScope && CatalogueEntry(cell.TypeCode).OutputCount > 0) {
+        showInScope = menu.addAction(QStringLiteral("Show in &scope"));
+        showInScope->setObjectName(QStringLiteral("mnuModifyShowInScope"));
+    }
+    QAction* chosen = services_.ExecPopup(menu, PopupPosition());
+    if (showInScope) {
+        menu.removeAction(showInScope);
+        showInScope->deleteLater();
+        if (chosen == showInScope) {
+            RunCommand(hooks_.ShowInScope, "The scope");
+            chosen = nullptr;
+        }
+    }
     if (chosen && chosen->isEnabled()) {
         if (chosen == resources_->ExpandAction())
             OpenModuleDialog();
@@ -487,10 +626,8 @@ void MainWindow::OpenModuleDialog() {
     auto dialog = hooks_.ModuleDialogs.find(typeCode);
     if (dialog != hooks_.ModuleDialogs.end() && dialog->second) {
         CellRecord edited = state_.Cells[current];
-        if (dialog->second(this, state_, edited)) {
-            ApplyModuleSettings(state_.Cells, current, edited);
-            SetModified(true);
-        }
+        if (dialog->second(this, state_, edited))
+            Apply(SettingsChange(state_.Cells, current, edited));
     } else if (IsModuleType(typeCode)) {
         NotAvailable(
             QStringLiteral("The %1 dialog").arg(ToQString(CatalogueEntry(typeCode).DisplayName)));
@@ -502,16 +639,51 @@ void MainWindow::OpenModuleDialog() {
 void MainWindow::DeleteModule() {
     const std::string question = DeleteQuestion(state_.Cells[state_.CurrentCell]);
     if (!services_.AskYesNo(this, ToQString(question))) return;
-    corvane::DeleteModule(state_.Cells, state_.CurrentCell);
+    Apply(DeleteChange(state_.Cells, state_.CurrentCell));
     ClearPending(state_);
-    RedrawAll();
-    SetModified(true);
 }
 
 void MainWindow::RemoveInput(int input) {
-    corvane::RemoveInput(state_.Cells, state_.CurrentCell, input);
-    RedrawAll();
-    SetModified(true);
+    Apply(RemoveInputChange(state_.Cells, state_.CurrentCell, input));
+}
+
+bool MainWindow::Apply(std::optional<PatchChange> change) {
+    if (!change) return false;
+    // Every change of the patch, undone or done again too, ends in a caption update.
+    undoStack_->push(new PatchCommand(state_.Cells, std::move(*change), [this] {
+        RedrawAll();
+        UpdateCaption();
+    }));
+    return true;
+}
+
+void MainWindow::FocusCell(int cell) {
+    if (InGrid(cell)) icons_[cell]->setFocus(Qt::TabFocusReason);
+}
+
+void MainWindow::OpenCellMenu(int cell) {
+    if (!InGrid(cell)) return;
+    state_.CurrentCell = static_cast<std::int16_t>(cell);
+    popupAt_ = icons_[cell]->mapToGlobal(QPoint(kIconSize / 2, kIconSize / 2));
+    if (state_.Cells[cell].IsOccupied())
+        ShowModifyMenu();
+    else
+        ShowNewMenu();
+    popupAt_.reset();
+}
+
+void MainWindow::AskDeleteModule(int cell) {
+    if (!InGrid(cell) || !state_.Cells[cell].IsOccupied()) return;
+    state_.CurrentCell = static_cast<std::int16_t>(cell);
+    DeleteModule();
+}
+
+void MainWindow::OpenProjectPath(const QString& path) {
+    OpenProjectFile(state_, *host_, ToPath(path));
+}
+
+QPoint MainWindow::PopupPosition() const {
+    return popupAt_ ? *popupAt_ : QCursor::pos();
 }
 
 void MainWindow::PlaySample() {

@@ -9,14 +9,22 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cell_picture.h"
 #include "commands.h"
 #include "editor_state.h"
+#include "grid_keys.h"
+#include "patch_change.h"
+
+class QMimeData;
+class QUndoStack;
 
 namespace corvane {
 
+class RecentFilesMenu;
 class ResourceWindow;
 class PlatformServices;
 class MainWindow;
@@ -38,6 +46,15 @@ struct EditorHooks {
     Command Validate;
     Command Generate;
     SamplePlayer PlaySampleFile;
+    // Beside the contract's commands: the preview (played, stopped), the scope window, and a
+    // cell's output shown in the scope. Items whose hook is missing are left out.
+    Command Preview;
+    Command Scope;
+    Command ShowInScope;
+    // Called once the window has started, to add tools of its own; and after every change of
+    // the patch (edits, New, Open), with the patch as it is now.
+    std::function<void(MainWindow&)> Attach;
+    std::function<void(MainWindow&, const EditorState&)> PatchChanged;
 };
 
 // Grid geometry, in pixels of the main window's client area.
@@ -60,25 +77,34 @@ ConnectionRoute RouteConnection(int source, int output, int destination, int inp
 // Every connection of the patch, by destination cell and input.
 std::vector<ConnectionRoute> ConnectionRoutes(const Patch& cells);
 
-// A cell's icon: the picture of its module, the target of presses, drags and drops.
+// A cell's icon: the picture of its module with its settings in miniature, the target of
+// presses, keys, drags and drops.
 class CellIcon : public QLabel {
     Q_OBJECT
 
   public:
     CellIcon(MainWindow& window, int cell, QWidget* parent);
     int Cell() const { return cell_; }
+    // What a drop of the module being dragged over this cell would do; None when none is.
+    DropHint Hint() const { return hint_; }
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
+    void ShowHint(const QMimeData* data);
+
     MainWindow& window_;
     int cell_;
+    DropHint hint_ = DropHint::None;
 };
 
 class MainWindow : public QMainWindow {
@@ -117,6 +143,24 @@ class MainWindow : public QMainWindow {
     void ShowNewMenu();
     void ShowModifyMenu();
 
+    // The undo stack of the patch's edits. The modified mark follows its clean state.
+    QUndoStack& UndoStack() { return *undoStack_; }
+    // Does change (one edit of the patch, from patch_change.h) as one command on the undo
+    // stack; false when there is none.
+    bool Apply(std::optional<PatchChange> change);
+
+    // The grid by keyboard (grid_keys.h).
+    GridKeyboard& Keyboard() { return keyboard_; }
+    void FocusCell(int cell);
+    // The pop-up menu of cell (New Pop Up or Modify Pop up) beside its icon.
+    void OpenCellMenu(int cell);
+    // Deletes cell's module after the question.
+    void AskDeleteModule(int cell);
+    // Opens the project at path (a recent file, a file dropped on the window), asking to save
+    // the patch first.
+    void OpenProjectPath(const QString& path);
+    RecentFilesMenu& RecentMenu() { return *recent_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -134,6 +178,10 @@ class MainWindow : public QMainWindow {
     void PlaySample();
     void RunCommand(const EditorHooks::Command& command, const char* what);
     void NotAvailable(const QString& what);
+    void BuildEditMenu();
+    // The cells' tooltips and accessible names, which name their connections.
+    void RefreshDescriptions();
+    QPoint PopupPosition() const;
 
     PlatformServices& services_;
     EditorHooks hooks_;
@@ -150,6 +198,11 @@ class MainWindow : public QMainWindow {
     // Where the settings put the frame at start-up.
     QPoint restoredPosition_;
     QString openAtStart_;
+    QUndoStack* undoStack_ = nullptr;
+    GridKeyboard keyboard_{*this};
+    RecentFilesMenu* recent_ = nullptr;
+    // Where a pop-up menu opened from the keyboard appears; the pointer's place otherwise.
+    std::optional<QPoint> popupAt_;
 };
 
 // The help file: the one in the installation directory, else the one shipped beside the

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 #include "forms.h"
 #include "platform_services.h"
@@ -12,8 +13,11 @@ namespace corvane {
 frmOscillator::frmOscillator(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
     setObjectName("frmOscillator");
     SetupDialog();
-    AddLabel("Label1", "Type", 360, 480, 615, 255);
+    QLabel* type = AddLabel("Label1", "Type", 360, 480, 615, 255);
     cboOscType_ = new QComboBox(this);
+    type->setBuddy(cboOscType_);
+    // A list is read by its current entry; its description says what the entry is.
+    cboOscType_->setAccessibleDescription(QStringLiteral("Waveform"));
     cboOscType_->setObjectName("cboOscType");
     cboOscType_->setGeometry(TwipsRect(1095, 480, 3255, 300));
     // Positions are the waveform codes the engine reads.

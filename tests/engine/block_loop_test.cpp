@@ -6,6 +6,7 @@
 
 #include "patch_runner.h"
 #include "random_patch.h"
+#include "sample_file.h"
 #include "temp_dir.h"
 
 namespace corvane {
@@ -109,7 +110,8 @@ TEST(BlockLoop, EnvelopeTriggersRenderExactlyAsSampleBySample) {
 
 TEST(BlockLoop, RendersExactlyAsSampleBySample) {
     std::mt19937 random(20261222);
-    constexpr int Samples = 40000;  // past the first write-out of every File dump's buffer
+    // Past the first write-out of every File dump's buffer.
+    constexpr int Samples = static_cast<int>(SampleFile::BufferSize / 2) + 9000;
     for (int patch = 0; patch < 60; ++patch) {
         TempDir dir;
         const std::string text = RandomPatch(random, dir / "block", Samples);

@@ -10,6 +10,7 @@
 
 #include "banner.h"
 #include "engine_process.h"
+#include "sample_file.h"
 #include "temp_dir.h"
 
 namespace corvane {
@@ -226,9 +227,11 @@ TEST(Cvnvse, WriteFailureStopsWithinItsSample) {
     std::size_t keptBytes[2];
     for (int keptFirst = 0; keptFirst < 2; ++keptFirst) {
         TempDir dir;
-        WriteFileBytes(dir / Description,
-                       keptFirst ? "40000 2\n" + kept + fullWav + feedsKept + feedsFull
-                                 : "40000 2\n" + fullWav + kept + feedsFull + feedsKept);
+        // Long enough that the full disk fails a write-out in the middle of the run.
+        const std::string header = std::to_string(SampleFile::BufferSize) + " 2\n";
+        WriteFileBytes(dir / Description, keptFirst
+                                              ? header + kept + fullWav + feedsKept + feedsFull
+                                              : header + fullWav + kept + feedsFull + feedsKept);
         const auto run = RunEngineIn(dir.path());
         ASSERT_EQ(run.status, 4) << run.output;
         const std::string bytes = ReadFileBytes(dir / "kept.raw");

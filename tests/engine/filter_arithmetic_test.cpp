@@ -2,6 +2,7 @@
 // defines the sample format: they must agree bit for bit, above all where they nearly don't.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,74 @@ TEST(FilterArithmetic, RandomStatesMatchTheExtendedComputation) {
                   Bits(FilterOutputExact(s, cutoff, resonance)))
             << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '
             << s.y2 << " cut-off " << cutoff << " resonance " << resonance;
+    }
+}
+
+// The bound holds where the argument says it does, state by state: the double estimate lies
+// within it of the extended quotient, for loud states, quiet ones and ones made of subnormals.
+TEST(FilterArithmetic, ErrorBoundCoversTheEstimatesDistanceFromTheExtendedQuotient) {
+    FilterState unused;
+    FilterInit(unused);
+    std::mt19937_64 random(20270105);
+    auto input = [&]() -> float {
+        switch (random() % 4) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return static_cast<float>(static_cast<int>(random() % 7) - 3);
+            default:
+                return static_cast<float>(static_cast<int>(random() % 65536) - 32768);
+        }
+    };
+    auto past = [&]() -> float {
+        if (random() % 5 == 0) return 0.0f;
+        const float mantissa = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+        return std::max(
+            -120000.0f,
+            std::min(120000.0f, std::ldexp(mantissa, 17 - static_cast<int>(random() % 170))));
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        const auto cutoff = static_cast<SignalLevel>(random() % (FullScale + 1));
+        const auto resonance = static_cast<SignalLevel>(random() % (FullScale + 1));
+        const FilterState s{input(), input(), input(), 0.0f, past(), past()};
+        const FilterWeights w = WeighFilter(cutoff, resonance);
+        const double z = FilterEstimate(s.x0, s.x1, s.x2, s.y1, s.y2, w);
+        const double delta = FilterErrorBound(s.x0, s.x1, s.x2, s.y1, s.y2, w);
+        const long double exact = FilterQuotientExact(
+            s, FilterCoefficients.damping[resonance], FilterCoefficients.cutoff[cutoff].tangent,
+            FilterCoefficients.cutoff[cutoff].tangentSquared);
+        ASSERT_LE(std::fabs(static_cast<long double>(z) - exact), static_cast<long double>(delta))
+            << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '
+            << s.y2 << " cut-off " << cutoff << " resonance " << resonance;
+        ASSERT_EQ(Bits(FastOutput(s, cutoff, resonance)), Bits(static_cast<float>(exact)));
+    }
+}
+
+// The bound comes from the state's own size, not the largest one possible: silence is exact
+// (a zero bound, a zero output), and a filter ringing down to silence after a single click
+// keeps to the double path however small its outputs get, as it does while it is loud.
+TEST(FilterArithmetic, QuietStatesKeepToTheDoublePath) {
+    const FilterWeights silentWeights = WeighFilter(6900, 6000);
+    EXPECT_EQ(FilterErrorBound(0, 0, 0, 0, 0, silentWeights), 0.0);
+    EXPECT_EQ(Bits(FastOutput(FilterState{}, 6900, 6000)), Bits(0.0f));
+
+    for (const SignalLevel resonance : {0, 6000, 11000}) {
+        for (const SignalLevel cutoff : {0, 4500, 9000, 12000}) {
+            const FilterWeights w = WeighFilter(cutoff, resonance);
+            FilterRegisters r(FilterState{});
+            int exactCases = 0, samples = 0;
+            for (; samples < 200000 && (samples < 2 || r.y1 != 0.0 || r.y2 != 0.0); ++samples) {
+                const double x0 = samples == 0 ? 12000.0 : 0.0;
+                const double z = FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
+                const double delta = FilterErrorBound(x0, r.x1, r.x2, r.y1, r.y2, w);
+                if (Bits(static_cast<float>(z - delta)) != Bits(static_cast<float>(z + delta)))
+                    ++exactCases;
+                FilterTickOn(r, static_cast<SignalLevel>(x0), w, cutoff, resonance);
+            }
+            EXPECT_LE(exactCases * 1000, samples)
+                << "cut-off " << cutoff << " resonance " << resonance << ": " << exactCases
+                << " of " << samples << " samples needed the extended formula";
+        }
     }
 }
 

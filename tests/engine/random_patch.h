@@ -14,6 +14,10 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
         return std::uniform_int_distribution<int>(low, high)(random);
     };
     const int count = pick(1, MaxModules);
+    // Envelopes often reach the trigger level and read their own output as their trigger, so
+    // that they restart themselves: their stretches of ramp must end where the output gets there.
+    bool envelope[MaxModules] = {};
+    auto envelopeLevel = [&] { return pick(0, 2) == 0 ? 12000 : pick(-12000, 12000); };
     std::string text = std::to_string(samples) + " " + std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) {
         switch (pick(0, 3)) {
@@ -24,11 +28,11 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
                 text += "5\n";
                 break;
             case 2: {
-                text +=
-                    "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
+                envelope[i] = true;
+                text += "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(envelopeLevel());
                 for (int k = 0; k < 8; ++k)
-                    text += " " + std::to_string(pick(-12000, 12000)) + " " +
-                            std::to_string(pick(1, 40));
+                    text +=
+                        " " + std::to_string(envelopeLevel()) + " " + std::to_string(pick(1, 40));
                 text += "\n";
                 break;
             }
@@ -39,7 +43,9 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
     const int levels[] = {0, 12000, -12000, 6000, 6900};
     for (int i = 0; i < count; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            if (pick(0, 1) == 0)
+            if (k == 0 && envelope[i] && pick(0, 2) == 0)
+                text += "0 " + std::to_string(i) + " 0 ";
+            else if (pick(0, 1) == 0)
                 text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " +
                         std::to_string(pick(0, 1)) + " ";
             else

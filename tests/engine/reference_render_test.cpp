@@ -10,6 +10,7 @@
 
 #include "patch_runner.h"
 #include "random_patch.h"
+#include "sample_file.h"
 #include "temp_dir.h"
 
 namespace corvane {
@@ -136,12 +137,13 @@ TEST(ReferenceRender, EdgesRenderAsTheReference) {
 
 TEST(ReferenceRender, EngineRendersEverySampleAsTheReference) {
     std::mt19937 random(20261223);
-    constexpr int Samples = 40000;  // past the first write-out of every File dump's buffer
+    // Past the first write-out of every File dump's buffer.
+    constexpr int Samples = static_cast<int>(SampleFile::BufferSize / 2) + 9000;
     for (int patch = 0; patch < 40; ++patch) {
         TempDir dir;
         std::string text = RandomPatch(random, dir / "@", Samples);
         // Every other patch writes WAV files, whose header moves the buffers' write-outs.
-        if (patch % 2 == 1) text = Renamed(text, "16 1 ", "16 0 ");
+        if (patch % 2 == 1) text = Renamed(text, "\n16 1 ", "\n16 0 ");
         ExpectRendersAsTheReference(dir, text, Samples, random);
         ASSERT_FALSE(HasFailure()) << "patch " << patch;
     }

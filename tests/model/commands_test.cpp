@@ -20,7 +20,8 @@ class ScriptedHost : public CommandHost {
     std::deque<Answer> answers;
     std::deque<std::string> openNames, saveNames;
     std::vector<std::string> questions, errors, saveInitialNames;
-    int captionUpdates = 0, redraws = 0, busy = 0;
+    std::vector<std::string> used;  // ProjectFileUsed, in order
+    int captionUpdates = 0, redraws = 0, busy = 0, replaced = 0;
 
     Answer AskYesNoCancel(const std::string& question) override {
         questions.push_back(question);
@@ -37,6 +38,8 @@ class ScriptedHost : public CommandHost {
     void RedrawAll() override { ++redraws; }
     void UpdateCaption() override { ++captionUpdates; }
     void SetBusy(bool on) override { busy += on ? 1 : -1; }
+    void ProjectFileUsed(const std::string& path) override { used.push_back(path); }
+    void PatchReplaced() override { ++replaced; }
 
   private:
     static std::string Pop(std::deque<std::string>& names) {
@@ -193,6 +196,65 @@ TEST(Commands, OpenCancelledAtTheQuestionStillDisarmsDragging) {
     EXPECT_FALSE(state.DragArmed);
     EXPECT_TRUE(state.Modified);
     EXPECT_TRUE(state.Cells[0].IsOccupied());
+}
+
+// The window keeps its recent files and its undo history by these two calls: a file counts as
+// used only when it was read or written whole, and only New and a finished Open replace the
+// patch (a cancelled one keeps the history).
+TEST(Commands, ReportsFilesUsedAndPatchesReplaced) {
+    TempFolder folder;
+    const std::string saved = folder / "a.CVN", bad = folder / "bad.CVN";
+    WriteBytes(bad, "not a project");
+    EditorState state = ModifiedState();
+    ScriptedHost host;
+    host.saveNames = {saved};
+    ASSERT_EQ(SaveProject(state, host), FileResult::Done);
+    EXPECT_EQ(host.used, std::vector<std::string>{saved});
+    EXPECT_EQ(host.replaced, 0);
+
+    host.saveNames = {folder / "no/such/dir.CVN"};
+    SaveProjectAs(state, host);
+    host.openNames = {""};
+    OpenProject(state, host);
+    EXPECT_EQ(host.used.size(), 1u);
+    EXPECT_EQ(host.replaced, 0);
+
+    host.openNames = {saved};
+    OpenProject(state, host);
+    EXPECT_EQ(host.used, (std::vector<std::string>{saved, saved}));
+    EXPECT_EQ(host.replaced, 1);
+
+    host.openNames = {bad};
+    OpenProject(state, host);  // not a project: a new one in its place
+    EXPECT_EQ(host.used.size(), 2u);
+    EXPECT_EQ(host.replaced, 2);
+
+    NewCommand(state, host);
+    EXPECT_EQ(host.replaced, 3);
+}
+
+TEST(Commands, OpeningANamedFileAsksToSaveFirst) {
+    TempFolder folder;
+    const std::string path = folder / "b.CVN";
+    Patch stored = EmptyPatch();
+    PlaceModule(stored, 4, kFileDump);
+    ASSERT_EQ(WriteProjectFile(path, stored, nullptr), FileResult::Done);
+
+    EditorState state = ModifiedState();
+    ScriptedHost host;
+    host.answers = {CommandHost::Answer::Cancel, CommandHost::Answer::No};
+    OpenProjectFile(state, host, path);
+    EXPECT_TRUE(state.Cells[0].IsOccupied());
+    EXPECT_TRUE(state.Modified);
+    EXPECT_FALSE(state.DragArmed);
+
+    OpenProjectFile(state, host, path);
+    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_TRUE(SamePatch(state.Cells, stored));
+    EXPECT_EQ(state.CurrentFile, path);
+    EXPECT_FALSE(state.Modified);
+    EXPECT_EQ(host.used, std::vector<std::string>{path});
+    // No file dialog was asked for: the script holds no names, and popping one would fail.
 }
 
 }  // namespace

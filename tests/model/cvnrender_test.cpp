@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -28,6 +29,7 @@ namespace {
 
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
+using testing_support::WriteBytes;
 
 struct RunResult {
     int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -166,6 +168,44 @@ TEST(Cvnrender, TakesARelativeEngineFromTheCallersDirectory) {
                                    home, launch);
         EXPECT_EQ(r.status, 0) << c.engine << "\n" << r.err;
         EXPECT_EQ(ReadBytes(out + "/BASS.WAV").size(), 44u + 2u * 100u) << c.engine;
+    }
+}
+
+// The speaker is the engine's to use when it is run by hand; a render from the command line
+// switches it off unless --tunes asks for the tunes, and then passes on the caller's setting.
+TEST(Cvnrender, SwitchesTheSpeakerOffUnlessAskedForTunes) {
+    TempFolder home;
+    const std::string seen = home / "speaker-setting";
+    const std::string engine = home / "fake-engine";
+    WriteBytes(engine, "#!/bin/sh\necho \"${CORVANE_SPEAKER-unset}\" > '" + seen + "'\n");
+    std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
+    struct Case {
+        bool tunes;
+        const char* callerSetting;  // nullptr: not set
+        const char* engineSees;
+    };
+    const Case cases[] = {
+        {false, nullptr, "off\n"}, {false, "on", "off\n"}, {true, nullptr, "unset\n"},
+        {true, "on", "on\n"},      {true, "off", "off\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.tunes ? "--tunes, " : "no --tunes, ") +
+                                  (c.callerSetting ? c.callerSetting : "unset");
+        Launch launch;
+        if (c.callerSetting) launch.env["CORVANE_SPEAKER"] = c.callerSetting;
+        std::vector<std::string> args = {"--output-dir", home / "out", "--engine", engine,
+                                         "--length",     "10",         "--unit",   "samples"};
+        if (c.tunes) args.push_back("--tunes");
+        args.push_back(Example("bass-sweep.CVN"));
+        std::filesystem::remove(seen);
+        // StartCvnrender copies the test's own environment: make sure it holds no setting.
+        const char* own = std::getenv("CORVANE_SPEAKER");
+        const std::string saved = own ? own : "";
+        unsetenv("CORVANE_SPEAKER");
+        RunResult r = RunCvnrender(args, home, launch);
+        if (own) setenv("CORVANE_SPEAKER", saved.c_str(), 1);
+        EXPECT_EQ(r.status, 0) << label << "\n" << r.err;
+        EXPECT_EQ(ReadBytes(seen), c.engineSees) << label;
     }
 }
 
@@ -623,6 +663,7 @@ TEST(Cvnrender, HelpAndVersion) {
     RunResult help = RunCvnrender({"--help"}, home);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: cvnrender [options] PROJECT.CVN\n", 0), 0u);
+    EXPECT_NE(help.out.find("\n  --tunes "), std::string::npos);
     // Every status cvnrender can end with has its line.
     for (const char* status :
          {"0", "1", "2", "3", "4", "64", "65", "69", "70", "74", "78", "128+N"})

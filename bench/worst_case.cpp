@@ -1,0 +1,119 @@
+// The slowest patches it can find: a random search over valid ten-module descriptions, each
+// rendered for a while through the block-wise loop, keeping the fewest samples per second.
+//   worst_case [SECONDS] [SEED] [KEEP]      (default 60 s of search, seed 1, keep the 3 worst)
+// It prints each kept patch's speed and its description, ready for bench/patches/.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "patch_runner.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::int32_t TrialSamples = 441000;  // ten seconds of audio a patch
+
+// Ten modules of any types, one File dump among them at least (to /dev/null), every input
+// wired to any output slot or set to a level, every envelope's times within what the reader
+// accepts. Filters and feedback are what cost, so the mix leans a little towards them.
+std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::string text = std::to_string(samples) + "\n10\n";
+    const int dump = pick(0, MaxModules - 1);
+    for (int i = 0; i < MaxModules; ++i) {
+        const int type = i == dump ? 3 : pick(0, 9) < 4 ? 1 : pick(0, 3);
+        switch (type) {
+            case 0:
+                text += "1 " + std::to_string(pick(0, 3)) + " " + std::to_string(pick(0, 1)) + "\n";
+                break;
+            case 1:
+                text += "5\n";
+                break;
+            case 2: {
+                text +=
+                    "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
+                for (int k = 0; k < 8; ++k)
+                    text += " " + std::to_string(pick(0, 2) == 0 ? 12000 : pick(-12000, 12000)) +
+                            " " + std::to_string(pick(1, 2000));
+                text += "\n";
+                break;
+            }
+            default:
+                text += "16 " + std::to_string(pick(0, 1)) + " /dev/null\n";
+        }
+    }
+    const int levels[] = {0, 12000, -12000, 6000, 6900};
+    for (int i = 0; i < MaxModules; ++i) {
+        for (int k = 0; k < InputsPerModule; ++k) {
+            if (pick(0, 2) != 0)
+                text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " +
+                        std::to_string(pick(0, 1)) + " ";
+            else
+                text += "1 " +
+                        std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+struct Found {
+    double samplesPerSecond;
+    std::string description;
+};
+
+// The speed of the faster of two runs, so that a moment of the machine's slowness does not
+// make a patch look slow.
+double SamplesPerSecond(const std::string& description) {
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+        testing::PatchRunner patch;
+        if (!patch.Load(description)) return -1;
+        const auto start = std::chrono::steady_clock::now();
+        patch.Run(0, TrialSamples, SampleOrder::Blockwise);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::max(best, TrialSamples / took.count());
+    }
+    return best;
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
+    const std::size_t keep = argc > 3 ? static_cast<std::size_t>(std::atoi(argv[3])) : 3;
+    std::mt19937 random(seed);
+    std::vector<corvane::Found> worst;
+    int tried = 0, refused = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string description = corvane::RandomDescription(random, corvane::TrialSamples);
+        const double speed = corvane::SamplesPerSecond(description);
+        ++tried;
+        if (speed < 0) {
+            ++refused;
+            continue;
+        }
+        worst.push_back({speed, description});
+        std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
+            return a.samplesPerSecond < b.samplesPerSecond;
+        });
+        if (worst.size() > keep) worst.resize(keep);
+    }
+    std::printf("%d random ten-module patches tried (%d refused by the reader)\n", tried, refused);
+    for (const corvane::Found& f : worst)
+        std::printf("\n%.1f M samples/s:\n%s", f.samplesPerSecond / 1e6, f.description.c_str());
+    const bool met = worst.empty() || worst.front().samplesPerSecond >= 10e6;
+    std::printf("\nslowest: %.1f M samples/s (target at least 10): %s\n",
+                worst.empty() ? 0.0 : worst.front().samplesPerSecond / 1e6,
+                met ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,30 @@
+// A signal reduced to one minimum and maximum per pixel column, for drawing long waveforms.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace corvane {
+
+struct WaveColumn {
+    std::int16_t Min = 0;
+    std::int16_t Max = 0;
+    bool operator==(const WaveColumn&) const = default;
+};
+
+// The stretch [first, first + count) of samples split into columnCount columns; column c holds
+// the samples from first + c * count / columnCount up to the next column's first (integer
+// division, so every sample falls in exactly one column and none is counted twice). When there
+// are fewer samples than columns, a column holds the one sample under it. Parts of the stretch
+// outside samples are left out; a column with no sample at all is {0, 0}.
+std::vector<WaveColumn> ReduceColumns(std::span<const std::int16_t> samples, std::int64_t first,
+                                      std::int64_t count, int columnCount);
+
+// The largest magnitude among the samples (32768 for a −32768).
+int PeakMagnitude(std::span<const std::int16_t> samples);
+
+// Samples at the limits of 16 bits, where a louder signal was cut off: +32767 or −32768.
+std::int64_t FullScaleSamples(std::span<const std::int16_t> samples);
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+// Where previews are heard: the default sound output through Qt Multimedia, or a recorder.
+#include "audio_out.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
+
+namespace corvane {
+namespace {
+
+QAudioFormat SampleFormat() {
+    QAudioFormat format;
+    format.setSampleRate(44100);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+}  // namespace
+
+QtAudioOut::QtAudioOut(QObject* parent) : QObject(parent) {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        problem_ = QStringLiteral("No audio device: the preview is drawn but not heard.");
+    else if (!device.isFormatSupported(SampleFormat()))
+        problem_ = QStringLiteral("The audio device cannot play 44100 Hz 16-bit mono.");
+}
+
+QtAudioOut::~QtAudioOut() {
+    Release();
+}
+
+QString QtAudioOut::Problem() const {
+    return problem_;
+}
+
+bool QtAudioOut::Play(SampleBuffer samples) {
+    Release();
+    if (!problem_.isEmpty() || !samples || samples->empty()) return false;
+    samples_ = std::move(samples);
+    buffer_ = new QBuffer(this);
+    // The buffer reads the samples where they are: a minute is 5 MB, not worth a copy.
+    buffer_->setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples_->data()),
+                                             qsizetype(samples_->size() * sizeof(std::int16_t))));
+    buffer_->open(QIODevice::ReadOnly);
+    // The samples outlive the buffer, which is deleted later than it is released.
+    connect(buffer_, &QObject::destroyed, [keep = samples_] {});
+    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), SampleFormat(), this);
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+        if (state == QAudio::IdleState && buffer_ && buffer_->atEnd()) {
+            Release();
+            if (OnFinished) OnFinished();
+        }
+    });
+    sink_->start(buffer_);
+    if (sink_->error() != QAudio::NoError) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void QtAudioOut::Stop() {
+    Release();
+}
+
+bool QtAudioOut::Playing() const {
+    return sink_ != nullptr;
+}
+
+void QtAudioOut::Release() {
+    if (sink_) {
+        sink_->disconnect(this);
+        sink_->stop();
+        sink_->deleteLater();
+        sink_ = nullptr;
+    }
+    if (buffer_) {
+        buffer_->close();
+        buffer_->deleteLater();
+        buffer_ = nullptr;
+    }
+    samples_.reset();
+}
+
+bool RecordingAudioOut::Play(SampleBuffer samples) {
+    if (!problem.isEmpty()) return false;
+    played.push_back(std::move(samples));
+    playing = true;
+    if (onPlay) onPlay();
+    return true;
+}
+
+void RecordingAudioOut::Stop() {
+    if (playing) ++stops;
+    playing = false;
+}
+
+void RecordingAudioOut::Finish() {
+    playing = false;
+    if (OnFinished) OnFinished();
+}
+
+}  // namespace corvane

@@ -1,0 +1,63 @@
+// The preview, the waveform views' renders and the scope, plugged into the main window: a
+// preview bar at its foot, the Generate menu's Preview and Scope items, Space on the grid and
+// the pop-up menu's "Show in scope".
+#pragma once
+
+#include <QObject>
+#include <QToolBar>
+#include <functional>
+#include <memory>
+
+#include "audio_out.h"
+#include "orla.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+
+namespace corvane {
+
+class PreviewPlayer;
+class ScopeWindow;
+
+// Sets the hooks of the preview and the scope. makeAudio gives the sound output (by default
+// the system's, through Qt Multimedia).
+void InstallPreviewHooks(EditorHooks& hooks,
+                         std::function<std::unique_ptr<AudioOut>()> makeAudio = {});
+
+// What InstallPreviewHooks attaches to the main window.
+class PreviewTools : public QObject {
+    Q_OBJECT
+
+  public:
+    PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio);
+    ~PreviewTools() override;
+
+    PreviewPlayer& Player() { return *player_; }
+    ScopeWindow& Scope();
+    AudioOut& Audio() { return *audio_; }
+    QToolBar& Bar() { return *bar_; }
+    // The patch was edited, opened or emptied.
+    void PatchChanged(const Patch& cells);
+
+    static PreviewTools* Of(MainWindow& window);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FillDumpList(const Patch& cells);
+
+    MainWindow& window_;
+    std::unique_ptr<AudioOut> audio_;
+    PreviewPlayer* player_ = nullptr;
+    ScopeWindow* scope_ = nullptr;
+    QToolBar* bar_ = nullptr;
+    QAction* previewAction_ = nullptr;
+    QComboBox* dumpList_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* grid_ = nullptr;
+    bool filling_ = false;
+};
+
+}  // namespace corvane

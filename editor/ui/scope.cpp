@@ -1,0 +1,293 @@
+// The scope window and its plot.
+#include "scope.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPointer>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "catalogue.h"
+#include "render_problems.h"
+#include "waveform_columns.h"
+
+namespace corvane {
+namespace {
+
+const QColor kTraceColours[kScopeProbes] = {{0, 110, 0}, {0, 0, 200}, {180, 0, 0}, {140, 0, 140}};
+
+QString OutputName(const Patch& cells, CellProbe probe) {
+    const ModuleTypeEntry& type = CatalogueEntry(cells[probe.Cell].TypeCode);
+    return QString::fromStdString(ModuleName(cells, probe.Cell)) + QStringLiteral(": ") +
+           QString::fromStdString(type.OutputNames[probe.Output]);
+}
+
+}  // namespace
+
+ScopePlot::ScopePlot(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("picScope"));
+    setMinimumSize(560, 360);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ScopePlot::SetTraces(std::shared_ptr<const PreviewResult> result, std::int32_t first,
+                          std::array<QString, kScopeProbes> names) {
+    result_ = std::move(result);
+    first_ = first;
+    names_ = std::move(names);
+    update();
+}
+
+std::vector<SignalLevel> ScopePlot::Levels(int p) const {
+    if (!result_ || p < 0 || p >= int(result_->ProbeLevels.size())) return {};
+    const auto& all = result_->ProbeLevels[p];
+    if (std::int64_t(all.size()) <= first_) return {};
+    return {all.begin() + first_, all.end()};
+}
+
+void ScopePlot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const int axis = 18;  // the time labels' row
+    const int lanes = kScopeProbes;
+    const int laneHeight = (height() - axis) / lanes;
+    std::int32_t count = 0;
+    if (result_) count = std::max(0, result_->SampleCount - first_);
+    // Time grid, shared by the lanes: ten divisions of the span.
+    painter.setPen(QColor(225, 225, 225));
+    for (int d = 0; d <= 10; ++d) {
+        const int x = d * (width() - 1) / 10;
+        painter.drawLine(x, 0, x, height() - axis);
+        painter.setPen(Qt::darkGray);
+        const double ms = (first_ + double(count) * d / 10) * 1000.0 / 44100;
+        const Qt::Alignment align = d == 0    ? Qt::AlignLeft
+                                    : d == 10 ? Qt::AlignRight
+                                              : Qt::AlignHCenter;
+        QRect label(x - 40, height() - axis, 80, axis);
+        if (d == 0) label.moveLeft(0);
+        if (d == 10) label.moveRight(width() - 1);
+        painter.drawText(label, align | Qt::AlignVCenter,
+                         QStringLiteral("%1 ms").arg(ms, 0, 'f', 1));
+        painter.setPen(QColor(225, 225, 225));
+    }
+    for (int p = 0; p < lanes; ++p) {
+        const QRect lane(0, p * laneHeight, width(), laneHeight);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawLine(lane.bottomLeft(), lane.bottomRight());
+        const std::vector<SignalLevel> levels = Levels(p);
+        if (levels.empty()) {
+            painter.setPen(Qt::gray);
+            painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
+                             names_[p].isEmpty() ? QStringLiteral("(no probe)") : names_[p]);
+            continue;
+        }
+        // Control signals never go below 0: their lane spans 0 … 12000, audio ±12000.
+        const bool control = *std::min_element(levels.begin(), levels.end()) >= 0;
+        const double top = lane.top() + 4, bottom = lane.bottom() - 4;
+        auto y = [&](int level) {
+            const double low = control ? 0 : -FullScale;
+            return int(std::lround(bottom - (level - low) * (bottom - top) / (FullScale - low)));
+        };
+        painter.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
+        painter.drawLine(0, y(0), width(), y(0));
+        painter.drawLine(0, y(FullScale), width(), y(FullScale));
+        if (!control) painter.drawLine(0, y(-FullScale), width(), y(-FullScale));
+        const QColor colour = kTraceColours[p];
+        // Sync and trigger marks: every rise to full scale, a tick the lane's height.
+        std::vector<std::int16_t> samples(levels.begin(), levels.end());
+        const auto n = std::int64_t(samples.size());
+        painter.setPen(QPen(QColor(colour.red(), colour.green(), colour.blue(), 70), 1));
+        int marks = 0;
+        for (std::int64_t i = 0; i < n; ++i)
+            if (samples[i] == FullScale && (i == 0 || samples[i - 1] != FullScale)) {
+                const int x = int(i * (width() - 1) / std::max<std::int64_t>(n - 1, 1));
+                painter.drawLine(x, lane.top(), x, lane.bottom());
+                ++marks;
+            }
+        painter.setPen(QPen(colour, 1));
+        if (n <= width()) {
+            // Fewer samples than pixels: a step a sample, so envelope steps and sync pulses
+            // keep their edges.
+            QPolygon steps;
+            for (std::int64_t i = 0; i < n; ++i) {
+                const int x0 = int(i * width() / n), x1 = int((i + 1) * width() / n);
+                steps << QPoint(x0, y(samples[i])) << QPoint(x1, y(samples[i]));
+            }
+            painter.drawPolyline(steps);
+        } else {
+            const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, width());
+            for (int x = 0; x < int(columns.size()); ++x)
+                painter.drawLine(x, y(columns[x].Max), x, y(columns[x].Min));
+        }
+        painter.setPen(colour.darker());
+        QString caption =
+            names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
+        if (marks > 0) caption += QStringLiteral("  %1 sync marks").arg(marks);
+        painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
+    }
+}
+
+ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
+    : QWidget(parent, Qt::Window), sampleFileDirectory_(std::move(sampleFileDirectory)) {
+    setObjectName(QStringLiteral("frmScope"));
+    setWindowTitle(QStringLiteral("Scope"));
+    for (CellProbe& probe : probes_) probe = {-1, 1};
+    cells_ = EmptyPatch();
+
+    auto* controls = new QFormLayout;
+    for (int p = 0; p < kScopeProbes; ++p) {
+        probeLists_[p] = new QComboBox(this);
+        probeLists_[p]->setObjectName(QStringLiteral("cboScopeProbe%1").arg(p + 1));
+        probeLists_[p]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(probeLists_[p], &QComboBox::currentIndexChanged, this, [this, p] {
+            if (filling_) return;
+            const QPoint data = probeLists_[p]->currentData().toPoint();
+            probes_[p] = {data.x(), data.y()};
+            Rerender();
+        });
+        controls->addRow(QStringLiteral("Probe %1").arg(p + 1), probeLists_[p]);
+    }
+    auto* span = new QHBoxLayout;
+    spanStart_ = new QSpinBox(this);
+    spanStart_->setObjectName(QStringLiteral("txtScopeStart"));
+    spanStart_->setRange(0, 600000);
+    spanStart_->setSuffix(QStringLiteral(" ms"));
+    spanLength_ = new QSpinBox(this);
+    spanLength_->setObjectName(QStringLiteral("txtScopeLength"));
+    spanLength_->setRange(1, 10000);
+    spanLength_->setValue(50);
+    spanLength_->setSuffix(QStringLiteral(" ms"));
+    span->addWidget(new QLabel(QStringLiteral("from"), this));
+    span->addWidget(spanStart_);
+    span->addWidget(new QLabel(QStringLiteral("for"), this));
+    span->addWidget(spanLength_);
+    span->addStretch();
+    controls->addRow(QStringLiteral("Span"), span);
+    connect(spanStart_, &QSpinBox::valueChanged, this, [this] { Rerender(); });
+    connect(spanLength_, &QSpinBox::valueChanged, this, [this] { Rerender(); });
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblScopeStatus"));
+    plot_ = new ScopePlot(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(plot_, 1);
+    layout->addWidget(status_);
+
+    QPointer<ScopeWindow> self(this);
+    renderer_ = std::make_unique<BackgroundRenderer>(
+        [self](std::shared_ptr<const PreviewResult> result, std::uint64_t number) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, result = std::move(result), number]() mutable {
+                    if (self) self->Finished(std::move(result), number);
+                },
+                Qt::QueuedConnection);
+        });
+    FillProbeLists();
+}
+
+ScopeWindow::~ScopeWindow() {
+    renderer_.reset();
+}
+
+void ScopeWindow::SetPatch(const Patch& cells) {
+    if (SamePatch(cells_, cells)) return;
+    cells_ = cells;
+    // A probe whose module went keeps its place empty.
+    for (CellProbe& probe : probes_)
+        if (probe.Cell >= 0 &&
+            (!cells_[probe.Cell].IsOccupied() ||
+             probe.Output > CatalogueEntry(cells_[probe.Cell].TypeCode).OutputCount))
+            probe = {-1, 1};
+    FillProbeLists();
+    Rerender();
+}
+
+void ScopeWindow::AddProbe(int cell, int output) {
+    for (int p = 0; p < kScopeProbes; ++p)
+        if (probes_[p] == CellProbe{cell, output}) return;
+    int slot = kScopeProbes - 1;
+    for (int p = 0; p < kScopeProbes; ++p)
+        if (probes_[p].Cell < 0) {
+            slot = p;
+            break;
+        }
+    SetProbe(slot, {cell, output});
+}
+
+void ScopeWindow::SetProbe(int p, CellProbe probe) {
+    if (p < 0 || p >= kScopeProbes) return;
+    probes_[p] = probe.Cell < 0 ? CellProbe{-1, 1} : probe;
+    FillProbeLists();
+    Rerender();
+}
+
+void ScopeWindow::SetSpan(std::int32_t first, std::int32_t count) {
+    // The boxes count milliseconds; the span is kept to whole ones.
+    const QSignalBlocker a(spanStart_), b(spanLength_);
+    spanStart_->setValue(int(std::int64_t(first) * 1000 / 44100));
+    spanLength_->setValue(std::max(1, int(std::int64_t(count) * 1000 / 44100)));
+    Rerender();
+}
+
+CellProbe ScopeWindow::Probe(int p) const {
+    return probes_[p];
+}
+
+void ScopeWindow::FillProbeLists() {
+    filling_ = true;
+    for (int p = 0; p < kScopeProbes; ++p) {
+        QComboBox* list = probeLists_[p];
+        list->clear();
+        list->addItem(QStringLiteral("(none)"), QPoint(-1, 1));
+        for (int k = 0; k < kCellCount; ++k) {
+            if (!cells_[k].IsOccupied()) continue;
+            const int outputs = CatalogueEntry(cells_[k].TypeCode).OutputCount;
+            for (int o = 1; o <= outputs; ++o) {
+                list->addItem(OutputName(cells_, {k, o}), QPoint(k, o));
+                if (probes_[p] == CellProbe{k, o}) list->setCurrentIndex(list->count() - 1);
+            }
+        }
+    }
+    filling_ = false;
+}
+
+void ScopeWindow::Rerender() {
+    PreviewRequest request;
+    request.Cells = cells_;
+    const std::int32_t first = std::int32_t(std::int64_t(spanStart_->value()) * 44100 / 1000);
+    const std::int32_t count =
+        std::max<std::int32_t>(1, std::int32_t(std::int64_t(spanLength_->value()) * 44100 / 1000));
+    // The engine starts from sample 0 every time: the span's end is the render's length.
+    request.SampleCount = first + count;
+    request.SampleFileDirectory = sampleFileDirectory_;
+    request.Probes.assign(probes_.begin(), probes_.end());
+    pending_ = renderer_->Start(std::move(request));
+    status_->setText(QStringLiteral("Rendering ..."));
+}
+
+void ScopeWindow::Finished(std::shared_ptr<const PreviewResult> result, std::uint64_t number) {
+    if (number != pending_) return;
+    pending_ = 0;
+    std::array<QString, kScopeProbes> names;
+    for (int p = 0; p < kScopeProbes; ++p)
+        if (probes_[p].Cell >= 0 && result->Cells[probes_[p].Cell].IsOccupied())
+            names[p] = OutputName(result->Cells, probes_[p]);
+    const std::int32_t first = std::int32_t(std::int64_t(spanStart_->value()) * 44100 / 1000);
+    status_->setText(result->Ok ? QStringLiteral("%1 samples from sample %2.")
+                                      .arg(result->SampleCount - first)
+                                      .arg(first)
+                                : QStringLiteral("Cannot render: ") +
+                                      QString::fromStdString(result->Problem));
+    plot_->SetTraces(std::move(result), first, names);
+    ++redraws_;
+    emit Redrawn();
+}
+
+}  // namespace corvane

@@ -1,0 +1,80 @@
+// The scope: up to four module outputs plotted on one time axis over a chosen span, in the
+// engine's levels, rendered again in the background after every edit of the patch.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "background_render.h"
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+namespace corvane {
+
+inline constexpr int kScopeProbes = 4;
+
+// The lanes of the plot, one a probe, sharing the time axis.
+class ScopePlot : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ScopePlot(QWidget* parent = nullptr);
+    void SetTraces(std::shared_ptr<const PreviewResult> result, std::int32_t first,
+                   std::array<QString, kScopeProbes> names);
+    // The levels shown for probe p over the span (empty for none).
+    std::vector<SignalLevel> Levels(int p) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::shared_ptr<const PreviewResult> result_;
+    std::int32_t first_ = 0;
+    std::array<QString, kScopeProbes> names_;
+};
+
+class ScopeWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ScopeWindow(std::string sampleFileDirectory, QWidget* parent = nullptr);
+    ~ScopeWindow() override;
+
+    // The patch to show; renders the span again when it differs from the last one.
+    void SetPatch(const Patch& cells);
+    // Puts cell's output (1 main, 2 sync) on the first free probe, or the last one.
+    void AddProbe(int cell, int output);
+    void SetProbe(int p, CellProbe probe);  // Cell −1: none
+    // The span: first sample and length in samples.
+    void SetSpan(std::int32_t first, std::int32_t count);
+    CellProbe Probe(int p) const;
+    ScopePlot& Plot() { return *plot_; }
+    // Redraws so far with a finished render.
+    int Redraws() const { return redraws_; }
+
+  signals:
+    void Redrawn();
+
+  private:
+    void FillProbeLists();
+    void Rerender();
+    void Finished(std::shared_ptr<const PreviewResult> result, std::uint64_t number);
+
+    std::string sampleFileDirectory_;
+    Patch cells_{};
+    std::array<CellProbe, kScopeProbes> probes_;
+    std::array<QComboBox*, kScopeProbes> probeLists_{};
+    QSpinBox* spanStart_ = nullptr;
+    QSpinBox* spanLength_ = nullptr;
+    QLabel* status_ = nullptr;
+    ScopePlot* plot_ = nullptr;
+    std::uint64_t pending_ = 0;
+    int redraws_ = 0;
+    bool filling_ = false;
+    std::unique_ptr<BackgroundRenderer> renderer_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,141 @@
+// A File dump's waveform, drawn from min/max columns.
+#include "waveform_view.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+// Zoomed in this far, a column is wider than a sample: eight columns a sample at most.
+constexpr double kMinSamplesPerColumn = 1.0 / 8;
+
+}  // namespace
+
+WaveformView::WaveformView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("picWaveform"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(200, 80);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void WaveformView::SetSamples(std::shared_ptr<const void> owner,
+                              const std::vector<std::int16_t>* samples) {
+    owner_ = std::move(owner);
+    samples_ = samples;
+    columnsWidth_ = -1;
+    first_ = 0;
+    count_ = samples_ ? std::int64_t(samples_->size()) : 0;
+    emit StretchChanged();
+    update();
+}
+
+void WaveformView::SetStretch(std::int64_t first, std::int64_t count) {
+    if (!samples_) return;
+    const auto size = std::int64_t(samples_->size());
+    const auto fewest = std::max<std::int64_t>(
+        1, std::int64_t(std::ceil(std::max(width(), 1) * kMinSamplesPerColumn)));
+    count = std::clamp<std::int64_t>(count, std::min(fewest, size), size);
+    first = std::clamp<std::int64_t>(first, 0, size - count);
+    if (first == first_ && count == count_) return;
+    first_ = first;
+    count_ = count;
+    emit StretchChanged();
+    update();
+}
+
+void WaveformView::Zoom(double factor, int x) {
+    if (!samples_ || factor <= 0) return;
+    const double at = first_ + double(count_) * std::clamp(x, 0, width()) / std::max(width(), 1);
+    const auto count = std::max<std::int64_t>(1, std::llround(count_ / factor));
+    SetStretch(std::llround(at - (at - first_) * count / double(count_)), count);
+}
+
+void WaveformView::Scroll(std::int64_t samples) {
+    SetStretch(first_ + samples, count_);
+}
+
+void WaveformView::ShowAll() {
+    if (samples_) SetStretch(0, std::int64_t(samples_->size()));
+}
+
+const std::vector<WaveColumn>& WaveformView::Columns() {
+    if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != width()) {
+        columns_ = samples_ ? ReduceColumns(*samples_, first_, count_, width())
+                            : std::vector<WaveColumn>{};
+        columnsFirst_ = first_;
+        columnsCount_ = count_;
+        columnsWidth_ = width();
+    }
+    return columns_;
+}
+
+void WaveformView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 240));
+    const int h = height();
+    const double mid = (h - 1) / 2.0;
+    // Full scale of 16 bits fills the height; the engine's ±12000 is marked.
+    auto y = [&](int level) { return int(std::lround(mid - level * mid / 32768.0)); };
+    painter.setPen(QColor(200, 200, 200));
+    painter.drawLine(0, y(0), width(), y(0));
+    painter.setPen(QPen(QColor(230, 180, 180), 1, Qt::DashLine));
+    painter.drawLine(0, y(12000), width(), y(12000));
+    painter.drawLine(0, y(-12000), width(), y(-12000));
+    if (!samples_) {
+        painter.setPen(Qt::darkGray);
+        painter.drawText(rect(), Qt::AlignCenter,
+                         QStringLiteral("No preview yet: press Preview (Space on the grid)."));
+        return;
+    }
+    const std::vector<WaveColumn>& columns = Columns();
+    painter.setPen(QColor(0, 90, 0));
+    std::vector<QLine> lines;
+    lines.reserve(columns.size());
+    for (int x = 0; x < int(columns.size()); ++x)
+        lines.emplace_back(x, y(columns[x].Max), x, y(columns[x].Min));
+    painter.drawLines(lines.data(), int(lines.size()));
+    painter.setPen(Qt::black);
+    painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("%1 … %2 s")
+                         .arg(first_ / 44100.0, 0, 'f', 4)
+                         .arg((first_ + count_) / 44100.0, 0, 'f', 4));
+}
+
+void WaveformView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0) Zoom(std::pow(1.25, steps), int(event->position().x()));
+    event->accept();
+}
+
+void WaveformView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+        case Qt::Key_Up:
+            Zoom(2, width() / 2);
+            break;
+        case Qt::Key_Minus:
+        case Qt::Key_Down:
+            Zoom(0.5, width() / 2);
+            break;
+        case Qt::Key_Left:
+            Scroll(-std::max<std::int64_t>(1, count_ / 8));
+            break;
+        case Qt::Key_Right:
+            Scroll(std::max<std::int64_t>(1, count_ / 8));
+            break;
+        case Qt::Key_Home:
+            ShowAll();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+}  // namespace corvane

@@ -1,0 +1,55 @@
+// A File dump's waveform: min/max per pixel column over the visible stretch, zoomed by the
+// mouse wheel or the keys (+, −, arrows, Home) from the whole length down to single samples.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "waveform_columns.h"
+
+namespace corvane {
+
+class WaveformView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit WaveformView(QWidget* parent = nullptr);
+
+    // Shows samples (nullptr: none) at the whole length; owner keeps them alive.
+    void SetSamples(std::shared_ptr<const void> owner, const std::vector<std::int16_t>* samples);
+    bool HasSamples() const { return samples_ != nullptr; }
+
+    // The visible stretch, in samples.
+    std::int64_t First() const { return first_; }
+    std::int64_t Count() const { return count_; }
+    // Zooms by factor (> 1 in) around the sample at column x.
+    void Zoom(double factor, int x);
+    void Scroll(std::int64_t samples);
+    void ShowAll();
+
+    // The columns drawn, worked out once per stretch and width.
+    const std::vector<WaveColumn>& Columns();
+
+  signals:
+    void StretchChanged();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void SetStretch(std::int64_t first, std::int64_t count);
+
+    std::shared_ptr<const void> owner_;
+    const std::vector<std::int16_t>* samples_ = nullptr;
+    std::int64_t first_ = 0;
+    std::int64_t count_ = 0;
+    std::vector<WaveColumn> columns_;
+    std::int64_t columnsFirst_ = -1, columnsCount_ = -1;
+    int columnsWidth_ = -1;
+};
+
+}  // namespace corvane
