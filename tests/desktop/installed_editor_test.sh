@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installed editor as a new user meets it: installed into a scratch prefix, started from
-# another folder with fresh settings and home, driven with the pointer and keys on a virtual X
-# server. It records its own folder, makes a patch (oscillator into File dump), generates 1 s
-# in the render window, and the file lands in the music folder's Corvane with nothing left
-# anywhere else. Then a sample folder that cannot exist ends in the render window as a failure.
+# another folder with fresh settings and home, driven with keys on a virtual X server. It
+# records its own folder, makes a patch (oscillator into File dump), generates 1 s in the
+# render window, and the file lands in the music folder's Corvane with nothing left anywhere
+# else. Then a sample folder that cannot exist ends in the render window as a failure.
 # Usage: installed_editor_test.sh BUILD_DIR   (run under xvfb-run; needs xdotool)
 set -uo pipefail
 build=$1
@@ -51,19 +51,12 @@ make_and_generate() {
   xdotool key Return
   local main
   main=$(window '^Corvane - ') || { fail "no main window"; return 1; }
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  # The grid's client area is 160 pixels high under the menu bar.
-  local top=$((Y + HEIGHT - 160))
-  cell() { echo "$((X + 76 * ($1 % 5) + 48)) $((top + 64 * ($1 / 5) + 48))"; }
-  xdotool mousemove $(cell 0) click 1 sleep 0.5 key o sleep 0.3
-  xdotool mousemove $(cell 1) click 1 sleep 0.5 key d sleep 0.3
-  local x0 y0 x1 y1
-  read -r x0 y0 <<<"$(cell 0)"
-  read -r x1 y1 <<<"$(cell 1)"
-  xdotool mousemove "$x0" "$y0" sleep 0.2 mousedown 1 sleep 0.2 \
-    mousemove $((x0 + 6)) $((y0 + 6)) sleep 0.2 mousemove $(((x0 + x1) / 2)) "$y0" sleep 0.2 \
-    mousemove "$x1" "$y1" sleep 0.2 mousemove $((x1 + 1)) $((y1 + 1)) sleep 0.2 mouseup 1
+  sleep 0.3
+  # By keyboard, which does not depend on where the grid is drawn: Tab into the grid, Enter
+  # for a cell's menu, C to connect the module to the one Enter is pressed on.
+  xdotool windowfocus --sync "$main" key Tab sleep 0.3 key Return sleep 0.5 key o sleep 0.3
+  xdotool key Right sleep 0.3 key Return sleep 0.5 key d sleep 0.3
+  xdotool key Left sleep 0.3 key c sleep 0.3 key Right sleep 0.3 key Return
   window '^Make connection$' >/dev/null || { fail "no connection dialog"; return 1; }
   xdotool key Return
   sleep 0.3

@@ -77,7 +77,7 @@ TEST_F(RecentSettings, KeptUnderKeysOfTheirOwnBesideTheOthers) {
     EXPECT_EQ(GetIni("RecentFile2"), a);
     EXPECT_EQ(GetIni(kWindowXPositionKey), "12");
     EXPECT_EQ(GetIni(kInstallationDirectoryKey), "/home/u/synth");
-    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), "/home/u/synth/samples");
+    EXPECT_EQ(GetIni(kSampleFileDirectoryKey), MusicSampleFileDirectory());
 }
 
 TEST_F(RecentSettings, MissingFilesAreDroppedForGood) {
