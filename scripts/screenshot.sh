@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the editor under a virtual X server, at scale 1 and at scale 2
 # (name@2x.png): the main window with an example project, the validation report, the About
-# window, the help window and the render window after a render. Needs xvfb, xdotool and
-# imagemagick: scripts/screenshot.sh [build-dir] [out-dir]
+# window, the help window, the scope, a File dump's waveform and the render window after a
+# render. Needs xvfb, xdotool and imagemagick: scripts/screenshot.sh [build-dir] [out-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -46,6 +46,21 @@ shoot_at_scale() {
     help=$(window "Help")
     shoot "$help" help
     xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" Escape
+    # The scope on three modules (Show in scope from each one'"'"'s pop-up menu), then a preview
+    # (Space) and the File dump'"'"'s dialog with its waveform (Expand).
+    xdotool windowfocus --sync "$main" key Tab sleep 0.2 key Return sleep 0.4 key s
+    scope=$(window "^Scope$")
+    xdotool windowfocus --sync "$main" sleep 0.2 key Right sleep 0.2 key Return sleep 0.4 key s
+    xdotool windowfocus --sync "$main" sleep 0.2 key Left sleep 0.1 key Down sleep 0.2 key Return \
+      sleep 0.4 key s
+    shoot "$scope" scope
+    xdotool windowclose "$scope" 2>/dev/null || true
+    xdotool windowfocus --sync "$main" sleep 0.2 key space sleep 1.5 key space
+    xdotool windowfocus --sync "$main" sleep 0.2 key Up sleep 0.1 key Right sleep 0.1 key Right \
+      sleep 0.2 key Return sleep 0.4 key e
+    dump=$(window "^File dump$")
+    shoot "$dump" filedump-waveform
+    xdotool key --window "$dump" Escape
     xdotool windowfocus --sync "$main" key alt+g sleep 0.3 key s
     window "^Generate sample file$" >/dev/null
     xdotool key Return

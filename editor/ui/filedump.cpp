@@ -109,8 +109,9 @@ QString WaveformSummary(const std::vector<std::int16_t>& samples) {
     QString text = QStringLiteral("Peak %1").arg(peak);
     if (peak > 0)
         text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
-    text += limited == 0 ? QStringLiteral(", none limited at full scale")
-                         : QStringLiteral(", %1 limited at full scale").arg(limited);
+    // Short enough for the room under the waveform at any scale.
+    text += limited == 0 ? QStringLiteral(", none at full scale")
+                         : QStringLiteral(", %1 at full scale").arg(limited);
     return text;
 }
 

@@ -58,17 +58,22 @@ void ScopePlot::paintEvent(QPaintEvent*) {
     const int laneHeight = (height() - axis) / lanes;
     std::int32_t count = 0;
     if (result_) count = std::max(0, result_->SampleCount - first_);
-    // Time grid, shared by the lanes: ten divisions of the span.
+    // Time grid, shared by the lanes: ten divisions of the span, labelled every division, or
+    // every second or fifth where the labels would run into each other.
+    const int labelWidth = painter.fontMetrics().horizontalAdvance(QStringLiteral("00000.0 ms"));
+    const int division = std::max(1, (width() - 1) / 10);
+    const int labelEvery = labelWidth + 8 <= division ? 1 : labelWidth + 8 <= 2 * division ? 2 : 5;
     painter.setPen(QColor(225, 225, 225));
     for (int d = 0; d <= 10; ++d) {
         const int x = d * (width() - 1) / 10;
         painter.drawLine(x, 0, x, height() - axis);
+        if (d % labelEvery != 0) continue;
         painter.setPen(Qt::darkGray);
         const double ms = (first_ + double(count) * d / 10) * 1000.0 / 44100;
         const Qt::Alignment align = d == 0    ? Qt::AlignLeft
                                     : d == 10 ? Qt::AlignRight
                                               : Qt::AlignHCenter;
-        QRect label(x - 40, height() - axis, 80, axis);
+        QRect label(x - labelWidth / 2 - 4, height() - axis, labelWidth + 8, axis);
         if (d == 0) label.moveLeft(0);
         if (d == 10) label.moveRight(width() - 1);
         painter.drawText(label, align | Qt::AlignVCenter,
@@ -127,7 +132,9 @@ void ScopePlot::paintEvent(QPaintEvent*) {
         painter.setPen(colour.darker());
         QString caption =
             names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
-        if (marks > 0) caption += QStringLiteral("  %1 sync marks").arg(marks);
+        if (marks > 0)
+            caption += marks == 1 ? QStringLiteral("  1 rise to full scale")
+                                  : QStringLiteral("  %1 rises to full scale").arg(marks);
         painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
     }
 }
