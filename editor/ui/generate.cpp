@@ -135,6 +135,10 @@ frmGenerate::frmGenerate(const EditorState& state, QWidget* parent) : QDialog(pa
     help->setObjectName("cmdHelpButton");
     help->setGeometry(TwipsRect(2880, 600, 975, 375));
     help->setAutoDefault(false);
+    // What a screen reader says: the box and the list have no caption of their own beside them.
+    txtSampleLength_->setAccessibleName(QStringLiteral("Sample length"));
+    cboLengthUnits_->setAccessibleName(QStringLiteral("Sample length unit"));
+    cboLengthUnits_->setAccessibleDescription(QStringLiteral("Seconds or samples"));
     setTabOrder(txtSampleLength_, ok);
     setTabOrder(ok, cancel);
     setTabOrder(cancel, help);

@@ -74,6 +74,8 @@ frmRender::frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
     txtConsole_->setObjectName("txtConsole");
     txtConsole_->setReadOnly(true);
     txtConsole_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtConsole_->setAccessibleName(QStringLiteral("Engine console"));
+    txtConsole_->setAccessibleDescription(QStringLiteral("What the engine prints as it renders"));
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     txtConsole_->setFont(fixed);
     const QFontMetrics metrics(fixed);
@@ -86,6 +88,7 @@ frmRender::frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
     pgbProgress_->setObjectName("pgbProgress");
     pgbProgress_->setRange(0, 1000);
     pgbProgress_->setValue(0);
+    pgbProgress_->setAccessibleName(QStringLiteral("Samples rendered"));
     layout->addWidget(pgbProgress_);
     lblProgress_ = new QLabel(this);
     lblProgress_->setObjectName("lblProgress");

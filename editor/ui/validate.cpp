@@ -35,6 +35,9 @@ frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) 
     report->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     report->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     report->setReadOnly(true);
+    report->setAccessibleName(QStringLiteral("Possible problems"));
+    report->setAccessibleDescription(
+        QStringLiteral("The validation report, one problem a line, read-only"));
     // Read-only, yet the text can still be selected and copied, by mouse or keyboard.
     report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QString text = QString::fromStdString(ValidationReport(cells));

@@ -5,13 +5,16 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <memory>
 
 #include "envelope.h"
 #include "filedump.h"
+#include "generate.h"
 #include "lowpass.h"
 #include "oscillat.h"
 #include "testing.h"
+#include "validate.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -65,6 +68,25 @@ class AccessibleDialogsTest : public QObject {
                 QVERIFY2(!Name(control).isEmpty(),
                          qPrintable(dialog->objectName() + "." + control->objectName()));
         }
+    }
+
+    // The Generate dialog and the validation report: the boxes without a caption of their own.
+    void generateAndValidationControlsHaveNames() {
+        TempSettings settings;
+        ScriptedPlatform platform;
+        EditorState state;
+        frmGenerate generate(state);
+        QCOMPARE(Name(Child<QWidget>(&generate, "txtSampleLength")),
+                 QStringLiteral("Sample length"));
+        QCOMPARE(Text(Child<QWidget>(&generate, "cboLengthUnits"), QAccessible::Description),
+                 QStringLiteral("Seconds or samples"));
+        auto* validate = new frmValidate(EmptyPatch());
+        QCOMPARE(Name(Child<QWidget>(validate, "txtValidationWarnings")),
+                 QStringLiteral("Possible problems"));
+        for (QWidget* child : validate->findChildren<QWidget*>())
+            if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QPlainTextEdit*>(child))
+                QVERIFY2(!Name(child).isEmpty(), qPrintable(child->objectName()));
+        delete validate;
     }
 
     void namesSayWhatTheControlHolds() {
