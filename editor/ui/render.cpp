@@ -17,10 +17,13 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform_services.h"
 #include "sample_file_problems.h"
+#include "waveform_view.h"
 
 namespace corvane {
 namespace {
@@ -44,6 +47,19 @@ QString EngineMessage(const QString& console) {
 }
 
 }  // namespace
+
+std::shared_ptr<const std::vector<std::int16_t>> ReadWrittenSamples(const WrittenSampleFile& file) {
+    QFile in(QString::fromStdString(file.Path));
+    auto samples = std::make_shared<std::vector<std::int16_t>>();
+    if (!in.open(QIODevice::ReadOnly) || (file.Wave && !in.seek(kWaveHeaderBytes))) return samples;
+    const QByteArray bytes = in.readAll();
+    samples->resize(static_cast<std::size_t>(bytes.size() / 2));
+    for (std::size_t j = 0; j < samples->size(); ++j)
+        (*samples)[j] = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * j]) |
+                                       static_cast<unsigned char>(bytes[2 * j + 1]) << 8));
+    return samples;
+}
 
 std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
@@ -252,9 +268,16 @@ void frmRender::ListSampleFiles() {
         connect(folder, &QPushButton::clicked, this, [name] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absolutePath()));
         });
+        // A small picture of what the file holds, read back from the file itself.
+        auto* waveform = new WaveformView(this);
+        waveform->setObjectName(QString("wavSampleFile%1").arg(row));
+        waveform->setFixedSize(160, 40);
+        std::shared_ptr<const std::vector<std::int16_t>> samples = ReadWrittenSamples(*file);
+        waveform->SetSamples(samples, samples.get());
         files_->addWidget(label, row, 0);
-        files_->addWidget(play, row, 1);
-        files_->addWidget(folder, row, 2);
+        files_->addWidget(waveform, row, 1);
+        files_->addWidget(play, row, 2);
+        files_->addWidget(folder, row, 3);
         ++row;
     }
     if (row == 0) {

@@ -29,6 +29,8 @@ struct WrittenSampleFile {
     bool Wave = false;
 };
 std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path);
+// Its samples as the file holds them, the WAV header left out.
+std::shared_ptr<const std::vector<std::int16_t>> ReadWrittenSamples(const WrittenSampleFile& file);
 
 class frmRender : public QDialog {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "render_preparation.h"
 #include "sample_file_problems.h"
 #include "testing.h"
+#include "waveform_view.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -71,6 +72,10 @@ void RenderWindowTest::FinishedRunListsItsFile() {
     QVERIFY(console.endsWith("*** Sample generation has finished"));
     QCOMPARE(Child<QLabel>(run.window, "lblSampleFile0")->text(),
              QString::fromStdString(run.samplePath) + "\n1.00 s, WAV, 16-bit mono, 44100 Hz");
+    // Its waveform, read back from the file: every sample of the second.
+    auto* waveform = Child<WaveformView>(run.window, "wavSampleFile0");
+    QVERIFY(waveform->HasSamples());
+    QCOMPARE(waveform->Count(), 44100);
     QVERIFY(Child<QPushButton>(run.window, "cmdPlay0")->isVisible());
     QVERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
     QVERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
