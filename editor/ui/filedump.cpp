@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
+#include <optional>
 
 #include "file_name_filter.h"
 #include "forms.h"
@@ -14,6 +15,7 @@
 #include "paths.h"
 #include "platform_services.h"
 #include "preview_render.h"
+#include "render.h"
 #include "sample_file_path.h"
 #include "text_box.h"
 #include "waveform_columns.h"
@@ -117,9 +119,24 @@ QString WaveformSummary(const std::vector<std::int16_t>& samples) {
 
 void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
     const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
-    waveform_->SetSamples(preview, samples);
-    waveformSummary_->setText(samples ? WaveformSummary(*samples)
-                                      : QStringLiteral("No preview of this File dump yet."));
+    if (samples != nullptr) {
+        waveform_->SetSamples(preview, samples);
+        waveformSummary_->setText(WaveformSummary(*samples));
+        return;
+    }
+    // No preview of it yet: the last render's file, where there is one, read back as it is.
+    const std::string path = SamplePath();
+    std::optional<WrittenSampleFile> file;
+    if (!Trimmed(txtFileName_->text()).empty() && FileExists(path))
+        file = ReadWrittenSampleFile(path);
+    if (!file) {
+        waveform_->SetSamples(nullptr, nullptr);
+        waveformSummary_->setText(QStringLiteral("No preview of this File dump yet."));
+        return;
+    }
+    std::shared_ptr<const std::vector<std::int16_t>> written = ReadWrittenSamples(*file);
+    waveform_->SetSamples(written, written.get());
+    waveformSummary_->setText(QStringLiteral("Sample file: ") + WaveformSummary(*written));
 }
 
 bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // typed values, wired inputs, OK and Cancel, the file name filter and the Play button.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "oscillat.h"
 #include "testing.h"
 #include "units.h"
+#include "waveform_view.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -50,6 +52,7 @@ class ModuleDialogsTest : public QObject {
     void LowPassRows();
     void FileNameFilter();
     void PlayButtonFollowsTheFile();
+    void WaveformOfTheLastRenderWithoutAPreview();
 };
 
 void ModuleDialogsTest::OscillatorOpensWithTheCell() {
@@ -340,6 +343,31 @@ void ModuleDialogsTest::PlayButtonFollowsTheFile() {
     qunsetenv("CORVANE_PLAYER");
     QCOMPARE(messages.notices,
              QStringList{"Playing sample file TAKE1.WAV\nClick OK to resume editing"});
+}
+
+// Before any preview, the dialog draws the file the last render wrote, as the file holds it.
+void ModuleDialogsTest::WaveformOfTheLastRenderWithoutAPreview() {
+    TempSettings settings;
+    ScriptedPlatform messages;
+    const std::string raw("\x10\x00\xf0\xff\xff\x7f\x00\x80", 8);  // 16, -16, +32767, -32768
+    const std::string wav = std::string("RIFF\0\0\0\0WAVE", 12) + std::string(32, '\0') + raw;
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, std::string>{"TAKE.RAW", raw}, {"TAKE.WAV", wav}}) {
+        QFile file(QString::fromStdString(settings.SampleDirectory() + "/" + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        file.close();
+        CellRecord cell = Module(kFileDump);
+        cell.SampleFileName = name;
+        frmFileDump dialog(cell);
+        auto* view = Child<WaveformView>(&dialog, "picWaveform");
+        QVERIFY2(view->HasSamples(), name);
+        QCOMPARE(view->Count(), std::int64_t(4));
+        QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+                 QString("Sample file: ") + WaveformSummary({16, -16, 32767, -32768}));
+    }
+    frmFileDump never(Module(kFileDump));  // SOUND.WAV was never generated
+    QVERIFY(!Child<WaveformView>(&never, "picWaveform")->HasSamples());
 }
 
 QTEST_MAIN(ModuleDialogsTest)
