@@ -163,4 +163,22 @@ inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const Fil
     return quick;
 }
 
+// Silence stays silence. With x1, x2, y1 and y2 zero (of either sign) and an input of 0, the
+// input sum (2·x1 + x0) + x2 is +0 (x0 is +0, and +0 plus any zero is +0), its product with the
+// input weight (t2 over the denominator, never negative) is +0, and +0 minus any zero is +0, so
+// z is +0 whatever the other weights (finite: the denominator is at least 1). The bound is 0 and
+// both ends round to +0.0f, so y0 is +0 and the output level 0, whatever the cut-off and the
+// resonance: the state is zero again, and so on. A filter or a feedback group of filters whose
+// states are zero and whose audio from outside is 0 over a block is therefore silent over the
+// whole block, and FilterTickOn need not run at all.
+inline bool FilterStateSilent(const FilterState& s) {
+    return s.x1 == 0.0f && s.x2 == 0.0f && s.y1 == 0.0f && s.y2 == 0.0f;
+}
+
+// The state after n ≥ 1 ticks of FilterTickOn with an input of 0 on a silent state, to the
+// sign of each zero: the past values the first tick shifts down survive a single tick.
+inline FilterState FilterStateAfterSilence(const FilterState& s, int n) {
+    return {0.0f, 0.0f, n == 1 ? s.x1 : 0.0f, 0.0f, 0.0f, n == 1 ? s.y1 : 0.0f};
+}
+
 }  // namespace corvane

@@ -1,6 +1,8 @@
 // The low-pass filter's runners for the block-wise loop.
 #include "lowpass_filter_block.h"
 
+#include <algorithm>
+
 #include "block_io.h"
 #include "lowpass_filter.h"
 #include "signal_bus.h"
@@ -105,6 +107,40 @@ bool RunFilterPair(SignalBus& bus, const int* members, int n) {
     return true;
 }
 
+// Whether filters `members` (a group of their own, fed back or not) stay silent over the
+// block's n samples (see FilterStateSilent): every state zero, every output they read of each
+// other 0 where the block starts, every audio input from outside the group 0 throughout. Their
+// cut-off and resonance play no part in silence.
+bool SilentOverBlock(const SignalBus& bus, const int* members, int size, int n) {
+    const BlockPlan& plan = bus.Blocks;
+    for (int s = 0; s < size; ++s) {
+        const int m = members[s];
+        if (!FilterStateSilent(bus.States[m].filter) || plan.outputs[m][0][0] != 0) return false;
+    }
+    for (int s = 0; s < size; ++s) {
+        const int m = members[s];
+        bool fromGroup = false;
+        for (int other = 0; other < size; ++other)
+            fromGroup = fromGroup || plan.inputSource[m][0].Reads(members[other], 0);
+        if (fromGroup) continue;  // 0 by induction: those rows are still to be written
+        const SignalLevel* audio = plan.inputBase[m][0];
+        SignalLevel any = 0;
+        for (int t = 0; t < n; ++t) any |= audio[t];  // runs on vectors, unlike an early exit
+        if (any != 0) return false;
+    }
+    return true;
+}
+
+// The same outputs and states as n ticks of each filter would leave.
+void RunSilent(SignalBus& bus, const int* members, int size, int n) {
+    for (int s = 0; s < size; ++s) {
+        const int m = members[s];
+        SignalLevel* out = &bus.Blocks.outputs[m][0][1];
+        std::fill(out, out + n, SignalLevel{0});
+        bus.States[m].filter = FilterStateAfterSilence(bus.States[m].filter, n);
+    }
+}
+
 }  // namespace
 
 const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module) {
@@ -115,6 +151,7 @@ const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module) {
 // A filter alone whose cut-off and resonance hold still over the block (set levels, a held
 // envelope) works out its weights once for the block instead of every sample.
 void RunFilterAlone(SignalBus& bus, int module, int n) {
+    if (SilentOverBlock(bus, &module, 1, n)) return RunSilent(bus, &module, 1, n);
     auto& stored = bus.States[module].filter;
     FilterState state = stored;
     BlockIo io = IoAtBlockStart(bus.Blocks, module);
@@ -133,6 +170,7 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
 // Two filters through registers where their wiring allows it; otherwise the general loop, with
 // the group's size known at compile time for the sizes that feedback groups mostly have.
 void RunFilterGroup(SignalBus& bus, const int* members, int size, int n) {
+    if (SilentOverBlock(bus, members, size, n)) return RunSilent(bus, members, size, n);
     if (size == 2 && RunFilterPair(bus, members, n)) return;
     if (size == 2) return RunFiltersInRegisters<2>(bus, members, size, n);
     if (size == 3) return RunFiltersInRegisters<3>(bus, members, size, n);

@@ -169,6 +169,40 @@ TEST(FilterArithmetic, QuietStatesKeepToTheDoublePath) {
     }
 }
 
+// A silent state's shortcut against the ticks themselves, to the sign of every zero: states
+// zero of either sign (a filter ringing down can reach -0), one tick and several, at the
+// cut-offs and resonances where the weights are largest and smallest.
+TEST(FilterArithmetic, SilenceSkipsTicksToTheSameState) {
+    const float zeros[] = {0.0f, -0.0f};
+    for (const SignalLevel resonance : {0, 6000, 12000}) {
+        for (const SignalLevel cutoff : {0, 1, 6900, 12000}) {
+            const FilterWeights w = WeighFilter(cutoff, resonance);
+            for (int signs = 0; signs < 16; ++signs) {
+                const FilterState start{0.0f, zeros[signs & 1],        zeros[(signs >> 1) & 1],
+                                        0.0f, zeros[(signs >> 2) & 1], zeros[(signs >> 3) & 1]};
+                ASSERT_TRUE(FilterStateSilent(start));
+                FilterRegisters r(start);
+                for (int n = 1; n <= 3; ++n) {
+                    ASSERT_EQ(FilterTickOn(r, 0, w, cutoff, resonance), 0);
+                    const FilterState ticked = r.Stored(),
+                                      skipped = FilterStateAfterSilence(start, n);
+                    int k = 0;
+                    for (float FilterState::*value :
+                         {&FilterState::x0, &FilterState::x1, &FilterState::x2, &FilterState::y0,
+                          &FilterState::y1, &FilterState::y2}) {
+                        ASSERT_EQ(Bits(ticked.*value), Bits(skipped.*value))
+                            << cutoff << ' ' << resonance << ' ' << signs << ' ' << n << ' ' << k;
+                        ++k;
+                    }
+                }
+            }
+        }
+    }
+    // The smallest state that is not silence is not taken for it.
+    EXPECT_FALSE(FilterStateSilent(FilterState{0, 0, 0, 0, 0, 0x1p-149f}));
+    EXPECT_FALSE(FilterStateSilent(FilterState{0, 0, 0, 0, -0x1p-149f, 0}));
+}
+
 // A run through the block loop's steady path against ticks computed the extended way, for
 // resonances up to none at all, where the stored outputs ride on their limit.
 TEST(FilterArithmetic, WeighedRunFollowsTheExtendedTicks) {

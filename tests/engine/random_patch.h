@@ -17,6 +17,7 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
     // Envelopes often reach the trigger level and read their own output as their trigger, so
     // that they restart themselves: their stretches of ramp must end where the output gets there.
     bool envelope[MaxModules] = {};
+    bool filter[MaxModules] = {};
     auto envelopeLevel = [&] { return pick(0, 2) == 0 ? 12000 : pick(-12000, 12000); };
     std::string text = std::to_string(samples) + " " + std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) {
@@ -25,6 +26,7 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
                 text += "1 " + std::to_string(pick(0, 3)) + " " + std::to_string(pick(0, 1)) + "\n";
                 break;
             case 1:
+                filter[i] = true;
                 text += "5\n";
                 break;
             case 2: {
@@ -45,6 +47,8 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
         for (int k = 0; k < InputsPerModule; ++k) {
             if (k == 0 && envelope[i] && pick(0, 2) == 0)
                 text += "0 " + std::to_string(i) + " 0 ";
+            else if (k == 0 && filter[i] && pick(0, 3) == 0)
+                text += "1 0 ";  // silence in: filters and rings of them stay exactly silent
             else if (pick(0, 1) == 0)
                 text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " +
                         std::to_string(pick(0, 1)) + " ";

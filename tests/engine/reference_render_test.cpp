@@ -125,6 +125,15 @@ TEST(ReferenceRender, EdgesRenderAsTheReference) {
         {"heldSync", 3000,
          "3\n1 0 1\n7 2 0 12000 5 -12000 5 0 0 0 0 0 0 0 0 0 0 0 0\n16 1 @2\n"
          "1 -12000 1 -5000 1 100 1 0 1 12000\n0 0 1 1 0 1 0 1 0 1 0\n0 1 0 1 0 1 0 1 0 1 0\n"},
+        // An envelope that holds 0 for 100 ms, then plucks a ring of three filters (the first
+        // one's cut-off fed by the last) and a filter alone with a swept cut-off, restarted by a
+        // slow oscillator: silence over blocks of every length, broken in mid-block, and rings
+        // that settle on the smallest floats, which are not silence.
+        {"ringDownToSilence", 40000,
+         "7\n7 3 0 0 100 12000 3 0 3 0 0 0 0 0 0 0 0 0 0\n5\n5\n5\n5\n16 0 @5\n1 3 1\n"
+         "0 6 1 1 0 1 0 1 0 1 0\n0 0 0 0 3 0 1 11000 1 0 1 0\n0 1 0 1 12000 1 0 1 0 1 0\n"
+         "0 2 0 1 12000 1 0 1 0 1 0\n0 0 0 0 6 0 1 6000 1 0 1 0\n0 3 0 1 0 1 0 1 0 1 0\n"
+         "1 0 1 0 1 0 1 0 1 0\n"},
     };
     std::mt19937 random(1223);
     for (const Case& c : cases) {
