@@ -1,9 +1,9 @@
 // The Preview command: background render, then the chosen File dump's samples to the sink.
 #include "preview_player.h"
 
-#include <QMetaObject>
-#include <QPointer>
 #include <mutex>
+
+#include "renders_to_window.h"
 
 namespace corvane {
 namespace {
@@ -24,17 +24,7 @@ std::shared_ptr<const PreviewResult> PreviewPlayer::LatestPreview() {
 
 PreviewPlayer::PreviewPlayer(AudioOut& audio, std::string sampleFileDirectory, QObject* parent)
     : QObject(parent), audio_(audio), sampleFileDirectory_(std::move(sampleFileDirectory)) {
-    QPointer<PreviewPlayer> self(this);
-    renderer_ = std::make_unique<BackgroundRenderer>(
-        [self](std::shared_ptr<const PreviewResult> result, std::uint64_t number) {
-            // Back on the window's thread; dropped when the player has gone meanwhile.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, result = std::move(result), number]() mutable {
-                    if (self) self->Finished(std::move(result), number);
-                },
-                Qt::QueuedConnection);
-        });
+    renderer_ = RendererFor(this, &PreviewPlayer::Finished);
     audio_.OnFinished = [this] { SetActive(false); };
     if (!audio_.Problem().isEmpty()) SetStatus(audio_.Problem());
 }

@@ -5,15 +5,14 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPainter>
-#include <QPointer>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "catalogue.h"
 #include "render_problems.h"
+#include "renders_to_window.h"
 #include "waveform_columns.h"
 
 namespace corvane {
@@ -186,16 +185,7 @@ ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
     layout->addWidget(plot_, 1);
     layout->addWidget(status_);
 
-    QPointer<ScopeWindow> self(this);
-    renderer_ = std::make_unique<BackgroundRenderer>(
-        [self](std::shared_ptr<const PreviewResult> result, std::uint64_t number) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, result = std::move(result), number]() mutable {
-                    if (self) self->Finished(std::move(result), number);
-                },
-                Qt::QueuedConnection);
-        });
+    renderer_ = RendererFor(this, &ScopeWindow::Finished);
     FillProbeLists();
 }
 
