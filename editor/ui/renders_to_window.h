@@ -15,8 +15,8 @@ namespace corvane {
 // meanwhile.
 template <class Receiver>
 std::unique_ptr<BackgroundRenderer> RendererFor(
-    Receiver* receiver, void (Receiver::*finished)(std::shared_ptr<const PreviewResult>,
-                                                   std::uint64_t)) {
+    Receiver* receiver,
+    void (Receiver::*finished)(std::shared_ptr<const PreviewResult>, std::uint64_t)) {
     QPointer<Receiver> self(receiver);
     return std::make_unique<BackgroundRenderer>(
         [self, finished](std::shared_ptr<const PreviewResult> result, std::uint64_t number) {
