@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Checks that every tracked C++ source is as .clang-format lays it out: scripts/check-format.sh [--fix]
-# (outside a git checkout, every C++ source under the tree).
+# Checks that every C++ source of the checkout (added or not) is as .clang-format lays it out:
+# scripts/check-format.sh [--fix] (outside a git checkout, every C++ source under the tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+  # Files not yet added count too, so that a new source is checked before its first commit.
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 else
   mapfile -t files < <(find engine platform editor tests bench fuzz -name '*.cpp' -o -name '*.h')
 fi
