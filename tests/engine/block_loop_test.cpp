@@ -117,10 +117,13 @@ TEST(BlockLoop, OscillatorIntoFileDumpWritesExactlyAsSampleBySample) {
     for (const char* wave : {"0 0", "0 1", "1 0", "1 1", "2 0", "2 1", "3 0", "3 1"})
         patches.push_back(std::string("2\n1 ") + wave +
                           "\n16 0 FILE\n1 6900 1 0 1 0 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n");
-    // The pitch follows another oscillator; the dumped one's sync restarts a third.
-    patches.push_back(
-        "4\n1 2 1\n1 1 1\n16 0 FILE\n1 0 1\n1 900 1 0 1 0 1 6000 1 0\n"
-        "0 0 0 1 5000 1 0 1 6000 1 0\n0 1 0 1 0 1 0 1 0 1 0\n1 3000 1 0 1 0 1 6000 0 1 1\n");
+    // The pitch follows another oscillator; the dumped one's sync restarts a third, whose pitch
+    // its main output is too (or only its sync is read).
+    for (const char* third : {"0 1 0", "1 3000"})
+        patches.push_back(
+            std::string("4\n1 2 1\n1 1 1\n16 0 FILE\n1 0 1\n1 900 1 0 1 0 1 6000 1 0\n"
+                        "0 0 0 1 5000 1 0 1 6000 1 0\n0 1 0 1 0 1 0 1 0 1 0\n") +
+            third + " 1 0 1 0 1 6000 0 1 1\n");
     // Raw samples, and a full-scale sync that holds the phase at 0.
     patches.push_back(
         "2\n1 0 0\n16 1 FILE\n1 12000 1 0 1 0 1 6000 1 12000\n0 0 0 1 0 1 0 1 0 1 0\n");
