@@ -11,6 +11,10 @@
 # (bench/patches/mixed-group.txt), (f) nine filters in a ring with nothing coming in
 # (bench/patches/silent-ring.txt).
 # For (a) it also times sine_floor, a loop that only steps a phase, reads a table and writes.
+# The engine and the floor write alike, so that only their loops differ: the same bytes (header
+# and samples) in writes of the same size (a smaller write costs the kernel more time a byte),
+# each into a fresh file in the same folder after the previous render's file is removed, and
+# each started by the same timed() with the same redirections.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kTableBits = 12;
 constexpr int kTableLength = 1 << kTableBits;
-constexpr std::size_t kBufferBytes = 32768;  // the engine's sample file buffer
+// The engine's sample file buffer (SampleFile::BufferSize): the same write size, so that the
+// kernel's share of the two runs is the same and only the loops differ.
+constexpr std::size_t kBufferBytes = 262144;
 
 void PutLittle(unsigned char* at, std::uint32_t value, int bytes) {
     for (int b = 0; b < bytes; ++b) at[b] = static_cast<unsigned char>(value >> (8 * b));

@@ -2,6 +2,7 @@
 #include "block_loop.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "block_io.h"
@@ -38,6 +39,59 @@ void RunAlone(SignalBus& bus, int module, int n) {
         }
         stored = state;
     }
+}
+
+// An oscillator's main output as it is written, recorded in a File dump's buffer too: the same
+// bytes FileDumpRecordWithinRoom makes of the row, while the level is still in a register.
+template <class Base>
+struct IoIntoFileDump : Base {
+    unsigned char* bytes;
+    void SetMain(SignalLevel v) const {
+        this->main[this->j] = v;
+        std::memcpy(bytes + 2 * this->j, &LevelSampleBytes[static_cast<std::uint16_t>(v)], 2);
+    }
+};
+
+// An oscillator alone, followed in the plan by a File dump alone that records its main output:
+// both for n samples in one loop, as RunAlone runs each, so that the levels need no second pass.
+template <int Kind>
+void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
+    using K = Kernel<Kind>;
+    static_assert(Kind < 2 * SteadyOffset, "oscillator kinds only");
+    auto& stored = *reinterpret_cast<typename K::State*>(&bus.States[module]);
+    typename K::State state = stored;
+    unsigned char* bytes = bus.States[dump].fileDump.file->Reserve(n);
+    if (bus.Blocks.syncRead[module]) {
+        IoIntoFileDump<BlockIo> io{IoAtBlockStart(bus.Blocks, module), bytes};
+        for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+    } else {
+        IoIntoFileDump<BlockIoUnreadSync> io{{IoAtBlockStart(bus.Blocks, module)}, bytes};
+        for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+        if (n > 0) io.sync[n - 1] = io.lastSync;
+    }
+    stored = state;
+}
+
+using IntoFileDumpRunner = void (*)(SignalBus&, int, int, int);
+template <std::size_t... Kinds>
+constexpr auto MakeIntoFileDumpRunners(std::index_sequence<Kinds...>) {
+    return std::array<IntoFileDumpRunner, sizeof...(Kinds)>{RunOscillatorIntoFileDump<Kinds>...};
+}
+constexpr auto IntoFileDumpRunners =
+    MakeIntoFileDumpRunners(std::make_index_sequence<2 * SteadyOffset>{});
+
+// Whether group g is an oscillator alone whose main output the next group, a File dump alone,
+// records.
+bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
+    const BlockPlan& plan = bus.Blocks;
+    if (g + 1 >= plan.groupCount || plan.groupStart[g + 1] - plan.groupStart[g] != 1 ||
+        plan.groupStart[g + 2] - plan.groupStart[g + 1] != 1)
+        return false;
+    const int oscillator = plan.members[plan.groupStart[g]];
+    const int dump = plan.members[plan.groupStart[g + 1]];
+    return static_cast<int>(bus.ModuleTable[oscillator].kind) < 2 * SteadyOffset &&
+           bus.ModuleTable[dump].kind == TickKind::FileDump &&
+           plan.inputBase[dump][0] == &plan.outputs[oscillator][0][1];
 }
 
 // One sample of a member of a mixed feedback group, its step inlined by kind. Filters step
@@ -155,6 +209,13 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         for (int g = 0; g < plan.groupCount; ++g) {
             const int* members = plan.members + plan.groupStart[g];
             const int size = plan.groupStart[g + 1] - plan.groupStart[g];
+            if (size == 1 && OscillatorIntoFileDump(bus, g)) {
+                const int dump = plan.members[plan.groupStart[g + 1]];
+                IntoFileDumpRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](
+                    bus, members[0], dump, static_cast<int>(n));
+                ++g;
+                continue;
+            }
             if (size == 1) {
                 AloneRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](
                     bus, members[0], static_cast<int>(n));

@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "patch_runner.h"
 #include "random_patch.h"
@@ -106,6 +107,46 @@ TEST(BlockLoop, EnvelopeTriggersRenderExactlyAsSampleBySample) {
     };
     std::mt19937 random(2212);
     for (const char* patch : patches) ExpectBothWaysAgree(30000, patch, random);
+}
+
+// An oscillator alone whose main output a File dump records next runs in one loop with the
+// dump: every waveform and range, steady or moving pitch, sync read or not, must give the same
+// file, byte for byte, as the two ticks sample by sample. (FILE stands for the dump's path.)
+TEST(BlockLoop, OscillatorIntoFileDumpWritesExactlyAsSampleBySample) {
+    std::vector<std::string> patches;
+    for (const char* wave : {"0 0", "0 1", "1 0", "1 1", "2 0", "2 1", "3 0", "3 1"})
+        patches.push_back(std::string("2\n1 ") + wave +
+                          "\n16 0 FILE\n1 6900 1 0 1 0 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n");
+    // The pitch follows another oscillator; the dumped one's sync restarts a third, whose pitch
+    // its main output is too (or only its sync is read).
+    for (const char* third : {"0 1 0", "1 3000"})
+        patches.push_back(
+            std::string("4\n1 2 1\n1 1 1\n16 0 FILE\n1 0 1\n1 900 1 0 1 0 1 6000 1 0\n"
+                        "0 0 0 1 5000 1 0 1 6000 1 0\n0 1 0 1 0 1 0 1 0 1 0\n") +
+            third + " 1 0 1 0 1 6000 0 1 1\n");
+    // Raw samples, and a full-scale sync that holds the phase at 0.
+    patches.push_back(
+        "2\n1 0 0\n16 1 FILE\n1 12000 1 0 1 0 1 6000 1 12000\n0 0 0 1 0 1 0 1 0 1 0\n");
+    constexpr int Samples = static_cast<int>(SampleFile::BufferSize / 2) + 5000;
+    std::mt19937 random(1224);
+    for (const std::string& patch : patches) {
+        TempDir dir;
+        auto named = [&](const std::string& name) {
+            std::string text = std::to_string(Samples) + "\n" + patch;
+            text.replace(text.find("FILE"), 4, dir / name);
+            return text;
+        };
+        PatchRunner blockwise, oneByOne;
+        ASSERT_TRUE(blockwise.Load(named("block"))) << blockwise.error() << "\n" << patch;
+        ASSERT_TRUE(oneByOne.Load(named("plain"))) << oneByOne.error() << "\n" << patch;
+        ExpectOutputsAgree(blockwise, oneByOne, Samples, random, patch);
+        ASSERT_FALSE(HasFatalFailure());
+        blockwise.CloseFiles();
+        oneByOne.CloseFiles();
+        const std::string written = ReadFileBytes(dir / "block");
+        EXPECT_GE(written.size(), 2u * Samples);
+        EXPECT_EQ(written, ReadFileBytes(dir / "plain")) << patch;
+    }
 }
 
 TEST(BlockLoop, RendersExactlyAsSampleBySample) {
