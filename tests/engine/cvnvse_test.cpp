@@ -104,32 +104,6 @@ TEST(Cvnvse, MissingDescription) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / Description));
 }
 
-// The engine with these arguments, standard input at its end and standard output a pipe.
-testing::EngineRun RunEngineWith(const std::string& dir, const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        const int nullIn = open("/dev/null", O_RDONLY);
-        dup2(nullIn, STDIN_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        setenv("CORVANE_SPEAKER", "off", 1);
-        setenv("LC_ALL", "C", 1);
-        std::vector<char*> argv{const_cast<char*>(CVNVSE_PATH)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(CVNVSE_PATH, argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    testing::EngineRun run;
-    run.output = testing::detail::DrainAndWait(pipeFds[0], child, run.status);
-    return run;
-}
-
 // --help and --version answer without touching the description; anything else is ignored and
 // the description rendered, as for the editor's "~CVN0001.TMP".
 TEST(Cvnvse, OnlyHelpAndVersionAreOptions) {
@@ -148,7 +122,7 @@ TEST(Cvnvse, OnlyHelpAndVersionAreOptions) {
         const std::string name = ::testing::PrintToString(c.args);
         TempDir dir;
         WriteFileBytes(dir / Description, SineToFile(3, "out.wav"));
-        const auto run = RunEngineWith(dir.path(), c.args);
+        const auto run = testing::RunEngineWithArguments(dir.path(), c.args);
         EXPECT_EQ(run.status, 0) << name;
         EXPECT_EQ(Exists(dir / Description), !c.renders) << name;
         EXPECT_EQ(Exists(dir / "out.wav"), c.renders) << name;

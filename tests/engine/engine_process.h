@@ -21,12 +21,17 @@ struct EngineRun {
 
 namespace detail {
 
-inline void ExecEngine(const std::string& dir, const std::vector<std::string>& env) {
+// Runs the engine in dir with the arguments (the editor's "~CVN0001.TMP" by default).
+inline void ExecEngine(const std::string& dir, const std::vector<std::string>& env,
+                       const std::vector<std::string>& arguments = {"~CVN0001.TMP"}) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("CORVANE_SPEAKER", "off", 1);
     setenv("LC_ALL", "C", 1);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execl(CVNVSE_PATH, "cvnvse", "~CVN0001.TMP", static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>("cvnvse")};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(CVNVSE_PATH, argv.data());
     _exit(127);
 }
 
@@ -51,9 +56,12 @@ inline std::string DrainAndWait(int fd, pid_t child, int& status) {
 
 }  // namespace detail
 
-// Standard input at its end, standard output a pipe.
-inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::string>& env = {},
-                             const char* shellPrefix = nullptr) {
+namespace detail {
+
+// Forks, gives the child standard input at its end and standard output a pipe, and has it
+// run start (which execs and never returns); collects what it prints and its status.
+template <class Start>
+EngineRun RunOnPipe(const Start& start) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t child = fork();
@@ -63,6 +71,21 @@ inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::stri
         dup2(nullIn, STDIN_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        start();
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    EngineRun run;
+    run.output = DrainAndWait(pipeFds[0], child, run.status);
+    return run;
+}
+
+}  // namespace detail
+
+// Standard input at its end, standard output a pipe.
+inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::string>& env = {},
+                             const char* shellPrefix = nullptr) {
+    return detail::RunOnPipe([&] {
         if (shellPrefix != nullptr) {  // e.g. a resource limit, set before the engine starts
             if (chdir(dir.c_str()) != 0) _exit(127);
             setenv("CORVANE_SPEAKER", "off", 1);
@@ -72,11 +95,13 @@ inline EngineRun RunEngineIn(const std::string& dir, const std::vector<std::stri
             _exit(127);
         }
         detail::ExecEngine(dir, env);
-    }
-    close(pipeFds[1]);
-    EngineRun run;
-    run.output = detail::DrainAndWait(pipeFds[0], child, run.status);
-    return run;
+    });
+}
+
+// The same, with these arguments in place of the editor's one.
+inline EngineRun RunEngineWithArguments(const std::string& dir,
+                                        const std::vector<std::string>& arguments) {
+    return detail::RunOnPipe([&] { detail::ExecEngine(dir, {}, arguments); });
 }
 
 // Whether this machine can make pseudo-terminals at all (a bare root may have no /dev/pts).

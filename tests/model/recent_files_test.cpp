@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "settings.h"
 #include "temp_folder.h"
@@ -45,25 +46,16 @@ TEST(RecentFiles, NewestFirstWithoutRepeatsAndAtMostEight) {
 class RecentSettings : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadOld_ = old != nullptr;
-        if (old) saved_ = old;
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        home_ = std::make_unique<testing_support::ConfigHome>(folder_ / "config");
     }
-    void TearDown() override {
-        if (hadOld_)
-            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
+    void TearDown() override { home_.reset(); }
     std::string Project(const std::string& name) {
         const std::string path = folder_ / name;
         WriteBytes(path, "x");
         return path;
     }
     TempFolder folder_;
-    std::string saved_;
-    bool hadOld_ = false;
+    std::unique_ptr<testing_support::ConfigHome> home_;
 };
 
 TEST_F(RecentSettings, KeptUnderKeysOfTheirOwnBesideTheOthers) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
+
 #include "catalogue.h"
 #include "settings.h"
 #include "temp_folder.h"
@@ -18,21 +20,12 @@ using testing_support::WriteBytes;
 class SampleFilePathTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadOld_ = old != nullptr;
-        if (old) saved_ = old;
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        home_ = std::make_unique<testing_support::ConfigHome>(folder_ / "config");
         PutIni(kSampleFileDirectoryKey, folder_ / "samples/");
     }
-    void TearDown() override {
-        if (hadOld_)
-            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
+    void TearDown() override { home_.reset(); }
     TempFolder folder_;
-    std::string saved_;
-    bool hadOld_ = false;
+    std::unique_ptr<testing_support::ConfigHome> home_;
 };
 
 TEST_F(SampleFilePathTest, FollowsTheSettingAsTheDescriptionDoes) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "profile_file.h"
@@ -187,21 +188,10 @@ class HomeIs {
 // Points the settings at a fresh configuration folder for one test.
 class Settings : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        if (old) saved_ = old;
-        hadOld_ = old != nullptr;
-        setenv("XDG_CONFIG_HOME", folder_.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadOld_)
-            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
+    void SetUp() override { home_ = std::make_unique<testing_support::ConfigHome>(folder_.Path()); }
+    void TearDown() override { home_.reset(); }
     TempFolder folder_;
-    std::string saved_;
-    bool hadOld_ = false;
+    std::unique_ptr<testing_support::ConfigHome> home_;
 };
 
 TEST_F(Settings, FileLivesInTheConfigurationFolder) {

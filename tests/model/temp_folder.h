@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace corvane::testing_support {
@@ -28,6 +29,30 @@ class TempFolder {
 
   private:
     std::string path_;
+};
+
+// Points the settings at a configuration folder of the test's own while it lives, and puts
+// back whatever XDG_CONFIG_HOME was.
+class ConfigHome {
+  public:
+    explicit ConfigHome(const std::string& folder) {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadOld_ = old != nullptr;
+        if (old) saved_ = old;
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~ConfigHome() {
+        if (hadOld_)
+            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+
+  private:
+    std::string saved_;
+    bool hadOld_ = false;
 };
 
 inline std::string ReadBytes(const std::string& path) {
