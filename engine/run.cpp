@@ -98,25 +98,17 @@ void CatchStopSignals(bool catching) {
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
 
-void ReleaseSampleFiles() {
-    for (SampleFile& file : SampleFiles) file.Release();
-}
-
 // Claims every File dump's file before any is emptied: one that cannot be opened, or two
-// modules that would write one file, refuse the run with every file as it was.
+// modules that would write one file, refuse the run with every file as it was (the fatal-error
+// routine closes every sample file, and closing a claim undoes it).
 void OpenSampleFiles() {
     const int count = Bus.header.ModuleCount;
     for (int i = 0; i < count; ++i) {
         if (Entries[i].typeCode != FileDumpType) continue;
-        if (!SampleFiles[i].Claim(Entries[i].path)) {
-            ReleaseSampleFiles();
-            FatalError(FatalCode::SampleFileNotOpened);
-        }
+        if (!SampleFiles[i].Claim(Entries[i].path)) FatalError(FatalCode::SampleFileNotOpened);
+        // Only File dumps hold claims, so only they can be the same file.
         for (int earlier = 0; earlier < i; ++earlier) {
-            if (Entries[earlier].typeCode != FileDumpType ||
-                !SampleFiles[i].IsSameFileAs(SampleFiles[earlier]))
-                continue;
-            ReleaseSampleFiles();
+            if (!SampleFiles[i].IsSameFileAs(SampleFiles[earlier])) continue;
             char text[160];
             std::snprintf(text, sizeof text,
                           "line %d: module %d writes the same sample file as module %d",
@@ -125,10 +117,8 @@ void OpenSampleFiles() {
         }
     }
     for (int i = 0; i < count; ++i) {
-        if (Entries[i].typeCode == FileDumpType && !SampleFiles[i].Commit()) {
-            ReleaseSampleFiles();
+        if (Entries[i].typeCode == FileDumpType && !SampleFiles[i].Commit())
             FatalError(FatalCode::SampleFileNotOpened);
-        }
     }
 }
 
@@ -187,7 +177,6 @@ void InitialiseFeedbackPhase() {
     for (int i = 0; i < Bus.header.ModuleCount; ++i)
         if (Bus.ModuleTable[i].typeCode == FileDumpType)
             kept = FileDumpCloseEarly(Bus.States[i].fileDump, Entries[i].format) && kept;
-    ReleaseSampleFiles();
     std::remove(DescriptionFileName);
     char text[160];
     std::snprintf(text, sizeof text, "%s\n  *** Interrupted after %ld of %ld samples%s\n",
@@ -278,7 +267,6 @@ void CloseDownProcesses() {
     std::remove(DescriptionFileName);
     // What was rendered so far reaches the disk before the user is asked to go on.
     for (SampleFile& file : SampleFiles) file.Close();
-    ReleaseSampleFiles();
     PlayFailureTune();
     WaitForReturn();
     std::exit(code);
