@@ -31,10 +31,10 @@ void RunAlone(SignalBus& bus, int module, int n) {
         typename K::State state = stored;
         if (bus.Blocks.syncRead[module]) {
             BlockIo io = IoAtBlockStart(bus.Blocks, module);
-            for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+            for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
         } else {
             BlockIoUnreadSync io{IoAtBlockStart(bus.Blocks, module)};
-            for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+            for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
             if (n > 0) io.sync[n - 1] = io.lastSync;
         }
         stored = state;
@@ -63,10 +63,10 @@ void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
     unsigned char* bytes = bus.States[dump].fileDump.file->Reserve(n);
     if (bus.Blocks.syncRead[module]) {
         IoIntoFileDump<BlockIo> io{IoAtBlockStart(bus.Blocks, module), bytes};
-        for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+        for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
     } else {
         IoIntoFileDump<BlockIoUnreadSync> io{{IoAtBlockStart(bus.Blocks, module)}, bytes};
-        for (io.j = 0; io.j < n; ++io.j) K::Step(state, io);
+        for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
         if (n > 0) io.sync[n - 1] = io.lastSync;
     }
     stored = state;
@@ -94,59 +94,105 @@ bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
            plan.inputBase[dump][0] == &plan.outputs[oscillator][0][1];
 }
 
-// One sample of a member of a mixed feedback group, its step inlined by kind. Filters step
-// on their registers; every other kind on its local copy of the state.
+// A member of a mixed feedback group while the group runs a block: a copy of its state (a
+// filter's on its registers, with its weights table where its resonance is a set level), where
+// it reads and writes, and the code of its kind's step.
+struct GroupMember {
+    BlockIo io;
+    ModuleStateRecord state;
+    FilterRegisters filter;
+    const FilterWeights* weights;
+    const void* step;
+};
+
+// A BlockIo read and written at sample j, without storing j into it.
+struct GroupMemberIo {
+    const BlockIo& io;
+    int j;
+    SignalLevel In(int k) const { return io.in[k][j]; }
+    void SetMain(SignalLevel v) const { io.main[j] = v; }
+    void SetSync(SignalLevel v) const { io.sync[j] = v; }
+};
+
 template <int Kind>
-inline void StepMember(ModuleStateRecord& state, FilterRegisters& filter,
-                       const FilterWeights* weights, const BlockIo& io) {
+[[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, int t) {
     if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
-        StepGroupFilter(filter, io, io.j, weights);
+        StepGroupFilter(m.filter, m.io, t, m.weights);
     } else {
         using K = Kernel<Kind>;
-        K::Step(*reinterpret_cast<typename K::State*>(&state), io);
+        K::StepAfterFirst(*reinterpret_cast<typename K::State*>(&m.state), GroupMemberIo{m.io, t});
     }
 }
 
-template <std::size_t... Kinds>
-inline void StepMemberOfKind(int kind, ModuleStateRecord& state, FilterRegisters& filter,
-                             const FilterWeights* weights, const BlockIo& io,
-                             std::index_sequence<Kinds...>) {
-    // Expands to a switch: one comparison a kind, each step inlined.
-    (void)((kind == static_cast<int>(Kinds) &&
-            (StepMember<static_cast<int>(Kinds)>(state, filter, weights, io), true)) ||
-           ...);
-}
+// Every kind, for the code written once for each.
+#define CORVANE_FOR_EACH_KIND(X)                                                                 \
+    X(0)                                                                                         \
+    X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) \
+        X(18)
+static_assert(TickKindCount == 19, "CORVANE_FOR_EACH_KIND lists every kind");
 
 // A feedback group of several kinds (oscillators, envelopes and filters feeding each other),
-// sample by sample: the states are copied out of the bus for the block and each step runs
-// inline, chosen by kind, instead of through a call that finds its state in the bus.
+// sample by sample, each member's step inline. The members' kinds are known only at run time,
+// and the step for one must be chosen every sample; a shared switch costs a dozen instructions
+// a member (the loop, the kind's load, a bounds check, the jump table) where the steps take
+// thirty to a hundred. With the compilers that allow it, each step instead ends by jumping
+// straight to the next member's step, whose address the member holds: three instructions, and
+// a jump of its own for each kind, which the branch predictor learns.
 void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
-    BlockIo io[MaxModules];
+    GroupMember group[MaxModules + 1];
     int kind[MaxModules];
-    ModuleStateRecord states[MaxModules];
-    FilterRegisters filters[MaxModules];
-    const FilterWeights* weights[MaxModules];
     for (int s = 0; s < size; ++s) {
         const int m = members[s];
-        io[s] = IoAtBlockStart(bus.Blocks, m);
         kind[s] = static_cast<int>(bus.ModuleTable[m].kind);
-        states[s] = bus.States[m];
-        filters[s] = FilterRegisters(bus.States[m].filter);
-        weights[s] = GroupFilterWeights(bus, m);
+        group[s].io = IoAtBlockStart(bus.Blocks, m);
+        group[s].state = bus.States[m];
+        group[s].filter = FilterRegisters(bus.States[m].filter);
+        group[s].weights = GroupFilterWeights(bus, m);
     }
+#if defined(__GNUC__)
+#define CORVANE_STEP_LABEL(K) &&step##K,
+    static const void* const steps[] = {CORVANE_FOR_EACH_KIND(CORVANE_STEP_LABEL)};
+#undef CORVANE_STEP_LABEL
+    for (int s = 0; s < size; ++s) group[s].step = steps[kind[s]];
+    group[size].step = &&sampleDone;
+    GroupMember* m = group;
+    int t = 0;
+    if (n > 0) goto * m->step;
+    goto blockDone;
+#define CORVANE_STEP(K)            \
+    step##K : {                    \
+        StepGroupMember<K>(*m, t); \
+        ++m;                       \
+        goto * m->step;            \
+    }
+    CORVANE_FOR_EACH_KIND(CORVANE_STEP)
+#undef CORVANE_STEP
+sampleDone:
+    if (++t < n) {
+        m = group;
+        goto * m->step;
+    }
+blockDone:
+#else
+#define CORVANE_STEP(K)                  \
+    case K:                              \
+        StepGroupMember<K>(group[s], t); \
+        break;
     for (int t = 0; t < n; ++t) {
         for (int s = 0; s < size; ++s) {
-            io[s].j = t;
-            StepMemberOfKind(kind[s], states[s], filters[s], weights[s], io[s],
-                             std::make_index_sequence<TickKindCount>{});
+            switch (kind[s]) { CORVANE_FOR_EACH_KIND(CORVANE_STEP) }
         }
     }
+#undef CORVANE_STEP
+#endif
     for (int s = 0; s < size; ++s) {
-        bus.States[members[s]] = states[s];
+        bus.States[members[s]] = group[s].state;
         if (kind[s] == static_cast<int>(TickKind::Filter))
-            bus.States[members[s]].filter = filters[s].Stored();
+            bus.States[members[s]].filter = group[s].filter.Stored();
     }
 }
+
+#undef CORVANE_FOR_EACH_KIND
 
 // A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
 // say): their steps run sample by sample, inlined, without a call each.
@@ -165,7 +211,7 @@ void RunGroupOfKind(SignalBus& bus, const int* members, int size, int n) {
     for (int t = 0; t < n; ++t) {
         for (int s = 0; s < size; ++s) {
             io[s].j = t;
-            K::Step(*states[s], io[s]);
+            K::StepAfterFirst(*states[s], io[s]);
         }
     }
 }
@@ -185,12 +231,26 @@ constexpr auto AloneRunners = MakeAloneRunners(std::make_index_sequence<TickKind
 constexpr auto SameKindGroupRunners =
     MakeSameKindGroupRunners(std::make_index_sequence<TickKindCount>{});
 
+// Whether an oscillator is still to run its first tick, which the block runners leave out.
+bool FirstTickToRun(const SignalBus& bus) {
+    for (int i = 0; i < bus.header.ModuleCount; ++i) {
+        if (static_cast<int>(bus.ModuleTable[i].kind) < 2 * SteadyOffset &&
+            bus.States[i].oscillator.first == 1)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     BlockPlan& plan = bus.Blocks;
     const int count = bus.header.ModuleCount;
     std::int32_t j = first;
+    if (j < last && FirstTickToRun(bus)) {
+        RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne);
+        ++j;
+    }
     while (j < last) {
         std::int32_t n = last - j < BlockLength ? last - j : BlockLength;
         for (int d = 0; d < plan.fileDumpCount; ++d) {

@@ -16,9 +16,7 @@ void EnvelopeInit(EnvelopeState& state, const std::int16_t (&values)[EnvelopeVal
         state.rate[k] = 0;
     }
     for (int k = 1; k <= state.count; ++k) state.rate[k] = 240000000 / state.duration[k];
-    state.step = 1;
-    state.counter = 0;
-    state.progress = 0;
+    EnvelopeEnterStep(state, 1);
 }
 
 }  // namespace corvane

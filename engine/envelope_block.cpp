@@ -51,12 +51,12 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
         // The sample just written restarts the envelope on the next one.
         if (triggersItself && out[j - 1] == FullScale) run = 0;
         if (s.step <= s.count) {
-            // Samples whose counter still passes the step's end check.
-            const std::int32_t room = s.duration[s.step] - s.counter + 1;
+            // Samples whose countdown still passes the step's end check.
+            const std::int32_t room = s.countdown + 1;
             if (room < run) run = room < 0 ? 0 : room;
-            const std::int32_t previous = s.level[s.step - 1];
-            const std::int32_t difference = s.level[s.step] - previous;
-            const std::int32_t rate = s.rate[s.step];
+            const std::int32_t previous = s.from;
+            const std::int32_t difference = s.difference;
+            const std::int32_t rate = s.increment;
             std::int32_t progress = s.progress;
             if (triggersItself) {
                 int k = j;
@@ -75,9 +75,9 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
             }
             s.progress = progress;
         } else {
-            std::fill_n(out + j, run, s.level[s.count]);
+            std::fill_n(out + j, run, static_cast<SignalLevel>(s.from));
         }
-        s.counter += run;
+        s.countdown -= run;
         j += run;
     }
     stored = s;

@@ -13,17 +13,32 @@ std::int32_t IncrementForPitch(std::int32_t pitchSum) {
     return low + (fraction * (PitchIncrementTable[semitone + 1] - low)) / 100;
 }
 
+namespace {
+
+struct IncrementTable {
+    std::int32_t byPitch[FullScale + 1];
+    IncrementTable() {
+        for (int pitch = 0; pitch <= FullScale; ++pitch) byPitch[pitch] = IncrementForPitch(pitch);
+    }
+};
+
+// Made during static initialisation from PitchIncrementTable, which is constant-initialised and
+// so ready before any dynamic initialiser runs.
+const IncrementTable Increments;
+
+}  // namespace
+
+const std::int32_t (&IncrementByPitch)[FullScale + 1] = Increments.byPitch;
+
 void OscillatorInit(OscillatorState& state, std::int16_t waveform, std::int16_t bipolar) {
     state.phase = 0;
     state.waveform = waveform;
     state.bipolar = bipolar;
     state.first = 1;
-    state.pitchSum = 0;
     state.increment = IncrementForPitch(0);
 }
 
 void OscillatorMakeSteady(OscillatorState& state, std::int32_t pitchSum) {
-    state.pitchSum = pitchSum;
     state.increment = IncrementForPitch(pitchSum);
 }
 

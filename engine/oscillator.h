@@ -16,8 +16,7 @@ struct OscillatorState {
     std::int16_t waveform;
     std::int16_t bipolar;
     std::int16_t first;      // 1 until the first tick has run
-    std::int32_t pitchSum;   // the pitch inputs' last sum …
-    std::int32_t increment;  // … and the phase increment it gives
+    std::int32_t increment;  // the phase increment of constant pitch inputs (steady kinds)
 };
 
 void OscillatorInit(OscillatorState& state, std::int16_t waveform, std::int16_t bipolar);
@@ -28,24 +27,27 @@ void OscillatorMakeSteady(OscillatorState& state, std::int32_t pitchSum);
 // within the semitone.
 std::int32_t IncrementForPitch(std::int32_t pitchSum);
 
+// IncrementForPitch of each pitch level 0 … 12000, made before main runs: a pitch that moves
+// every sample (an envelope's, a filter's output) costs a look-up instead of two divisions.
+extern const std::int32_t (&IncrementByPitch)[FullScale + 1];
+
 // One tick, made for the waveform and the output range, which never change during a run, so
 // that the sample loop pays for neither choice.
 //
 // Steady: the pitch and sync inputs are constants (and the sync one is not 12000), so the
 // increment set by OscillatorMakeSteady holds for the whole run and those inputs need no reading.
-template <int Waveform, bool Bipolar, bool Steady, class Io>
+// MayBeFirst: whether this can be the oscillator's first tick, which raises its sync output;
+// the block-wise loop runs the first sample of a run the general way, and its ticks skip that.
+template <int Waveform, bool Bipolar, bool Steady, bool MayBeFirst = true, class Io>
 inline void OscillatorStep(OscillatorState& state, const Io& io) {
     constexpr std::int32_t PhaseModulus = WaveTableLength * 1000;
     // All inputs are read before any output is written, so self-feedback sees the previous sample.
     const SignalLevel pulseWidth = Waveform == 3 ? io.In(3) : 0;
     const bool syncHigh = Steady ? false : io.In(4) == FullScale;
+    std::int32_t increment = state.increment;
     if constexpr (!Steady) {
-        // Pitch inputs seldom move: the increment is worked out again only when their sum does.
         const std::int32_t pitchSum = std::int32_t{io.In(0)} + io.In(1) + io.In(2);
-        if (pitchSum != state.pitchSum) [[unlikely]] {
-            state.pitchSum = pitchSum;
-            state.increment = IncrementForPitch(pitchSum);
-        }
+        increment = IncrementByPitch[ClampControl(pitchSum)];
     }
 
     if (syncHigh) state.phase = 0;
@@ -65,15 +67,17 @@ inline void OscillatorStep(OscillatorState& state, const Io& io) {
     }
 
     // One increment never exceeds one cycle, so a single subtraction is the modulus.
-    std::int32_t next = state.phase + state.increment;
+    std::int32_t next = state.phase + increment;
     const bool wrapped = next >= PhaseModulus;
     if (wrapped) next -= PhaseModulus;
     state.phase = next;
 
     SignalLevel sync = wrapped ? FullScale : 0;
-    if (state.first == 1) [[unlikely]] {
-        sync = FullScale;
-        state.first = 0;
+    if constexpr (MayBeFirst) {
+        if (state.first == 1) [[unlikely]] {
+            sync = FullScale;
+            state.first = 0;
+        }
     }
     if (syncHigh) sync = FullScale;
 

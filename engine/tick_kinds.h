@@ -73,7 +73,8 @@ static_assert(SteadyOffset == 2 * OscillatorWaveformCount &&
               "the steady kinds follow the plain ones, and the other types follow both");
 static_assert(static_cast<int>(TickKind::FileDump) + 1 == TickKindCount);
 
-// Each kind's state and step, for the loops that run them on buffers.
+// Each kind's state and step, for the loops that run them on buffers. Step is any tick;
+// StepAfterFirst a tick of a run whose first sample has been ticked (see RunBlocks).
 template <int Kind>
 struct Kernel {
     static_assert(Kind < 2 * SteadyOffset, "oscillator kinds only");
@@ -82,12 +83,20 @@ struct Kernel {
     static void Step(State& state, const Io& io) {
         OscillatorStep<KindWaveform(Kind), KindBipolar(Kind), KindSteady(Kind)>(state, io);
     }
+    template <class Io>
+    static void StepAfterFirst(State& state, const Io& io) {
+        OscillatorStep<KindWaveform(Kind), KindBipolar(Kind), KindSteady(Kind), false>(state, io);
+    }
 };
 template <>
 struct Kernel<static_cast<int>(TickKind::Filter)> {
     using State = FilterState;
     template <class Io>
     static void Step(State& state, const Io& io) {
+        FilterStep(state, io);
+    }
+    template <class Io>
+    static void StepAfterFirst(State& state, const Io& io) {
         FilterStep(state, io);
     }
 };
@@ -98,12 +107,20 @@ struct Kernel<static_cast<int>(TickKind::Envelope)> {
     static void Step(State& state, const Io& io) {
         EnvelopeStep(state, io);
     }
+    template <class Io>
+    static void StepAfterFirst(State& state, const Io& io) {
+        EnvelopeStep(state, io);
+    }
 };
 template <>
 struct Kernel<static_cast<int>(TickKind::FileDump)> {
     using State = FileDumpState;
     template <class Io>
     static void Step(State& state, const Io& io) {
+        FileDumpStep(state, io);
+    }
+    template <class Io>
+    static void StepAfterFirst(State& state, const Io& io) {
         FileDumpStep(state, io);
     }
 };

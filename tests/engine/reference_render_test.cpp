@@ -29,12 +29,17 @@ std::string Renamed(std::string text, const std::string& from, const std::string
 }
 
 // Samples the block loop will run as one block from here: at most a block, and no more than
-// every File dump's buffer has room for (0 when a buffer is to be written out first).
+// every File dump's buffer has room for (0 when a sample runs alone first: a buffer is to be
+// written out, or an oscillator is to run its first tick).
 std::int32_t OneBlock(const SignalBus& bus, std::int32_t wanted) {
     std::int32_t n = std::min<std::int32_t>(wanted, BlockLength);
-    for (int m = 0; m < bus.header.ModuleCount; ++m)
+    for (int m = 0; m < bus.header.ModuleCount; ++m) {
         if (bus.ModuleTable[m].typeCode == FileDumpType)
             n = std::min(n, bus.States[m].fileDump.file->RoomInSamples());
+        // An oscillator's first tick, which raises its sync, runs alone too.
+        if (bus.ModuleTable[m].typeCode == OscillatorType && bus.States[m].oscillator.first == 1)
+            n = 0;
+    }
     return n;
 }
 
@@ -57,7 +62,7 @@ void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, st
     while (done < samples) {
         const int wanted = std::uniform_int_distribution<int>(1, BlockLength)(random);
         const std::int32_t block = OneBlock(bus, std::min<std::int32_t>(wanted, samples - done));
-        const std::int32_t n = block == 0 ? 1 : block;  // a write-out runs one sample alone
+        const std::int32_t n = block == 0 ? 1 : block;  // a sample that runs alone
         blockwise.Run(done, done + n, SampleOrder::Blockwise);
         for (std::int32_t t = 0; t < n; ++t) {
             oneByOne.Run(done + t, done + t + 1, SampleOrder::OneByOne);
