@@ -96,12 +96,15 @@ bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
 
 // A member of a mixed feedback group while the group runs a block: a copy of its state (a
 // filter's on its registers, with its weights table where its resonance is a set level), where
-// it reads and writes, and the code of its kind's step.
+// it reads and writes, and the code of its kind's step. A filter's cut-off inputs that read
+// the group's first or second filter have silence in their rows and take those filters'
+// outputs from registers, through masks (see FedCutoff).
 struct GroupMember {
     BlockIo io;
     ModuleStateRecord state;
     FilterRegisters filter;
     const FilterWeights* weights;
+    FilterCutoffFeed cutoff;
     const void* step;
 };
 
@@ -114,22 +117,72 @@ struct GroupMemberIo {
     void SetSync(SignalLevel v) const { io.sync[j] = v; }
 };
 
-template <int Kind>
-[[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, int t) {
-    if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
-        StepGroupFilter(m.filter, m.io, t, m.weights);
+// The steps beyond the kinds': filters by whether their resonance is a set level (weights by
+// table) and whether they are the group's first filter, its second or another.
+enum GroupStep : int {
+    TabledFilter = TickKindCount,
+    FirstFilter,
+    SecondFilter,
+    TabledFirstFilter,
+    TabledSecondFilter,
+    GroupStepCount
+};
+
+// What the group's steps keep in registers: the first two filters' states and latest outputs.
+struct GroupRegisters {
+    FilterRegisters filter[2];
+    SignalLevel out[2];
+};
+
+template <bool Tabled, int Slot>
+[[gnu::always_inline]] inline void StepFedFilter(GroupMember& m, int t, GroupRegisters& g) {
+    const SignalLevel cutoff = FedCutoff(m.cutoff, t, g.out[0], g.out[1]);
+    const SignalLevel resonance = FilterResonance(m.io.in[4][Tabled ? 0 : t]);
+    const FilterWeights w = Tabled ? m.weights[cutoff] : WeighFilter(cutoff, resonance);
+    FilterRegisters& r = Slot < 2 ? g.filter[Slot < 2 ? Slot : 0] : m.filter;
+    const SignalLevel out =
+        FilterTickOn<EstimateOrder::WeightsLast>(r, m.io.in[0][t], w, cutoff, resonance);
+    m.io.main[t] = out;
+    if constexpr (Slot < 2) g.out[Slot] = out;
+}
+
+template <int Step>
+[[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, int t, GroupRegisters& g) {
+    constexpr int Filter = static_cast<int>(TickKind::Filter);
+    if constexpr (Step == Filter || Step == TabledFilter) {
+        StepFedFilter<Step == TabledFilter, 2>(m, t, g);
+    } else if constexpr (Step == FirstFilter || Step == TabledFirstFilter) {
+        StepFedFilter<Step == TabledFirstFilter, 0>(m, t, g);
+    } else if constexpr (Step == SecondFilter || Step == TabledSecondFilter) {
+        StepFedFilter<Step == TabledSecondFilter, 1>(m, t, g);
     } else {
-        using K = Kernel<Kind>;
+        using K = Kernel<Step>;
         K::StepAfterFirst(*reinterpret_cast<typename K::State*>(&m.state), GroupMemberIo{m.io, t});
     }
 }
 
-// Every kind, for the code written once for each.
-#define CORVANE_FOR_EACH_KIND(X)                                                                 \
-    X(0)                                                                                         \
-    X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) \
-        X(18)
-static_assert(TickKindCount == 19, "CORVANE_FOR_EACH_KIND lists every kind");
+// Every step above, for the code written once for each.
+#define CORVANE_FOR_EACH_STEP(X)                                                                  \
+    X(0)                                                                                          \
+    X(1)                                                                                          \
+    X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) \
+        X(19) X(20) X(21) X(22) X(23)
+static_assert(GroupStepCount == 24, "CORVANE_FOR_EACH_STEP lists every step");
+
+// Which step a member runs; sets up a filter's cut-off feed.
+int GroupStepOf(const SignalBus& bus, const int* members, int size, int s, GroupMember& member) {
+    const int kind = static_cast<int>(bus.ModuleTable[members[s]].kind);
+    if (kind != static_cast<int>(TickKind::Filter)) return kind;
+    int filters[2] = {-1, -1};
+    for (int other = 0, found = 0; other < size && found < 2; ++other)
+        if (bus.ModuleTable[members[other]].kind == TickKind::Filter)
+            filters[found++] = members[other];
+    member.cutoff = FeedCutoff(bus.Blocks, members[s], filters[0], filters[1]);
+    const bool tabled = member.weights != nullptr;
+    if (members[s] == filters[0]) return tabled ? TabledFirstFilter : FirstFilter;
+    if (members[s] == filters[1]) return tabled ? TabledSecondFilter : SecondFilter;
+    return tabled ? TabledFilter : kind;
+}
 
 // A feedback group of several kinds (oscillators, envelopes and filters feeding each other),
 // sample by sample, each member's step inline. The members' kinds are known only at run time,
@@ -137,35 +190,46 @@ static_assert(TickKindCount == 19, "CORVANE_FOR_EACH_KIND lists every kind");
 // a member (the loop, the kind's load, a bounds check, the jump table) where the steps take
 // thirty to a hundred. With the compilers that allow it, each step instead ends by jumping
 // straight to the next member's step, whose address the member holds: three instructions, and
-// a jump of its own for each kind, which the branch predictor learns.
+// a jump of its own for each kind, which the branch predictor learns. The first two filters'
+// outputs stay in registers, off memory, on their way to the cut-offs that read them: from a
+// filter's output to another one's cut-off is the chain that every sample of such a group
+// waits for.
 void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
     GroupMember group[MaxModules + 1];
-    int kind[MaxModules];
+    int step[MaxModules];
+    int filters[2] = {-1, -1};
     for (int s = 0; s < size; ++s) {
         const int m = members[s];
-        kind[s] = static_cast<int>(bus.ModuleTable[m].kind);
         group[s].io = IoAtBlockStart(bus.Blocks, m);
         group[s].state = bus.States[m];
         group[s].filter = FilterRegisters(bus.States[m].filter);
         group[s].weights = GroupFilterWeights(bus, m);
+        step[s] = GroupStepOf(bus, members, size, s, group[s]);
+        if (step[s] == FirstFilter || step[s] == TabledFirstFilter) filters[0] = m;
+        if (step[s] == SecondFilter || step[s] == TabledSecondFilter) filters[1] = m;
+    }
+    GroupRegisters g;
+    for (int f = 0; f < 2; ++f) {
+        g.out[f] = filters[f] >= 0 ? bus.Blocks.outputs[filters[f]][0][0] : 0;
+        if (filters[f] >= 0) g.filter[f] = FilterRegisters(bus.States[filters[f]].filter);
     }
 #if defined(__GNUC__)
 #define CORVANE_STEP_LABEL(K) &&step##K,
-    static const void* const steps[] = {CORVANE_FOR_EACH_KIND(CORVANE_STEP_LABEL)};
+    static const void* const steps[] = {CORVANE_FOR_EACH_STEP(CORVANE_STEP_LABEL)};
 #undef CORVANE_STEP_LABEL
-    for (int s = 0; s < size; ++s) group[s].step = steps[kind[s]];
+    for (int s = 0; s < size; ++s) group[s].step = steps[step[s]];
     group[size].step = &&sampleDone;
     GroupMember* m = group;
     int t = 0;
     if (n > 0) goto * m->step;
     goto blockDone;
-#define CORVANE_STEP(K)            \
-    step##K : {                    \
-        StepGroupMember<K>(*m, t); \
-        ++m;                       \
-        goto * m->step;            \
+#define CORVANE_STEP(K)               \
+    step##K : {                       \
+        StepGroupMember<K>(*m, t, g); \
+        ++m;                          \
+        goto * m->step;               \
     }
-    CORVANE_FOR_EACH_KIND(CORVANE_STEP)
+    CORVANE_FOR_EACH_STEP(CORVANE_STEP)
 #undef CORVANE_STEP
 sampleDone:
     if (++t < n) {
@@ -174,25 +238,27 @@ sampleDone:
     }
 blockDone:
 #else
-#define CORVANE_STEP(K)                  \
-    case K:                              \
-        StepGroupMember<K>(group[s], t); \
+#define CORVANE_STEP(K)                     \
+    case K:                                 \
+        StepGroupMember<K>(group[s], t, g); \
         break;
     for (int t = 0; t < n; ++t) {
         for (int s = 0; s < size; ++s) {
-            switch (kind[s]) { CORVANE_FOR_EACH_KIND(CORVANE_STEP) }
+            switch (step[s]) { CORVANE_FOR_EACH_STEP(CORVANE_STEP) }
         }
     }
 #undef CORVANE_STEP
 #endif
     for (int s = 0; s < size; ++s) {
         bus.States[members[s]] = group[s].state;
-        if (kind[s] == static_cast<int>(TickKind::Filter))
+        if (bus.ModuleTable[members[s]].kind == TickKind::Filter)
             bus.States[members[s]].filter = group[s].filter.Stored();
     }
+    for (int f = 0; f < 2; ++f)
+        if (filters[f] >= 0) bus.States[filters[f]].filter = g.filter[f].Stored();
 }
 
-#undef CORVANE_FOR_EACH_KIND
+#undef CORVANE_FOR_EACH_STEP
 
 // A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
 // say): their steps run sample by sample, inlined, without a call each.

@@ -73,6 +73,17 @@ inline double FilterEstimate(double x0, double x1, double x2, double y1, double 
     return (w.input * inputs - w.y2 * y2) - w.y1 * y1;
 }
 
+// The same terms summed the other way round, for a filter whose weights (its cut-off moved by
+// another filter's output) and input (another module's output of the same sample) come last:
+// from either to z is one multiply, one addition and one subtraction, where FilterEstimate
+// has the input pass two more additions. The same three products and two sums round, so the
+// bound below holds for both.
+inline double FilterEstimateLateWeights(double x0, double x1, double x2, double y1, double y2,
+                                        const FilterWeights& w) {
+    const double inputs = x0 + (2.0 * x1 + x2);
+    return w.input * inputs - (w.y2 * y2 + w.y1 * y1);
+}
+
 // A bound on |z − e|, where e is the extended quotient, from the sizes of this state's own
 // terms. Why it holds: let T = w.input·(|x0| + 2|x1| + |x2|) + |w.y1·y1| + |y2|, the sum of the
 // sizes of the formula's terms divided by its denominator b ≥ 1 (the y2 weight is at most 1).
@@ -94,17 +105,30 @@ inline double FilterErrorBound(double x0, double x1, double x2, double y1, doubl
     return magnitude * 0x1p-45;
 }
 
+// A bound on |z − e| for every state a filter can be in: its inputs are 16-bit levels (|x| at
+// most 32768), its past outputs are limited to 120000, no input weight reaches 1 (t2 over a
+// denominator of at least 1 + t2) and no y1 weight exceeds 2 in size (|2·t2 − 2| over the same
+// denominator), so the magnitude FilterErrorBound reckons never exceeds 4·32768 + 2·120000 +
+// 6·120000. Where this bound already settles the float, the state's own is not needed.
+inline constexpr double AnyStateErrorBound = (4.0 * 32768.0 + 8.0 * 120000.0) * 0x1p-45;
+
+inline bool RoundToOneFloat(double low, double high) {
+    return std::bit_cast<std::uint32_t>(static_cast<float>(low)) ==
+           std::bit_cast<std::uint32_t>(static_cast<float>(high));
+}
+
 // When z − delta and z + delta round to the same float, every value between them does, the
 // extended result among them. Only when a float's rounding boundary lies within delta, a few
-// times in a million samples, is y0 worked out the extended way.
+// times in a million samples, is y0 worked out the extended way. A loud filter's z is far from
+// any boundary in most samples, and the bound for any state settles those in two additions;
+// a quiet one's floats lie closer together, and its own bound, which shrinks with it, decides.
 inline float FilterOutputFrom(double z, double x0, double x1, double x2, double y1, double y2,
                               const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
-    const double delta = FilterErrorBound(x0, x1, x2, y1, y2, w);
-    const float low = static_cast<float>(z - delta);
-    const float high = static_cast<float>(z + delta);
     // z itself rounds to that float too; returning it keeps the bound off the y0 → y1 chain.
-    if (std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high)) [[likely]]
+    if (RoundToOneFloat(z - AnyStateErrorBound, z + AnyStateErrorBound)) [[likely]]
         return static_cast<float>(z);
+    const double delta = FilterErrorBound(x0, x1, x2, y1, y2, w);
+    if (RoundToOneFloat(z - delta, z + delta)) return static_cast<float>(z);
     return FilterOutputExactCold(
         FilterState{static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(x2), 0.0f,
                     static_cast<float>(y1), static_cast<float>(y2)},
@@ -117,17 +141,20 @@ inline float FilterOutput(double x0, double x1, double x2, double y1, double y2,
                             resonance);
 }
 
-// A filter's state while a loop runs it: the floats' values, held as doubles.
+// A filter's state while a loop runs it: the floats' values, held as doubles. The current input
+// x0 is not kept: every tick sets x0 and x1 both to its input (a level, which the limit on the
+// stored inputs never changes) and FilterInit starts both at 0, so x0 is always x1.
 struct FilterRegisters {
     double x1, x2, y1, y2;
-    float x0, y0;
+    float y0;
 
     FilterRegisters() = default;
     explicit FilterRegisters(const FilterState& s)
-        : x1(s.x1), x2(s.x2), y1(s.y1), y2(s.y2), x0(s.x0), y0(s.y0) {}
+        : x1(s.x1), x2(s.x2), y1(s.y1), y2(s.y2), y0(s.y0) {}
     FilterState Stored() const {
-        return {x0, static_cast<float>(x1), static_cast<float>(x2),
-                y0, static_cast<float>(y1), static_cast<float>(y2)};
+        const float x1f = static_cast<float>(x1);
+        return {
+            x1f, x1f, static_cast<float>(x2), y0, static_cast<float>(y1), static_cast<float>(y2)};
     }
 };
 
@@ -139,13 +166,20 @@ inline float LimitFilterValueBranchless(float value) {
 // A call that keeps the correction below a branch of its own, off the path of the quick level.
 [[gnu::cold, gnu::noinline]] SignalLevel KeepLevel(SignalLevel level);
 
+// How a tick sums the terms of z: FilterEstimate's order, whose y1 comes last (a filter on
+// its own, whose weights hold still and whose input is ready long before), or
+// FilterEstimateLateWeights' (a filter of a feedback group).
+enum class EstimateOrder { PastOutputLast, WeightsLast };
+
 // One tick on the registers; returns the main output. The input is a 16-bit level, which a
 // float holds exactly and which the limit on the stored inputs never changes.
+template <EstimateOrder Order = EstimateOrder::PastOutputLast>
 inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const FilterWeights& w,
                                 SignalLevel cutoff, SignalLevel resonance) {
     const double x0 = audio;
-    const double z = FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
-    r.x0 = static_cast<float>(audio);
+    const double z = Order == EstimateOrder::WeightsLast
+                         ? FilterEstimateLateWeights(x0, r.x1, r.x2, r.y1, r.y2, w)
+                         : FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
     r.y0 = FilterOutputFrom(z, x0, r.x1, r.x2, r.y1, r.y2, w, cutoff, resonance);
     const float limited = LimitFilterValueBranchless(r.y0);
     const SignalLevel level = ClampSignal(static_cast<std::int32_t>(limited));

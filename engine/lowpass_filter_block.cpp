@@ -2,6 +2,7 @@
 #include "lowpass_filter_block.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "block_io.h"
 #include "lowpass_filter.h"
@@ -142,6 +143,23 @@ void RunSilent(SignalBus& bus, const int* members, int size, int n) {
 }
 
 }  // namespace
+
+FilterCutoffFeed FeedCutoff(const BlockPlan& plan, int module, int first, int second) {
+    static constexpr SignalLevel Silence[BlockLength + 1] = {};
+    FilterCutoffFeed f{
+        {plan.inputBase[module][1], plan.inputBase[module][2], plan.inputBase[module][3]}, 0, 0};
+    for (int k = 1; k <= 3; ++k) {
+        const InputSource& source = plan.inputSource[module][k];
+        for (const auto& [filter, mask] :
+             {std::pair{first, &f.fromFirst}, {second, &f.fromSecond}}) {
+            if (filter < 0 || *mask != 0 || !source.Reads(filter, 0)) continue;
+            *mask = -1;
+            f.rows[k - 1] = Silence;
+            break;
+        }
+    }
+    return f;
+}
 
 const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module) {
     const int first = bus.Blocks.weightTableOf[module];
