@@ -1,6 +1,7 @@
 // A module's reads and writes on the block buffers, for the runners of the block-wise loop.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "block_plan.h"
@@ -24,6 +25,38 @@ struct BlockIoUnreadSync : BlockIo {
     mutable SignalLevel lastSync = 0;
     void SetSync(SignalLevel v) const { lastSync = v; }
 };
+
+// A sum of up to three of a module's inputs as a step of a feedback group reads it: the set
+// levels added up once for the block, the moving inputs' rows first.
+struct InputSum {
+    const SignalLevel* rows[3];
+    int moving;  // rows in use
+    std::int32_t constant;
+
+    // The sum at sample j, Moving being `moving`.
+    template <int Moving>
+    [[gnu::always_inline]] std::int32_t At(std::ptrdiff_t j) const {
+        std::int32_t sum = constant;
+        for (int k = 0; k < Moving; ++k) sum += rows[k][j];
+        return sum;
+    }
+};
+
+// The sum of `module`'s inputs first … first + count − 1, leaving out those that `skip` says
+// some other way feeds.
+template <class Skip>
+InputSum SumOfInputs(const BlockPlan& plan, int module, int first, int count, Skip skip) {
+    InputSum sum{{}, 0, 0};
+    for (int k = first; k < first + count; ++k) {
+        if (skip(k)) continue;
+        const SignalLevel* row = plan.inputBase[module][k];
+        if (plan.inputSource[module][k].origin == InputOrigin::Constant)
+            sum.constant += row[0];  // a steady row holds one level throughout
+        else
+            sum.rows[sum.moving++] = row;
+    }
+    return sum;
+}
 
 inline BlockIo IoAtBlockStart(BlockPlan& plan, int module) {
     BlockIo io{{}, &plan.outputs[module][0][1], &plan.outputs[module][1][1], 0};

@@ -94,38 +94,20 @@ bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
            plan.inputBase[dump][0] == &plan.outputs[oscillator][0][1];
 }
 
-// A member of a mixed feedback group while the group runs a block: a copy of its state (a
-// filter's on its registers, with its weights table where its resonance is a set level), where
-// it reads and writes, and the code of its kind's step. A filter's cut-off inputs that read
-// the group's first or second filter have silence in their rows and take those filters'
-// outputs from registers, through masks (see FedCutoff).
+// A member of a mixed feedback group while the group runs a block: a copy of its state, where
+// it reads and writes, and the code of its step. An oscillator's pitch inputs are summed as its
+// step reads them (see InputSum); a filter's cut-off feed takes the group's first two filters'
+// outputs from registers (see FilterCutoffFeed) and, where its resonance is a set level, its
+// weights from a table.
 struct GroupMember {
     BlockIo io;
     ModuleStateRecord state;
     FilterRegisters filter;
-    const FilterWeights* weights;
+    InputSum pitch;
     FilterCutoffFeed cutoff;
+    const FilterWeights* weights;
+    SignalLevel resonance;  // a set resonance, limited
     const void* step;
-};
-
-// A BlockIo read and written at sample j, without storing j into it.
-struct GroupMemberIo {
-    const BlockIo& io;
-    int j;
-    SignalLevel In(int k) const { return io.in[k][j]; }
-    void SetMain(SignalLevel v) const { io.main[j] = v; }
-    void SetSync(SignalLevel v) const { io.sync[j] = v; }
-};
-
-// The steps beyond the kinds': filters by whether their resonance is a set level (weights by
-// table) and whether they are the group's first filter, its second or another.
-enum GroupStep : int {
-    TabledFilter = TickKindCount,
-    FirstFilter,
-    SecondFilter,
-    TabledFirstFilter,
-    TabledSecondFilter,
-    GroupStepCount
 };
 
 // What the group's steps keep in registers: the first two filters' states and latest outputs.
@@ -134,10 +116,45 @@ struct GroupRegisters {
     SignalLevel out[2];
 };
 
-template <bool Tabled, int Slot>
-[[gnu::always_inline]] inline void StepFedFilter(GroupMember& m, int t, GroupRegisters& g) {
-    const SignalLevel cutoff = FedCutoff(m.cutoff, t, g.out[0], g.out[1]);
-    const SignalLevel resonance = FilterResonance(m.io.in[4][Tabled ? 0 : t]);
+// A member's reads and writes at sample j.
+struct GroupMemberIo {
+    const GroupMember& m;
+    std::ptrdiff_t j;
+    SignalLevel In(int k) const { return m.io.in[k][j]; }
+    void SetMain(SignalLevel v) const { m.io.main[j] = v; }
+    void SetSync(SignalLevel v) const { m.io.sync[j] = v; }
+};
+
+// An oscillator's, whose pitch sum has MovingPitch moving inputs and whose sync input is a set
+// level below the trigger level unless SyncMoves.
+template <int MovingPitch, bool SyncMoves>
+struct GroupOscillatorIo : GroupMemberIo {
+    std::int32_t PitchSum() const { return m.pitch.At<MovingPitch>(j); }
+    bool SyncHigh() const { return SyncMoves && m.io.in[4][j] == FullScale; }
+};
+
+// The steps, numbered: an oscillator of each moving kind by its moving pitch inputs and whether
+// its sync moves; each steady kind; the envelope; the File dump; a filter by whether its weights
+// come from a table, whether it is the group's first filter, its second or another, and its
+// moving cut-off inputs.
+inline constexpr int SteadyOscillatorStepsFrom = 8 * 4 * 2;
+inline constexpr int EnvelopeStepNumber = SteadyOscillatorStepsFrom + SteadyOffset;
+inline constexpr int FileDumpStepNumber = EnvelopeStepNumber + 1;
+inline constexpr int FilterStepsFrom = FileDumpStepNumber + 1;
+inline constexpr int GroupStepCount = FilterStepsFrom + 2 * 3 * 4;
+
+constexpr int OscillatorStepNumber(int kind, int movingPitch, bool syncMoves) {
+    return kind * 8 + movingPitch * 2 + (syncMoves ? 1 : 0);
+}
+constexpr int FilterStepNumber(bool tabled, int slot, int movingCutoff) {
+    return FilterStepsFrom + (tabled ? 12 : 0) + slot * 4 + movingCutoff;
+}
+
+template <bool Tabled, int Slot, int MovingCutoff>
+[[gnu::always_inline]] inline void StepFedFilter(GroupMember& m, std::ptrdiff_t t,
+                                                 GroupRegisters& g) {
+    const SignalLevel cutoff = FedCutoff<MovingCutoff>(m.cutoff, t, g.out[0], g.out[1]);
+    const SignalLevel resonance = Tabled ? m.resonance : FilterResonance(m.io.in[4][t]);
     const FilterWeights w = Tabled ? m.weights[cutoff] : WeighFilter(cutoff, resonance);
     FilterRegisters& r = Slot < 2 ? g.filter[Slot < 2 ? Slot : 0] : m.filter;
     const SignalLevel out =
@@ -147,54 +164,73 @@ template <bool Tabled, int Slot>
 }
 
 template <int Step>
-[[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, int t, GroupRegisters& g) {
-    constexpr int Filter = static_cast<int>(TickKind::Filter);
-    if constexpr (Step == Filter || Step == TabledFilter) {
-        StepFedFilter<Step == TabledFilter, 2>(m, t, g);
-    } else if constexpr (Step == FirstFilter || Step == TabledFirstFilter) {
-        StepFedFilter<Step == TabledFirstFilter, 0>(m, t, g);
-    } else if constexpr (Step == SecondFilter || Step == TabledSecondFilter) {
-        StepFedFilter<Step == TabledSecondFilter, 1>(m, t, g);
-    } else {
-        using K = Kernel<Step>;
-        K::StepAfterFirst(*reinterpret_cast<typename K::State*>(&m.state), GroupMemberIo{m.io, t});
+[[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, std::ptrdiff_t t,
+                                                   GroupRegisters& g) {
+    if constexpr (Step < SteadyOscillatorStepsFrom) {
+        using K = Kernel<Step / 8>;
+        K::StepAfterFirst(m.state.oscillator,
+                          GroupOscillatorIo<(Step / 2) % 4, Step % 2 == 1>{{m, t}});
+    } else if constexpr (Step < EnvelopeStepNumber) {
+        using K = Kernel<Step - SteadyOscillatorStepsFrom + SteadyOffset>;
+        K::StepAfterFirst(m.state.oscillator, GroupMemberIo{m, t});
+    } else if constexpr (Step == EnvelopeStepNumber) {
+        EnvelopeStep(m.state.envelope, GroupMemberIo{m, t});
+    } else if constexpr (Step == FileDumpStepNumber) {
+        FileDumpStep(m.state.fileDump, GroupMemberIo{m, t});
+    } else if constexpr (Step < GroupStepCount) {
+        constexpr int f = Step - FilterStepsFrom;
+        StepFedFilter<f / 12 == 1, (f / 4) % 3, f % 4>(m, t, g);
     }
 }
 
-// Every step above, for the code written once for each.
-#define CORVANE_FOR_EACH_STEP(X)                                                                   \
-    X(0)                                                                                           \
-    X(1)                                                                                           \
-    X(2)                                                                                           \
-    X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) \
-        X(20) X(21) X(22) X(23)
-static_assert(GroupStepCount == 24, "CORVANE_FOR_EACH_STEP lists every step");
+// Every step number up to 99, for the code written once for each; the ones past the last
+// step are never reached.
+// clang-format off
+#define CORVANE_TEN_STEPS(X, d) \
+    X(d##0) X(d##1) X(d##2) X(d##3) X(d##4) X(d##5) X(d##6) X(d##7) X(d##8) X(d##9)
+#define CORVANE_FOR_EACH_STEP(X) \
+    CORVANE_TEN_STEPS(X, ) CORVANE_TEN_STEPS(X, 1) CORVANE_TEN_STEPS(X, 2) \
+    CORVANE_TEN_STEPS(X, 3) CORVANE_TEN_STEPS(X, 4) CORVANE_TEN_STEPS(X, 5) \
+    CORVANE_TEN_STEPS(X, 6) CORVANE_TEN_STEPS(X, 7) CORVANE_TEN_STEPS(X, 8) \
+    CORVANE_TEN_STEPS(X, 9)
+// clang-format on
+static_assert(GroupStepCount <= 100, "CORVANE_FOR_EACH_STEP lists every step");
 
-// Which step a member runs; sets up a filter's cut-off feed.
+// Which step member s runs; sets up what that step reads.
 int GroupStepOf(const SignalBus& bus, const int* members, int size, int s, GroupMember& member) {
-    const int kind = static_cast<int>(bus.ModuleTable[members[s]].kind);
-    if (kind != static_cast<int>(TickKind::Filter)) return kind;
+    const BlockPlan& plan = bus.Blocks;
+    const int module = members[s];
+    const int kind = static_cast<int>(bus.ModuleTable[module].kind);
+    if (kind < SteadyOffset) {
+        member.pitch = SumOfInputs(plan, module, 0, 3, [](int) { return false; });
+        const bool syncSet = plan.inputSource[module][4].origin == InputOrigin::Constant &&
+                             plan.inputBase[module][4][0] != FullScale;
+        return OscillatorStepNumber(kind, member.pitch.moving, !syncSet);
+    }
+    if (kind < 2 * SteadyOffset) return SteadyOscillatorStepsFrom + kind - SteadyOffset;
+    if (kind == static_cast<int>(TickKind::Envelope)) return EnvelopeStepNumber;
+    if (kind == static_cast<int>(TickKind::FileDump)) return FileDumpStepNumber;
     int filters[2] = {-1, -1};
     for (int other = 0, found = 0; other < size && found < 2; ++other)
         if (bus.ModuleTable[members[other]].kind == TickKind::Filter)
             filters[found++] = members[other];
-    member.cutoff = FeedCutoff(bus.Blocks, members[s], filters[0], filters[1]);
+    member.cutoff = FeedCutoff(plan, module, filters[0], filters[1]);
     const bool tabled = member.weights != nullptr;
-    if (members[s] == filters[0]) return tabled ? TabledFirstFilter : FirstFilter;
-    if (members[s] == filters[1]) return tabled ? TabledSecondFilter : SecondFilter;
-    return tabled ? TabledFilter : kind;
+    if (tabled) member.resonance = FilterResonance(plan.inputBase[module][4][0]);
+    const int slot = module == filters[0] ? 0 : module == filters[1] ? 1 : 2;
+    return FilterStepNumber(tabled, slot, member.cutoff.inputs.moving);
 }
 
 // A feedback group of several kinds (oscillators, envelopes and filters feeding each other),
 // sample by sample, each member's step inline. The members' kinds are known only at run time,
 // and the step for one must be chosen every sample; a shared switch costs a dozen instructions
 // a member (the loop, the kind's load, a bounds check, the jump table) where the steps take
-// thirty to a hundred. With the compilers that allow it, each step instead ends by jumping
+// twenty to eighty. With the compilers that allow it, each step instead ends by jumping
 // straight to the next member's step, whose address the member holds: three instructions, and
-// a jump of its own for each kind, which the branch predictor learns. The first two filters'
-// outputs stay in registers, off memory, on their way to the cut-offs that read them: from a
-// filter's output to another one's cut-off is the chain that every sample of such a group
-// waits for.
+// a jump of its own for each step, which the branch predictor learns. Each step is made for
+// what its member reads: how many of its summed inputs move (a set level costs nothing a
+// sample) and, for a filter, whether its weights come from a table and whether its output is
+// one of the two kept in registers, off memory, on their way to the cut-offs that read them.
 void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
     GroupMember group[MaxModules + 1];
     int step[MaxModules];
@@ -206,8 +242,10 @@ void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
         group[s].filter = FilterRegisters(bus.States[m].filter);
         group[s].weights = GroupFilterWeights(bus, m);
         step[s] = GroupStepOf(bus, members, size, s, group[s]);
-        if (step[s] == FirstFilter || step[s] == TabledFirstFilter) filters[0] = m;
-        if (step[s] == SecondFilter || step[s] == TabledSecondFilter) filters[1] = m;
+        if (bus.ModuleTable[m].kind == TickKind::Filter) {
+            const int slot = (step[s] - FilterStepsFrom) / 4 % 3;
+            if (slot < 2) filters[slot] = m;
+        }
     }
     GroupRegisters g;
     for (int f = 0; f < 2; ++f) {
@@ -221,7 +259,7 @@ void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
     for (int s = 0; s < size; ++s) group[s].step = steps[step[s]];
     group[size].step = &&sampleDone;
     GroupMember* m = group;
-    int t = 0;
+    std::ptrdiff_t t = 0;
     if (n > 0) goto * m->step;
     goto blockDone;
 #define CORVANE_STEP(K)               \
@@ -243,7 +281,7 @@ blockDone:
     case K:                                 \
         StepGroupMember<K>(group[s], t, g); \
         break;
-    for (int t = 0; t < n; ++t) {
+    for (std::ptrdiff_t t = 0; t < n; ++t) {
         for (int s = 0; s < size; ++s) {
             switch (step[s]) { CORVANE_FOR_EACH_STEP(CORVANE_STEP) }
         }
@@ -260,6 +298,7 @@ blockDone:
 }
 
 #undef CORVANE_FOR_EACH_STEP
+#undef CORVANE_TEN_STEPS
 
 // A feedback group whose members are all of one kind (two filters feeding each other's cut-off,
 // say): their steps run sample by sample, inlined, without a call each.

@@ -62,7 +62,7 @@ inline void EnvelopeEnterStep(EnvelopeState& s, int step) {
 // Integer-only ramps driven by a fixed-point progress accumulator. The finished envelope's
 // level comes out of the same formula: its difference is 0.
 template <class Io>
-inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
+[[gnu::always_inline]] inline void EnvelopeStep(EnvelopeState& s, const Io& io) {
     if (io.In(0) == FullScale) [[unlikely]]
         EnvelopeEnterStep(s, 1);
     if (s.countdown < 0) [[unlikely]]

@@ -67,8 +67,8 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
 // y1 to y0 is one multiply and one subtraction.
 //
 // FilterEstimate is z, the formula's value in double precision; FilterOutputFrom makes y0 of it.
-inline double FilterEstimate(double x0, double x1, double x2, double y1, double y2,
-                             const FilterWeights& w) {
+[[gnu::always_inline]] inline double FilterEstimate(double x0, double x1, double x2, double y1,
+                                                    double y2, const FilterWeights& w) {
     const double inputs = (2.0 * x1 + x0) + x2;
     return (w.input * inputs - w.y2 * y2) - w.y1 * y1;
 }
@@ -78,8 +78,9 @@ inline double FilterEstimate(double x0, double x1, double x2, double y1, double 
 // from either to z is one multiply, one addition and one subtraction, where FilterEstimate
 // has the input pass two more additions. The same three products and two sums round, so the
 // bound below holds for both.
-inline double FilterEstimateLateWeights(double x0, double x1, double x2, double y1, double y2,
-                                        const FilterWeights& w) {
+[[gnu::always_inline]] inline double FilterEstimateLateWeights(double x0, double x1, double x2,
+                                                               double y1, double y2,
+                                                               const FilterWeights& w) {
     const double inputs = x0 + (2.0 * x1 + x2);
     return w.input * inputs - (w.y2 * y2 + w.y1 * y1);
 }
@@ -112,7 +113,7 @@ inline double FilterErrorBound(double x0, double x1, double x2, double y1, doubl
 // 6·120000. Where this bound already settles the float, the state's own is not needed.
 inline constexpr double AnyStateErrorBound = (4.0 * 32768.0 + 8.0 * 120000.0) * 0x1p-45;
 
-inline bool RoundToOneFloat(double low, double high) {
+[[gnu::always_inline]] inline bool RoundToOneFloat(double low, double high) {
     return std::bit_cast<std::uint32_t>(static_cast<float>(low)) ==
            std::bit_cast<std::uint32_t>(static_cast<float>(high));
 }
@@ -122,8 +123,9 @@ inline bool RoundToOneFloat(double low, double high) {
 // times in a million samples, is y0 worked out the extended way. A loud filter's z is far from
 // any boundary in most samples, and the bound for any state settles those in two additions;
 // a quiet one's floats lie closer together, and its own bound, which shrinks with it, decides.
-inline float FilterOutputFrom(double z, double x0, double x1, double x2, double y1, double y2,
-                              const FilterWeights& w, SignalLevel cutoff, SignalLevel resonance) {
+[[gnu::always_inline]] inline float FilterOutputFrom(double z, double x0, double x1, double x2,
+                                                     double y1, double y2, const FilterWeights& w,
+                                                     SignalLevel cutoff, SignalLevel resonance) {
     // z itself rounds to that float too; returning it keeps the bound off the y0 → y1 chain.
     if (RoundToOneFloat(z - AnyStateErrorBound, z + AnyStateErrorBound)) [[likely]]
         return static_cast<float>(z);
@@ -174,8 +176,9 @@ enum class EstimateOrder { PastOutputLast, WeightsLast };
 // One tick on the registers; returns the main output. The input is a 16-bit level, which a
 // float holds exactly and which the limit on the stored inputs never changes.
 template <EstimateOrder Order = EstimateOrder::PastOutputLast>
-inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const FilterWeights& w,
-                                SignalLevel cutoff, SignalLevel resonance) {
+[[gnu::always_inline]] inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio,
+                                                       const FilterWeights& w, SignalLevel cutoff,
+                                                       SignalLevel resonance) {
     const double x0 = audio;
     const double z = Order == EstimateOrder::WeightsLast
                          ? FilterEstimateLateWeights(x0, r.x1, r.x2, r.y1, r.y2, w)
@@ -187,11 +190,11 @@ inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio, const Fil
     // next filter's cut-off. It differs only where the estimate lies within a float's rounding of
     // an integer or y0 had to be worked out the extended way. (|z| stays below 2^19: the state
     // is limited and no weight exceeds 2.)
-    const SignalLevel quick = ClampSignal(static_cast<std::int32_t>(z));
     r.y2 = r.y1;
     r.y1 = limited;
     r.x2 = r.x1;
     r.x1 = x0;
+    const SignalLevel quick = ClampSignal(static_cast<std::int32_t>(z));
     if (quick != level) [[unlikely]]
         return KeepLevel(level);
     return quick;

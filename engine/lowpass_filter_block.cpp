@@ -145,19 +145,17 @@ void RunSilent(SignalBus& bus, const int* members, int size, int n) {
 }  // namespace
 
 FilterCutoffFeed FeedCutoff(const BlockPlan& plan, int module, int first, int second) {
-    static constexpr SignalLevel Silence[BlockLength + 1] = {};
-    FilterCutoffFeed f{
-        {plan.inputBase[module][1], plan.inputBase[module][2], plan.inputBase[module][3]}, 0, 0};
-    for (int k = 1; k <= 3; ++k) {
-        const InputSource& source = plan.inputSource[module][k];
+    FilterCutoffFeed f{{}, 0, 0};
+    const InputSource* source = plan.inputSource[module];
+    f.inputs = SumOfInputs(plan, module, 1, 3, [&](int k) {
         for (const auto& [filter, mask] :
              {std::pair{first, &f.fromFirst}, {second, &f.fromSecond}}) {
-            if (filter < 0 || *mask != 0 || !source.Reads(filter, 0)) continue;
+            if (filter < 0 || *mask != 0 || !source[k].Reads(filter, 0)) continue;
             *mask = -1;
-            f.rows[k - 1] = Silence;
-            break;
+            return true;
         }
-    }
+        return false;
+    });
     return f;
 }
 

@@ -28,12 +28,12 @@ inline void StepGroupFilter(FilterRegisters& r, const BlockIo& o, int t,
 }
 
 // A filter's cut-off inputs in a feedback group whose first two filters' outputs are kept in
-// registers: an input that reads either of them has silence in its row and that filter's output
-// through its mask (−1 or 0), so that the sum of the three is the rows' sum and the two masked
-// outputs. Grouped this way, each output passes a single addition on its way to the cut-off. A
-// second input reading the same filter keeps its row, which that filter writes all the same.
+// registers: an input that reads either of them takes that filter's output through its mask
+// (−1 or 0); the others are summed as the step reads them (set levels once, moving rows each
+// sample). Grouped this way, each register passes a single addition on its way to the cut-off.
+// A second input reading the same filter keeps its row, which that filter writes all the same.
 struct FilterCutoffFeed {
-    const SignalLevel* rows[3];
+    InputSum inputs;
     std::int32_t fromFirst;
     std::int32_t fromSecond;
 };
@@ -43,11 +43,12 @@ struct FilterCutoffFeed {
 FilterCutoffFeed FeedCutoff(const BlockPlan& plan, int module, int first, int second);
 
 // The cut-off at sample t, `first` and `second` those filters' latest outputs: the current
-// sample's for a filter that runs before this one, the previous one's for the others.
-inline SignalLevel FedCutoff(const FilterCutoffFeed& f, int t, SignalLevel first,
-                             SignalLevel second) {
-    const std::int32_t rows = std::int32_t{f.rows[0][t]} + f.rows[1][t] + f.rows[2][t];
-    return FilterCutoff(rows, first & f.fromFirst, second & f.fromSecond);
+// sample's for a filter that runs before this one, the previous one's for the others. Moving:
+// the feed's moving rows.
+template <int Moving>
+[[gnu::always_inline]] inline SignalLevel FedCutoff(const FilterCutoffFeed& f, std::ptrdiff_t t,
+                                                    SignalLevel first, SignalLevel second) {
+    return FilterCutoff(f.inputs.At<Moving>(t), first & f.fromFirst, second & f.fromSecond);
 }
 
 // The weights table of a filter of a feedback group, or null when its resonance moves.

@@ -31,6 +31,24 @@ std::int32_t IncrementForPitch(std::int32_t pitchSum);
 // every sample (an envelope's, a filter's output) costs a look-up instead of two divisions.
 extern const std::int32_t (&IncrementByPitch)[FullScale + 1];
 
+// The sum of the pitch inputs and whether the sync input is high, as a tick reads them: from
+// the Io's own reckoning where it has one (a feedback group's step, which adds set levels up
+// once and leaves a set sync unread), else from the inputs.
+template <class Io>
+inline std::int32_t PitchSumOf(const Io& io) {
+    if constexpr (requires { io.PitchSum(); })
+        return io.PitchSum();
+    else
+        return std::int32_t{io.In(0)} + io.In(1) + io.In(2);
+}
+template <class Io>
+inline bool SyncHighOf(const Io& io) {
+    if constexpr (requires { io.SyncHigh(); })
+        return io.SyncHigh();
+    else
+        return io.In(4) == FullScale;
+}
+
 // One tick, made for the waveform and the output range, which never change during a run, so
 // that the sample loop pays for neither choice.
 //
@@ -39,15 +57,14 @@ extern const std::int32_t (&IncrementByPitch)[FullScale + 1];
 // MayBeFirst: whether this can be the oscillator's first tick, which raises its sync output;
 // the block-wise loop runs the first sample of a run the general way, and its ticks skip that.
 template <int Waveform, bool Bipolar, bool Steady, bool MayBeFirst = true, class Io>
-inline void OscillatorStep(OscillatorState& state, const Io& io) {
+[[gnu::always_inline]] inline void OscillatorStep(OscillatorState& state, const Io& io) {
     constexpr std::int32_t PhaseModulus = WaveTableLength * 1000;
     // All inputs are read before any output is written, so self-feedback sees the previous sample.
     const SignalLevel pulseWidth = Waveform == 3 ? io.In(3) : 0;
-    const bool syncHigh = Steady ? false : io.In(4) == FullScale;
+    const bool syncHigh = Steady ? false : SyncHighOf(io);
     std::int32_t increment = state.increment;
     if constexpr (!Steady) {
-        const std::int32_t pitchSum = std::int32_t{io.In(0)} + io.In(1) + io.In(2);
-        increment = IncrementByPitch[ClampControl(pitchSum)];
+        increment = IncrementByPitch[ClampControl(PitchSumOf(io))];
     }
 
     if (syncHigh) state.phase = 0;
