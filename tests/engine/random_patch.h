@@ -61,4 +61,59 @@ inline std::string RandomPatch(std::mt19937& random, const std::string& prefix, 
     return text;
 }
 
+// A random description whose oscillators, filters and envelopes all feed one another in a ring
+// (each reads the next one's output, the last the first's), so that they form one feedback
+// group, with the rest of their inputs set levels (the trigger level among them) or outputs of
+// the ring, a cut-off now and then reading the same filter twice. A File dump at the end
+// records one of them in a raw file named prefix + its module index.
+inline std::string MixedGroupPatch(std::mt19937& random, const std::string& prefix, int samples) {
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int count = pick(3, MaxModules - 1);
+    int type[MaxModules];
+    std::string text = std::to_string(samples) + " " + std::to_string(count + 1) + "\n";
+    for (int i = 0; i < count; ++i) {
+        type[i] = pick(0, 2);
+        if (type[i] == 0) {
+            text += "1 " + std::to_string(pick(0, 3)) + " " + std::to_string(pick(0, 1)) + "\n";
+        } else if (type[i] == 1) {
+            text += "5\n";
+        } else {
+            text += "7 " + std::to_string(pick(1, 8)) + " " + std::to_string(pick(-12000, 12000));
+            for (int k = 0; k < 8; ++k)
+                text +=
+                    " " + std::to_string(pick(-12000, 12000)) + " " + std::to_string(pick(1, 30));
+            text += "\n";
+        }
+    }
+    text += "16 1 " + prefix + std::to_string(count) + "\n";
+    const int levels[] = {0, 12000, -12000, 6000, 6900};
+    for (int i = 0; i < count; ++i) {
+        const int next = (i + 1) % count;
+        // The ring's link: an envelope's trigger, else any input.
+        const int link = type[i] == 2 ? 0 : pick(0, InputsPerModule - 1);
+        int twice = -1;  // a filter's cut-off inputs that read one filter twice
+        for (int k = 0; k < InputsPerModule; ++k) {
+            int source = -1;
+            if (k == link) {
+                source = next;
+            } else if (type[i] == 1 && k >= 2 && k <= 3 && twice >= 0 && pick(0, 2) == 0) {
+                source = twice;
+            } else if (pick(0, 2) == 0) {
+                source = pick(0, count - 1);
+            }
+            if (type[i] == 1 && k == 1 && source >= 0 && type[source] == 1) twice = source;
+            if (source >= 0)
+                text += "0 " + std::to_string(source) + " " + std::to_string(pick(0, 3) == 0) + " ";
+            else
+                text += "1 " +
+                        std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
+        }
+        text += "\n";
+    }
+    text += "0 " + std::to_string(pick(0, count - 1)) + " 0 1 0 1 0 1 0 1 0\n";
+    return text;
+}
+
 }  // namespace corvane::testing

@@ -16,6 +16,7 @@
 namespace corvane {
 namespace {
 
+using testing::MixedGroupPatch;
 using testing::PatchRunner;
 using testing::RandomPatch;
 using testing::ReadFileBytes;
@@ -159,6 +160,17 @@ TEST(ReferenceRender, EngineRendersEverySampleAsTheReference) {
         // Every other patch writes WAV files, whose header moves the buffers' write-outs.
         if (patch % 2 == 1) text = Renamed(text, "\n16 1 ", "\n16 0 ");
         ExpectRendersAsTheReference(dir, text, Samples, random);
+        ASSERT_FALSE(HasFailure()) << "patch " << patch;
+    }
+}
+
+// Feedback groups of every kind, whose members' steps are each made for what they read.
+TEST(ReferenceRender, MixedFeedbackGroupsRenderAsTheReference) {
+    std::mt19937 random(20261224);
+    for (int patch = 0; patch < 150; ++patch) {
+        TempDir dir;
+        const std::string text = MixedGroupPatch(random, dir / "@", 2000);
+        ExpectRendersAsTheReference(dir, text, 2000, random);
         ASSERT_FALSE(HasFailure()) << "patch " << patch;
     }
 }
