@@ -15,6 +15,38 @@ namespace corvane {
 
 namespace {
 
+// An oscillator's reads and writes over a block in which its pitch inputs hold still: the
+// increment they give, worked out once.
+template <class Base>
+struct HeldPitchIo : Base {
+    std::int32_t increment;
+    std::int32_t Increment() const { return increment; }
+};
+
+// An oscillator of kind Kind for n samples through io, its state a local copy; where its pitch
+// inputs hold still over the block (set levels, a held envelope), with the increment worked
+// out once for the block.
+template <int Kind, class Io>
+void RunOscillatorOn(const SignalBus& bus, int module, OscillatorState& state, Io io, int n) {
+    using K = Kernel<Kind>;
+    auto run = [&](auto& on) {
+        for (on.j = 0; on.j < n; ++on.j) K::StepAfterFirst(state, on);
+        if constexpr (requires { on.lastSync; }) {
+            if (n > 0) on.sync[n - 1] = on.lastSync;
+        }
+    };
+    if constexpr (!KindSteady(Kind)) {
+        bool held = true;
+        for (int k = 0; k < 3 && held; ++k) held = SteadyOverBlock(bus.Blocks, module, io, k, n);
+        if (held) {
+            io.j = 0;
+            HeldPitchIo<Io> on{io, IncrementByPitch[ClampControl(PitchSumOf(io))]};
+            return run(on);
+        }
+    }
+    run(io);
+}
+
 // One module alone for n samples. Its state is a local copy meanwhile, so that it stays in
 // registers instead of going to memory and back every sample.
 template <int Kind>
@@ -29,14 +61,11 @@ void RunAlone(SignalBus& bus, int module, int n) {
         RunEnvelopeAlone(bus, module, n);
     } else {
         typename K::State state = stored;
-        if (bus.Blocks.syncRead[module]) {
-            BlockIo io = IoAtBlockStart(bus.Blocks, module);
-            for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
-        } else {
-            BlockIoUnreadSync io{IoAtBlockStart(bus.Blocks, module)};
-            for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
-            if (n > 0) io.sync[n - 1] = io.lastSync;
-        }
+        if (bus.Blocks.syncRead[module])
+            RunOscillatorOn<Kind>(bus, module, state, IoAtBlockStart(bus.Blocks, module), n);
+        else
+            RunOscillatorOn<Kind>(bus, module, state,
+                                  BlockIoUnreadSync{IoAtBlockStart(bus.Blocks, module)}, n);
         stored = state;
     }
 }
@@ -56,19 +85,18 @@ struct IoIntoFileDump : Base {
 // both for n samples in one loop, as RunAlone runs each, so that the levels need no second pass.
 template <int Kind>
 void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
-    using K = Kernel<Kind>;
     static_assert(Kind < 2 * SteadyOffset, "oscillator kinds only");
-    auto& stored = *reinterpret_cast<typename K::State*>(&bus.States[module]);
-    typename K::State state = stored;
+    OscillatorState& stored = bus.States[module].oscillator;
+    OscillatorState state = stored;
     unsigned char* bytes = bus.States[dump].fileDump.file->Reserve(n);
-    if (bus.Blocks.syncRead[module]) {
-        IoIntoFileDump<BlockIo> io{IoAtBlockStart(bus.Blocks, module), bytes};
-        for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
-    } else {
-        IoIntoFileDump<BlockIoUnreadSync> io{{IoAtBlockStart(bus.Blocks, module)}, bytes};
-        for (io.j = 0; io.j < n; ++io.j) K::StepAfterFirst(state, io);
-        if (n > 0) io.sync[n - 1] = io.lastSync;
-    }
+    if (bus.Blocks.syncRead[module])
+        RunOscillatorOn<Kind>(bus, module, state,
+                              IoIntoFileDump<BlockIo>{IoAtBlockStart(bus.Blocks, module), bytes},
+                              n);
+    else
+        RunOscillatorOn<Kind>(
+            bus, module, state,
+            IoIntoFileDump<BlockIoUnreadSync>{{IoAtBlockStart(bus.Blocks, module)}, bytes}, n);
     stored = state;
 }
 

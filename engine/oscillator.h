@@ -64,7 +64,10 @@ template <int Waveform, bool Bipolar, bool Steady, bool MayBeFirst = true, class
     const bool syncHigh = Steady ? false : SyncHighOf(io);
     std::int32_t increment = state.increment;
     if constexpr (!Steady) {
-        increment = IncrementByPitch[ClampControl(PitchSumOf(io))];
+        if constexpr (requires { io.Increment(); })
+            increment = io.Increment();  // pitch inputs that hold still over a block
+        else
+            increment = IncrementByPitch[ClampControl(PitchSumOf(io))];
     }
 
     if (syncHigh) state.phase = 0;
