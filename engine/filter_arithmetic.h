@@ -185,19 +185,20 @@ template <EstimateOrder Order = EstimateOrder::PastOutputLast>
                          : FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
     r.y0 = FilterOutputFrom(z, x0, r.x1, r.x2, r.y1, r.y2, w, cutoff, resonance);
     const float limited = LimitFilterValueBranchless(r.y0);
-    const SignalLevel level = ClampSignal(static_cast<std::int32_t>(limited));
-    // The level straight from the estimate skips two conversions, which counts where it is the
-    // next filter's cut-off. It differs only where the estimate lies within a float's rounding of
-    // an integer or y0 had to be worked out the extended way. (|z| stays below 2^19: the state
-    // is limited and no weight exceeds 2.)
     r.y2 = r.y1;
     r.y1 = limited;
     r.x2 = r.x1;
     r.x1 = x0;
-    const SignalLevel quick = ClampSignal(static_cast<std::int32_t>(z));
-    if (quick != level) [[unlikely]]
-        return KeepLevel(level);
-    return quick;
+    // The level straight from the estimate skips two conversions, which counts where it is the
+    // next filter's cut-off. Before the limit to the signal range it differs from y0's only
+    // where the estimate lies within a float's rounding of an integer, y0 had to be worked out
+    // the extended way, or the output is beyond the stored limit (and so both are beyond the
+    // signal range). (|z| stays below 2^19: the state is limited and no weight exceeds 2.)
+    const auto quick = static_cast<std::int32_t>(z);
+    const auto level = static_cast<std::int32_t>(limited);
+    if (quick != level && ClampSignal(quick) != ClampSignal(level)) [[unlikely]]
+        return KeepLevel(ClampSignal(level));
+    return ClampSignal(quick);
 }
 
 // Silence stays silence. With x1, x2, y1 and y2 zero (of either sign) and an input of 0, the
