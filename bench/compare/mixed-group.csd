@@ -1,38 +1,57 @@
 <CsoundSynthesizer>
 <CsInstruments>
-; (e) seven modules in one feedback loop: a sawtooth whose pitch the second filter moves, a
-; pulse hard-synced to it whose pitch an envelope and whose width the first filter move, two
-; envelopes restarted by oscillators' cycles, a sine whose pitch the first envelope sets, and
-; two resonant low-passes feeding each other's cut-off
+; (e) seven modules in one feedback loop, every module's work at audio rate (only the filters'
+; cut-offs at control rate, as bqrez takes them): a sawtooth whose pitch the second filter
+; moves, a pulse hard-synced to it whose pitch the second envelope and whose width the first
+; filter move, two envelopes restarted by oscillators' cycles (each a ramp of the time since its
+; trigger, shaped into its steps), a sine whose pitch the first envelope sets, and two resonant
+; low-passes feeding each other's cut-off. Levels are in units of full scale (12000); a pitch
+; level p is the frequency cpsoct(3 + 12000 p / 1200), as in the engine (level 0 is MIDI note 0).
 sr = 44100
 nchnls = 1
 0dbfs = 1
+giSine ftgen 0, 0, 8192, 10, 1
 gaFilter1 init 0
 gaFilter2 init 0
+gaSync6 init 0
 instr 1
-  kfb1 downsamp gaFilter1
-  kfb2 downsamp gaFilter2
-  asaw, async syncphasor 110 * 2 ^ (kfb2 * 10), a(0)
+  ; the second envelope (12000 to 0 in 150 ms), restarted by the sine's cycles
+  atime2, aunused2 syncphasor 0.5, gaSync6
+  aenv2 limit 1 - 2 * atime2 / 0.15, 0, 1
+  ; the sawtooth, its pitch 4500 plus the second filter
+  apitch0 limit 0.375 + gaFilter2, 0, 1
+  asaw, async0 syncphasor cpsoct(3 + 10 * apitch0), a(0)
   asaw = asaw * 2 - 1
-  kenv1 init 0
-  kenv2 init 1
-  kpw limit 0.5 + 0.5 * kfb1, 0, 1
-  aph, async2 syncphasor 150 * 2 ^ (kenv2 * 4), async
-  apulse limit (aph - kpw) * 100000, -1, 1
-  ksync2 max_k async2, 1, 1
-  ktrig1 trigger ksync2, 0.5, 0
-  kenv1 = ktrig1 == 1 ? 0 : min(kenv1 + 1 / (0.3 * kr), 1)
-  asine, async3 syncphasor 8 * 2 ^ (kenv1 * 10), a(0)
-  ksync3 max_k async3, 1, 1
-  ktrig2 trigger ksync3, 0.5, 0
-  kenv2 = ktrig2 == 1 ? 1 : max(kenv2 - 1 / (0.15 * kr), 0)
-  kcf1 limit 440 * 2 ^ ((kenv1 * 12000 + kfb2 * 12000) / 1200 - 69 / 12), 10, 8800
-  kcf2 limit 440 * 2 ^ ((kenv2 * 12000 + kfb1 * 12000) / 1200 - 69 / 12), 10, 8800
+  ; the pulse, its pitch 5200 plus the second envelope, its width the first filter, synced
+  apitch1 limit 0.4333 + aenv2, 0, 1
+  awidth limit gaFilter1, 0, 1
+  aph, async1 syncphasor cpsoct(3 + 10 * apitch1), async0
+  apulse limit (awidth - aph) * 100000, -1, 1
+  ; the first envelope (0 to 12000 in 300 ms, then to 3000 in 700 ms), restarted by the pulse
+  atime1, aunused1 syncphasor 1, async1
+  arise = atime1 / 0.3
+  afall limit 1 - (atime1 - 0.3) * 0.75 / 0.7, 0.25, 1
+  aenv1 min arise, afall
+  ; the sine, its pitch the first envelope
+  apitch6 limit aenv1, 0, 1
+  aph6, async6 syncphasor cpsoct(3 + 10 * apitch6), a(0)
+  asine tablei aph6, giSine, 1, 0, 1
+  ; the two low-passes, each cut-off an envelope and the other filter's output
+  kcut1 downsamp aenv1 + gaFilter2
+  kcut2 downsamp aenv2 + gaFilter1
+  kcf1 limit 440 * 2 ^ ((limit(kcut1, 0, 1) * 12000) / 1200 - 69 / 12), 10, 8800
+  kcf2 limit 440 * 2 ^ ((limit(kcut2, 0, 1) * 12000) / 1200 - 69 / 12), 10, 8800
   afil1 bqrez asaw, kcf1, 3
   afil2 bqrez apulse, kcf2, 8
-  gaFilter1 = afil1
-  gaFilter2 = afil2
-  out afil1 * 0.1
+  ; each filter's output limited to the signal range, as the engine's levels are
+  alevel1 limit afil1, -1, 1
+  alevel2 limit afil2, -1, 1
+  gaFilter1 = alevel1
+  gaFilter2 = alevel2
+  gaSync6 = async6
+  ; the File dump records the first filter; the sine's output, which nothing reads, is worked
+  ; out all the same, as the engine does
+  out alevel1 + asine * 0
 endin
 </CsInstruments>
 <CsScore>
