@@ -43,7 +43,7 @@ struct InputSum {
 };
 
 // The sum of `module`'s inputs first … first + count − 1, leaving out those that `skip` says
-// some other way feeds.
+// come some other way.
 template <class Skip>
 InputSum SumOfInputs(const BlockPlan& plan, int module, int first, int count, Skip skip) {
     InputSum sum{{}, 0, 0};

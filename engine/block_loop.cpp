@@ -124,24 +124,27 @@ bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
 
 // A member of a mixed feedback group while the group runs a block: a copy of its state, where
 // it reads and writes, and the code of its step. An oscillator's pitch inputs are summed as its
-// step reads them (see InputSum); a filter's cut-off feed takes the group's first two filters'
-// outputs from registers (see FilterCutoffFeed) and, where its resonance is a set level, its
-// weights from a table.
+// step reads them (see InputSum), and so are a filter's cut-off inputs, but for those that
+// read the group's first or second filter, which take that filter's output from where it
+// leaves it (see GroupFilterOutputs); a filter whose resonance is a set level takes its weights
+// from a table.
 struct GroupMember {
     BlockIo io;
     ModuleStateRecord state;
     FilterRegisters filter;
-    InputSum pitch;
-    FilterCutoffFeed cutoff;
+    InputSum sum;  // an oscillator's pitch inputs, a filter's cut-off inputs
     const FilterWeights* weights;
     SignalLevel resonance;  // a set resonance, limited
+    SignalLevel* latest;    // where a filter leaves its output for the cut-offs that read it
     const void* step;
 };
 
-// What the group's steps keep in registers: the first two filters' states and latest outputs.
-struct GroupRegisters {
-    FilterRegisters filter[2];
-    SignalLevel out[2];
+// The latest outputs of the group's first two filters (the current sample's once they have
+// run, the previous one's before), for the cut-offs that read them: one place each, so that
+// no row's index stands between an output and the next cut-off, and steps made for whether
+// they read each (not a mask), so that a cut-off that reads neither does not wait for them.
+struct GroupFilterOutputs {
+    SignalLevel first, second, unread;
 };
 
 // A member's reads and writes at sample j.
@@ -157,43 +160,46 @@ struct GroupMemberIo {
 // level below the trigger level unless SyncMoves.
 template <int MovingPitch, bool SyncMoves>
 struct GroupOscillatorIo : GroupMemberIo {
-    std::int32_t PitchSum() const { return m.pitch.At<MovingPitch>(j); }
+    std::int32_t PitchSum() const { return m.sum.At<MovingPitch>(j); }
     bool SyncHigh() const { return SyncMoves && m.io.in[4][j] == FullScale; }
 };
 
 // The steps, numbered: an oscillator of each moving kind by its moving pitch inputs and whether
 // its sync moves; each steady kind; the envelope; the File dump; a filter by whether its weights
-// come from a table, whether it is the group's first filter, its second or another, and its
-// moving cut-off inputs.
+// come from a table, whether its cut-off reads the group's first and second filters, and its
+// other moving cut-off inputs.
 inline constexpr int SteadyOscillatorStepsFrom = 8 * 4 * 2;
 inline constexpr int EnvelopeStepNumber = SteadyOscillatorStepsFrom + SteadyOffset;
 inline constexpr int FileDumpStepNumber = EnvelopeStepNumber + 1;
 inline constexpr int FilterStepsFrom = FileDumpStepNumber + 1;
-inline constexpr int GroupStepCount = FilterStepsFrom + 2 * 3 * 4;
+inline constexpr int GroupStepCount = FilterStepsFrom + 2 * 4 * 4;
 
 constexpr int OscillatorStepNumber(int kind, int movingPitch, bool syncMoves) {
     return kind * 8 + movingPitch * 2 + (syncMoves ? 1 : 0);
 }
-constexpr int FilterStepNumber(bool tabled, int slot, int movingCutoff) {
-    return FilterStepsFrom + (tabled ? 12 : 0) + slot * 4 + movingCutoff;
+constexpr int FilterStepNumber(bool tabled, bool readsFirst, bool readsSecond, int moving) {
+    return FilterStepsFrom + (tabled ? 16 : 0) + (readsFirst ? 8 : 0) + (readsSecond ? 4 : 0) +
+           moving;
 }
 
-template <bool Tabled, int Slot, int MovingCutoff>
-[[gnu::always_inline]] inline void StepFedFilter(GroupMember& m, std::ptrdiff_t t,
-                                                 GroupRegisters& g) {
-    const SignalLevel cutoff = FedCutoff<MovingCutoff>(m.cutoff, t, g.out[0], g.out[1]);
+template <bool Tabled, bool ReadsFirst, bool ReadsSecond, int MovingCutoff>
+[[gnu::always_inline]] inline void StepGroupFilter(GroupMember& m, std::ptrdiff_t t,
+                                                   GroupFilterOutputs& outputs) {
+    std::int32_t sum = m.sum.At<MovingCutoff>(t);
+    if constexpr (ReadsFirst) sum += outputs.first;
+    if constexpr (ReadsSecond) sum += outputs.second;
+    const SignalLevel cutoff = ClampControl(sum);
     const SignalLevel resonance = Tabled ? m.resonance : FilterResonance(m.io.in[4][t]);
     const FilterWeights w = Tabled ? m.weights[cutoff] : WeighFilter(cutoff, resonance);
-    FilterRegisters& r = Slot < 2 ? g.filter[Slot < 2 ? Slot : 0] : m.filter;
     const SignalLevel out =
-        FilterTickOn<EstimateOrder::WeightsLast>(r, m.io.in[0][t], w, cutoff, resonance);
+        FilterTickOn<EstimateOrder::WeightsLast>(m.filter, m.io.in[0][t], w, cutoff, resonance);
     m.io.main[t] = out;
-    if constexpr (Slot < 2) g.out[Slot] = out;
+    *m.latest = out;
 }
 
 template <int Step>
 [[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, std::ptrdiff_t t,
-                                                   GroupRegisters& g) {
+                                                   GroupFilterOutputs& outputs) {
     if constexpr (Step < SteadyOscillatorStepsFrom) {
         using K = Kernel<Step / 8>;
         K::StepAfterFirst(m.state.oscillator,
@@ -207,11 +213,11 @@ template <int Step>
         FileDumpStep(m.state.fileDump, GroupMemberIo{m, t});
     } else if constexpr (Step < GroupStepCount) {
         constexpr int f = Step - FilterStepsFrom;
-        StepFedFilter<f / 12 == 1, (f / 4) % 3, f % 4>(m, t, g);
+        StepGroupFilter<f / 16 == 1, f / 8 % 2 == 1, f / 4 % 2 == 1, f % 4>(m, t, outputs);
     }
 }
 
-// Every step number up to 99, for the code written once for each; the ones past the last
+// Every step number up to 109, for the code written once for each; the ones past the last
 // step are never reached.
 // clang-format off
 #define CORVANE_TEN_STEPS(X, d) \
@@ -220,33 +226,43 @@ template <int Step>
     CORVANE_TEN_STEPS(X, ) CORVANE_TEN_STEPS(X, 1) CORVANE_TEN_STEPS(X, 2) \
     CORVANE_TEN_STEPS(X, 3) CORVANE_TEN_STEPS(X, 4) CORVANE_TEN_STEPS(X, 5) \
     CORVANE_TEN_STEPS(X, 6) CORVANE_TEN_STEPS(X, 7) CORVANE_TEN_STEPS(X, 8) \
-    CORVANE_TEN_STEPS(X, 9)
+    CORVANE_TEN_STEPS(X, 9) CORVANE_TEN_STEPS(X, 10)
 // clang-format on
-static_assert(GroupStepCount <= 100, "CORVANE_FOR_EACH_STEP lists every step");
+static_assert(GroupStepCount <= 110, "CORVANE_FOR_EACH_STEP lists every step");
 
-// Which step member s runs; sets up what that step reads.
-int GroupStepOf(const SignalBus& bus, const int* members, int size, int s, GroupMember& member) {
+// Which step a member runs; sets up what that step reads. `filters` are the group's first two
+// filters (−1 for none), whose outputs go to `outputs`.
+int GroupStepOf(const SignalBus& bus, int module, const int (&filters)[2],
+                GroupFilterOutputs& outputs, GroupMember& member) {
     const BlockPlan& plan = bus.Blocks;
-    const int module = members[s];
     const int kind = static_cast<int>(bus.ModuleTable[module].kind);
     if (kind < SteadyOffset) {
-        member.pitch = SumOfInputs(plan, module, 0, 3, [](int) { return false; });
+        member.sum = SumOfInputs(plan, module, 0, 3, [](int) { return false; });
         const bool syncSet = plan.inputSource[module][4].origin == InputOrigin::Constant &&
                              plan.inputBase[module][4][0] != FullScale;
-        return OscillatorStepNumber(kind, member.pitch.moving, !syncSet);
+        return OscillatorStepNumber(kind, member.sum.moving, !syncSet);
     }
     if (kind < 2 * SteadyOffset) return SteadyOscillatorStepsFrom + kind - SteadyOffset;
     if (kind == static_cast<int>(TickKind::Envelope)) return EnvelopeStepNumber;
     if (kind == static_cast<int>(TickKind::FileDump)) return FileDumpStepNumber;
-    int filters[2] = {-1, -1};
-    for (int other = 0, found = 0; other < size && found < 2; ++other)
-        if (bus.ModuleTable[members[other]].kind == TickKind::Filter)
-            filters[found++] = members[other];
-    member.cutoff = FeedCutoff(plan, module, filters[0], filters[1]);
+    // Each of the first two filters' outputs reaches this cut-off through `outputs` once; any
+    // other input of the sum, a second reading of one of them included, through its row.
+    bool reads[2] = {false, false};
+    member.sum = SumOfInputs(plan, module, 1, 3, [&](int k) {
+        for (int f = 0; f < 2; ++f) {
+            if (filters[f] < 0 || reads[f] || !plan.inputSource[module][k].Reads(filters[f], 0))
+                continue;
+            reads[f] = true;
+            return true;
+        }
+        return false;
+    });
+    member.latest = module == filters[0]   ? &outputs.first
+                    : module == filters[1] ? &outputs.second
+                                           : &outputs.unread;
     const bool tabled = member.weights != nullptr;
     if (tabled) member.resonance = FilterResonance(plan.inputBase[module][4][0]);
-    const int slot = module == filters[0] ? 0 : module == filters[1] ? 1 : 2;
-    return FilterStepNumber(tabled, slot, member.cutoff.inputs.moving);
+    return FilterStepNumber(tabled, reads[0], reads[1], member.sum.moving);
 }
 
 // A feedback group of several kinds (oscillators, envelopes and filters feeding each other),
@@ -257,28 +273,24 @@ int GroupStepOf(const SignalBus& bus, const int* members, int size, int s, Group
 // straight to the next member's step, whose address the member holds: three instructions, and
 // a jump of its own for each step, which the branch predictor learns. Each step is made for
 // what its member reads: how many of its summed inputs move (a set level costs nothing a
-// sample) and, for a filter, whether its weights come from a table and whether its output is
-// one of the two kept in registers, off memory, on their way to the cut-offs that read them.
+// sample) and, for a filter, whether its weights come from a table and where the outputs of the
+// filters it reads come from.
 void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
     GroupMember group[MaxModules + 1];
     int step[MaxModules];
     int filters[2] = {-1, -1};
+    for (int s = 0, found = 0; s < size && found < 2; ++s)
+        if (bus.ModuleTable[members[s]].kind == TickKind::Filter) filters[found++] = members[s];
+    GroupFilterOutputs outputs{};
+    if (filters[0] >= 0) outputs.first = bus.Blocks.outputs[filters[0]][0][0];
+    if (filters[1] >= 0) outputs.second = bus.Blocks.outputs[filters[1]][0][0];
     for (int s = 0; s < size; ++s) {
         const int m = members[s];
         group[s].io = IoAtBlockStart(bus.Blocks, m);
         group[s].state = bus.States[m];
         group[s].filter = FilterRegisters(bus.States[m].filter);
         group[s].weights = GroupFilterWeights(bus, m);
-        step[s] = GroupStepOf(bus, members, size, s, group[s]);
-        if (bus.ModuleTable[m].kind == TickKind::Filter) {
-            const int slot = (step[s] - FilterStepsFrom) / 4 % 3;
-            if (slot < 2) filters[slot] = m;
-        }
-    }
-    GroupRegisters g;
-    for (int f = 0; f < 2; ++f) {
-        g.out[f] = filters[f] >= 0 ? bus.Blocks.outputs[filters[f]][0][0] : 0;
-        if (filters[f] >= 0) g.filter[f] = FilterRegisters(bus.States[filters[f]].filter);
+        step[s] = GroupStepOf(bus, m, filters, outputs, group[s]);
     }
 #if defined(__GNUC__)
 #define CORVANE_STEP_LABEL(K) &&step##K,
@@ -290,11 +302,11 @@ void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
     std::ptrdiff_t t = 0;
     if (n > 0) goto * m->step;
     goto blockDone;
-#define CORVANE_STEP(K)               \
-    step##K : {                       \
-        StepGroupMember<K>(*m, t, g); \
-        ++m;                          \
-        goto * m->step;               \
+#define CORVANE_STEP(K)                     \
+    step##K : {                             \
+        StepGroupMember<K>(*m, t, outputs); \
+        ++m;                                \
+        goto * m->step;                     \
     }
     CORVANE_FOR_EACH_STEP(CORVANE_STEP)
 #undef CORVANE_STEP
@@ -305,9 +317,9 @@ sampleDone:
     }
 blockDone:
 #else
-#define CORVANE_STEP(K)                     \
-    case K:                                 \
-        StepGroupMember<K>(group[s], t, g); \
+#define CORVANE_STEP(K)                           \
+    case K:                                       \
+        StepGroupMember<K>(group[s], t, outputs); \
         break;
     for (std::ptrdiff_t t = 0; t < n; ++t) {
         for (int s = 0; s < size; ++s) {
@@ -321,8 +333,6 @@ blockDone:
         if (bus.ModuleTable[members[s]].kind == TickKind::Filter)
             bus.States[members[s]].filter = group[s].filter.Stored();
     }
-    for (int f = 0; f < 2; ++f)
-        if (filters[f] >= 0) bus.States[filters[f]].filter = g.filter[f].Stored();
 }
 
 #undef CORVANE_FOR_EACH_STEP

@@ -2,7 +2,6 @@
 #include "lowpass_filter_block.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "block_io.h"
 #include "lowpass_filter.h"
@@ -143,21 +142,6 @@ void RunSilent(SignalBus& bus, const int* members, int size, int n) {
 }
 
 }  // namespace
-
-FilterCutoffFeed FeedCutoff(const BlockPlan& plan, int module, int first, int second) {
-    FilterCutoffFeed f{{}, 0, 0};
-    const InputSource* source = plan.inputSource[module];
-    f.inputs = SumOfInputs(plan, module, 1, 3, [&](int k) {
-        for (const auto& [filter, mask] :
-             {std::pair{first, &f.fromFirst}, {second, &f.fromSecond}}) {
-            if (filter < 0 || *mask != 0 || !source[k].Reads(filter, 0)) continue;
-            *mask = -1;
-            return true;
-        }
-        return false;
-    });
-    return f;
-}
 
 const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module) {
     const int first = bus.Blocks.weightTableOf[module];
