@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the same three patches, ten minutes of 44100 Hz 16-bit mono WAV each, with the engine
+# Renders the same six patches, ten minutes of 44100 Hz 16-bit mono WAV each, with the engine
 # and with the tools a user would pick instead (sox, csound at ksmps 1 and 32), each peer's render
 # right after one of the engine's, and prints each one's median time and the median over those
 # pairs of the ratio peer / engine:
@@ -10,6 +10,8 @@
 # envelope (bench/patches/self-sweep.txt), (e) seven modules in one mixed feedback loop
 # (bench/patches/mixed-group.txt), (f) nine filters in a ring with nothing coming in
 # (bench/patches/silent-ring.txt).
+# csound's renditions (bench/compare/*.csd) do every module's work at audio rate but for the
+# filters' cut-offs, which bqrez takes at control rate: never less work than the patch.
 # For (a) it also times sine_floor, a loop that only steps a phase, reads a table and writes.
 # The engine and the floor write alike, so that only their loops differ: the same bytes (header
 # and samples) in writes of the same size (a smaller write costs the kernel more time a byte),
