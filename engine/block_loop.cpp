@@ -292,7 +292,9 @@ void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
         group[s].weights = GroupFilterWeights(bus, m);
         step[s] = GroupStepOf(bus, m, filters, outputs, group[s]);
     }
-#if defined(__GNUC__)
+    // Compilers without labels as values take the switch below; CORVANE_PORTABLE_DISPATCH
+    // picks it anywhere, to try it.
+#if defined(__GNUC__) && !defined(CORVANE_PORTABLE_DISPATCH)
 #define CORVANE_STEP_LABEL(K) &&step##K,
     static const void* const steps[] = {CORVANE_FOR_EACH_STEP(CORVANE_STEP_LABEL)};
 #undef CORVANE_STEP_LABEL
