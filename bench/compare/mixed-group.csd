@@ -35,7 +35,7 @@ instr 1
   ; the sine, its pitch the first envelope
   apitch6 limit aenv1, 0, 1
   aph6, async6 syncphasor cpsoct(3 + 10 * apitch6), a(0)
-  asine tablei aph6, giSine, 1, 0, 1
+  asine table aph6, giSine, 1, 0, 1
   ; the two low-passes, each cut-off an envelope and the other filter's output
   kcut1 downsamp aenv1 + gaFilter2
   kcut2 downsamp aenv2 + gaFilter1
@@ -49,9 +49,9 @@ instr 1
   gaFilter1 = alevel1
   gaFilter2 = alevel2
   gaSync6 = async6
-  ; the File dump records the first filter; the sine's output, which nothing reads, is worked
-  ; out all the same, as the engine does
-  out alevel1 + asine * 0
+  ; the File dump records the first filter (the sine's output, which nothing reads, is looked up
+  ; above all the same, as the engine does)
+  out alevel1
 endin
 </CsInstruments>
 <CsScore>

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -278,6 +279,7 @@ struct TerminalRun {
     pid_t pid = -1;
     int master = -1;
     std::thread reader;
+    std::mutex guard;  // over output while the reader runs
     std::string output;
 
     TerminalRun(const std::vector<std::string>& arguments, const TempFolder& home) {
@@ -302,9 +304,23 @@ struct TerminalRun {
         reader = std::thread([this] {
             char buffer[4096];
             ssize_t got;
-            while ((got = read(master, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-                if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+            while ((got = read(master, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+                if (got <= 0) continue;
+                const std::lock_guard lock(guard);
+                output.append(buffer, static_cast<std::size_t>(got));
+            }
         });
+    }
+    // Waits up to ten seconds for the terminal to show `text`; whether it did.
+    bool AwaitShown(const std::string& text) {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            {
+                const std::lock_guard lock(guard);
+                if (output.find(text) != std::string::npos) return true;
+            }
+            usleep(5000);
+        }
+        return false;
     }
     // The exit status, or 128 + the signal; the output is complete afterwards.
     int Finish() {
@@ -340,6 +356,10 @@ TEST(Cvnrender, OnATerminalShowsTheEnginesConsoleWithoutItsPrompt) {
     ASSERT_GT(stopped.pid, 0);
     const pid_t engine = AwaitEngine(stopped.pid, out + "/BASS.WAV");
     EXPECT_NE(engine, 0) << "the engine did not start";
+    // Stopped in its loop, the engine ends the phase line with INTERRUPTED (stopped before it,
+    // the line is not there to end).
+    EXPECT_TRUE(stopped.AwaitShown("Digital signal processing"))
+        << "the engine's loop did not start";
     kill(stopped.pid, SIGTERM);
     EXPECT_EQ(stopped.Finish(), 143) << stopped.output;
     EXPECT_NE(stopped.output.find("INTERRUPTED\r\n"), std::string::npos) << stopped.output;
