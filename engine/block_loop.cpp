@@ -31,9 +31,11 @@ void RunOscillatorOn(const SignalBus& bus, int module, OscillatorState& state, I
     using K = Kernel<Kind>;
     auto run = [&](auto& on) {
         for (on.j = 0; on.j < n; ++on.j) K::StepAfterFirst(state, on);
-        if constexpr (requires { on.lastSync; }) {
-            if (n > 0) on.sync[n - 1] = on.lastSync;
-        }
+        // The last levels of outputs kept only at the block's end (see IoIntoFileDump and
+        // BlockIoUnreadSync), for the next block to start from.
+        if (n == 0) return;
+        if constexpr (requires { on.lastMain; }) on.main[n - 1] = on.lastMain;
+        if constexpr (requires { on.lastSync; }) on.sync[n - 1] = on.lastSync;
     };
     if constexpr (!KindSteady(Kind)) {
         bool held = true;
@@ -72,14 +74,26 @@ void RunAlone(SignalBus& bus, int module, int n) {
 
 // An oscillator's main output as it is written, recorded in a File dump's buffer too: the same
 // bytes FileDumpRecordWithinRoom makes of the row, while the level is still in a register.
-template <class Base>
+// KeepRow: whether the row is kept too, for other inputs that read it; else only its last
+// level, which the next block starts from.
+template <class Base, bool KeepRow>
 struct IoIntoFileDump : Base {
     unsigned char* bytes;
+    mutable SignalLevel lastMain = 0;
     void SetMain(SignalLevel v) const {
-        this->main[this->j] = v;
+        if constexpr (KeepRow) this->main[this->j] = v;
+        lastMain = v;
         std::memcpy(bytes + 2 * this->j, &LevelSampleBytes[static_cast<std::uint16_t>(v)], 2);
     }
 };
+
+// Whether any input but the File dump's reads the oscillator's main output.
+bool MainReadElsewhere(const BlockPlan& plan, int count, int module, int dump) {
+    for (int m = 0; m < count; ++m)
+        for (int k = 0; k < InputsPerModule; ++k)
+            if ((m != dump || k != 0) && plan.inputSource[m][k].Reads(module, 0)) return true;
+    return false;
+}
 
 // An oscillator alone, followed in the plan by a File dump alone that records its main output:
 // both for n samples in one loop, as RunAlone runs each, so that the levels need no second pass.
@@ -89,14 +103,20 @@ void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
     OscillatorState& stored = bus.States[module].oscillator;
     OscillatorState state = stored;
     unsigned char* bytes = bus.States[dump].fileDump.file->Reserve(n);
-    if (bus.Blocks.syncRead[module])
-        RunOscillatorOn<Kind>(bus, module, state,
-                              IoIntoFileDump<BlockIo>{IoAtBlockStart(bus.Blocks, module), bytes},
-                              n);
-    else
-        RunOscillatorOn<Kind>(
-            bus, module, state,
-            IoIntoFileDump<BlockIoUnreadSync>{{IoAtBlockStart(bus.Blocks, module)}, bytes}, n);
+    const BlockIo io = IoAtBlockStart(bus.Blocks, module);
+    auto run = [&](auto on) { RunOscillatorOn<Kind>(bus, module, state, on, n); };
+    const bool syncRead = bus.Blocks.syncRead[module];
+    if (MainReadElsewhere(bus.Blocks, bus.header.ModuleCount, module, dump)) {
+        if (syncRead)
+            run(IoIntoFileDump<BlockIo, true>{io, bytes});
+        else
+            run(IoIntoFileDump<BlockIoUnreadSync, true>{{io}, bytes});
+    } else {
+        if (syncRead)
+            run(IoIntoFileDump<BlockIo, false>{io, bytes});
+        else
+            run(IoIntoFileDump<BlockIoUnreadSync, false>{{io}, bytes});
+    }
     stored = state;
 }
 

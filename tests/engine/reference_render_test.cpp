@@ -44,9 +44,20 @@ std::int32_t OneBlock(const SignalBus& bus, std::int32_t wanted) {
     return n;
 }
 
+// Whether an input other than a File dump's reads oscillator m's main output.
+bool MainReadBeyondFileDumps(const SignalBus& bus, int m) {
+    for (int reader = 0; reader < bus.header.ModuleCount; ++reader)
+        for (int k = 0; k < InputsPerModule; ++k)
+            if (bus.ModuleTable[reader].typeCode != FileDumpType &&
+                bus.Blocks.inputSource[reader][k].Reads(m, 0))
+                return true;
+    return false;
+}
+
 // A random patch rendered three ways: the block loop runs stretches of random length that are
-// one block each, whose every output it keeps in its block buffers (but the sync output of an
-// oscillator that no input reads, of which it keeps the last value only); the sample-by-sample
+// one block each, whose every output it keeps in its block buffers (but for an oscillator's
+// sync output that no input reads, and its main output that only File dumps read, of which it
+// may keep the last value only: the files show the rest); the sample-by-sample
 // order and the reference run the same samples one at a time. Each output is compared after
 // every sample, and each File dump's bytes at the end. File names in the text start with @.
 void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, std::int32_t samples,
@@ -77,8 +88,9 @@ void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, st
                         << "sample by sample: module " << m << " output " << o << " sample "
                         << sample << "\n"
                         << text;
-                    const bool kept = o == 0 || bus.Blocks.syncRead[m] ||
-                                      bus.ModuleTable[m].typeCode != OscillatorType;
+                    const bool kept =
+                        bus.ModuleTable[m].typeCode != OscillatorType ||
+                        (o == 0 ? MainReadBeyondFileDumps(bus, m) : bus.Blocks.syncRead[m]);
                     if (block > 0 && (kept || last)) {
                         ASSERT_EQ(bus.Blocks.outputs[m][o][t + 1], expected)
                             << "block-wise: module " << m << " output " << o << " sample " << sample
