@@ -67,9 +67,12 @@ bool SampleFile::Commit() {
     const int fd = claimedFd_;
     struct stat info;
     const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // A pipe that has a reader is written like any file: wait for it rather than fail.
+    // A pipe that has a reader is written like any file: wait for it rather than fail. A file
+    // that is already empty (created by the claim, say) is left as it is: truncating it anyway
+    // would make some file systems (ext4) write the whole file out as it is closed, their guard
+    // for files replaced by truncation, which costs the render time for nothing.
     const int flags = fcntl(fd, F_GETFL);
-    if ((regular && ftruncate(fd, 0) != 0) || flags < 0 ||
+    if ((regular && info.st_size > 0 && ftruncate(fd, 0) != 0) || flags < 0 ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return false;
     stream_ = fdopen(fd, "wb");
