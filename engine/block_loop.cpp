@@ -87,14 +87,6 @@ struct IoIntoFileDump : Base {
     }
 };
 
-// Whether any input but the File dump's reads the oscillator's main output.
-bool MainReadElsewhere(const BlockPlan& plan, int count, int module, int dump) {
-    for (int m = 0; m < count; ++m)
-        for (int k = 0; k < InputsPerModule; ++k)
-            if ((m != dump || k != 0) && plan.inputSource[m][k].Reads(module, 0)) return true;
-    return false;
-}
-
 // An oscillator alone, followed in the plan by a File dump alone that records its main output:
 // both for n samples in one loop, as RunAlone runs each, so that the levels need no second pass.
 template <int Kind>
@@ -106,7 +98,8 @@ void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
     const BlockIo io = IoAtBlockStart(bus.Blocks, module);
     auto run = [&](auto on) { RunOscillatorOn<Kind>(bus, module, state, on, n); };
     const bool syncRead = bus.Blocks.syncRead[module];
-    if (MainReadElsewhere(bus.Blocks, bus.header.ModuleCount, module, dump)) {
+    // The File dump's input is one reader of the main output; any other keeps the row.
+    if (bus.Blocks.mainReaders[module] > 1) {
         if (syncRead)
             run(IoIntoFileDump<BlockIo, true>{io, bytes});
         else

@@ -78,10 +78,13 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
     }
     plan.groupStart[plan.groupCount] = placed;
 
-    for (int i = 0; i < count; ++i)
-        for (const InputSpec& in : connections.input[i])
-            if (!in.isConstant && in.sourceModule < count && in.sourceOutput == 1)
-                plan.syncRead[in.sourceModule] = true;
+    for (int i = 0; i < count; ++i) {
+        for (const InputSpec& in : connections.input[i]) {
+            if (in.isConstant || in.sourceModule >= count) continue;
+            if (in.sourceOutput == 1) plan.syncRead[in.sourceModule] = true;
+            if (in.sourceOutput == 0) ++plan.mainReaders[in.sourceModule];
+        }
+    }
 
     int steadyUsed = 0;
     for (int i = 0; i < count; ++i) {

@@ -46,7 +46,8 @@ struct BlockPlan {
     int groupStart[MaxModules + 1] = {};  // members of group g: members[groupStart[g] …]
     int members[MaxModules] = {};
     int fileDumps[MaxModules] = {};
-    bool syncRead[MaxModules] = {};  // whether any input reads the module's sync output
+    bool syncRead[MaxModules] = {};    // whether any input reads the module's sync output
+    int mainReaders[MaxModules] = {};  // how many inputs read the module's main output
     int fileDumpCount = 0;
 
     // Every output over one block; entry 0 holds the last value of the block before.
