@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "patch_runner.h"
+#include "random_patch.h"
 
 namespace corvane {
 namespace {
@@ -21,42 +22,38 @@ constexpr std::int32_t TrialSamples = 441000;  // ten seconds of audio a patch
 // wired to any output slot or set to a level, every envelope's times within what the reader
 // accepts. Filters and feedback are what cost, so the mix leans a little towards them.
 std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
-    auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    testing::RandomPatchText patch(random);
+    auto pick = [&](int low, int high) { return patch.Pick(low, high); };
     std::string text = std::to_string(samples) + "\n10\n";
     const int dump = pick(0, MaxModules - 1);
     for (int i = 0; i < MaxModules; ++i) {
         const int type = i == dump ? 3 : pick(0, 9) < 4 ? 1 : pick(0, 3);
         switch (type) {
             case 0:
-                text += "1 " + std::to_string(pick(0, 3)) + " " + std::to_string(pick(0, 1)) + "\n";
+                text += patch.Oscillator();
                 break;
             case 1:
                 text += "5\n";
                 break;
             case 2: {
-                text +=
-                    "7 " + std::to_string(pick(0, 8)) + " " + std::to_string(pick(-12000, 12000));
-                for (int k = 0; k < 8; ++k)
-                    text += " " + std::to_string(pick(0, 2) == 0 ? 12000 : pick(-12000, 12000)) +
-                            " " + std::to_string(pick(1, 2000));
-                text += "\n";
+                const int steps = pick(0, 8);
+                text += patch.Envelope(
+                    steps, pick(-12000, 12000),
+                    [&] { return pick(0, 2) == 0 ? 12000 : pick(-12000, 12000); }, 2000);
                 break;
             }
             default:
                 text += "16 " + std::to_string(pick(0, 1)) + " /dev/null\n";
         }
     }
-    const int levels[] = {0, 12000, -12000, 6000, 6900};
     for (int i = 0; i < MaxModules; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            if (pick(0, 2) != 0)
-                text += "0 " + std::to_string(pick(0, MaxModules - 1)) + " " +
-                        std::to_string(pick(0, 1)) + " ";
-            else
-                text += "1 " +
-                        std::to_string(pick(0, 1) ? levels[pick(0, 4)] : pick(-12000, 12000)) + " ";
+            if (pick(0, 2) != 0) {
+                const int source = pick(0, MaxModules - 1);
+                text += testing::RandomPatchText::Wired(source, pick(0, 1));
+            } else {
+                text += testing::RandomPatchText::Set(patch.SetLevel());
+            }
         }
         text += "\n";
     }
