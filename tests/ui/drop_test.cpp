@@ -35,23 +35,18 @@ QString State(QAbstractButton* button) {
 
 }  // namespace
 
-class DropTest : public QObject {
+class DropTest : public WindowTestBase {
     Q_OBJECT
 
   private slots:
     void init() {
-        scratch_ = std::make_unique<ScratchFolder>();
-        services_ = std::make_unique<ScriptedPlatform>();
+        SetUpBed();
         window_ = StartedWindow(*services_);
         services_->dialogs.clear();
     }
     void cleanup() {
-        QVERIFY2(services_->unexpected.isEmpty(),
-                 qPrintable(services_->unexpected.join(QStringLiteral("; "))));
-        window_.reset();
-        CloseHelp();
-        services_.reset();
-        scratch_.reset();
+        const QString unexpected = TearDownBed();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     void dropOnEmptyCellMovesTheModuleAndItsConnections() {
@@ -240,11 +235,6 @@ class DropTest : public QObject {
         QCOMPARE(QList<QPoint>(route.Points.begin(), route.Points.end()), points);
         QCOMPARE(route.Colour, colour);
     }
-
-  private:
-    std::unique_ptr<ScratchFolder> scratch_;
-    std::unique_ptr<ScriptedPlatform> services_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 QTEST_MAIN(DropTest)

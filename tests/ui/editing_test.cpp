@@ -77,26 +77,21 @@ class SpaceSpy : public QObject {
 
 }  // namespace
 
-class EditingTest : public QObject {
+class EditingTest : public WindowTestBase {
     Q_OBJECT
 
   private slots:
     void init() {
-        scratch_ = std::make_unique<ScratchFolder>();
-        services_ = std::make_unique<ScriptedPlatform>();
+        SetUpBed();
         window_ = StartedWindow(*services_, hooks_);
         services_->dialogs.clear();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
     void cleanup() {
-        QVERIFY2(services_->unexpected.isEmpty(),
-                 qPrintable(services_->unexpected.join(QStringLiteral("; "))));
-        window_.reset();
-        CloseHelp();
-        services_.reset();
-        scratch_.reset();
+        const QString unexpected = TearDownBed();
         hooks_ = {};
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     void menuItemsCarryTheirShortcuts() {
@@ -504,9 +499,6 @@ class EditingTest : public QObject {
     }
 
   private:
-    std::unique_ptr<ScratchFolder> scratch_;
-    std::unique_ptr<ScriptedPlatform> services_;
-    std::unique_ptr<MainWindow> window_;
     EditorHooks hooks_;
     QString nextItem_;
     QList<int> popupCells_;

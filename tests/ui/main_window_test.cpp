@@ -38,21 +38,14 @@ void Place(MainWindow& window, int cell, int typeCode, const char* identifier = 
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTestBase {
     Q_OBJECT
 
   private slots:
-    void init() {
-        scratch_ = std::make_unique<ScratchFolder>();
-        services_ = std::make_unique<ScriptedPlatform>();
-    }
+    void init() { SetUpBed(); }
     void cleanup() {
-        QVERIFY2(services_->unexpected.isEmpty(),
-                 qPrintable(services_->unexpected.join(QStringLiteral("; "))));
-        window_.reset();
-        CloseHelp();
-        services_.reset();
-        scratch_.reset();
+        const QString unexpected = TearDownBed();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     void startUpShowsTheEmptyGridUnderAnUntitledCaption() {
@@ -483,11 +476,6 @@ class MainWindowTest : public QObject {
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QCOMPARE(services_->dialogs.last(), QStringLiteral("frmAboutOrla"));
     }
-
-  private:
-    std::unique_ptr<ScratchFolder> scratch_;
-    std::unique_ptr<ScriptedPlatform> services_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -52,13 +52,12 @@ void PlaceTone(EditorState& state, std::int16_t waveform = 0) {
 
 }  // namespace
 
-class PreviewTest : public QObject {
+class PreviewTest : public WindowTestBase {
     Q_OBJECT
 
   private slots:
     void init() {
-        scratch_ = std::make_unique<ScratchFolder>();
-        services_ = std::make_unique<ScriptedPlatform>();
+        SetUpBed();
         EditorHooks hooks;
         InstallPreviewHooks(hooks, [this] {
             auto sink = std::make_unique<RecordingAudioOut>();
@@ -71,13 +70,9 @@ class PreviewTest : public QObject {
         QVERIFY(tools_);
     }
     void cleanup() {
-        QVERIFY2(services_->unexpected.isEmpty(),
-                 qPrintable(services_->unexpected.join(QStringLiteral("; "))));
-        window_.reset();
-        CloseHelp();
-        services_.reset();
-        scratch_.reset();
+        const QString unexpected = TearDownBed();
         sinkProblem_.clear();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     void spaceOnTheGridPlaysTheFirstDumpsSamplesAndAgainStops() {
@@ -211,9 +206,6 @@ class PreviewTest : public QObject {
     }
 
   private:
-    std::unique_ptr<ScratchFolder> scratch_;
-    std::unique_ptr<ScriptedPlatform> services_;
-    std::unique_ptr<MainWindow> window_;
     PreviewTools* tools_ = nullptr;
     RecordingAudioOut* sink_ = nullptr;
     QString sinkProblem_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "help.h"
 #include "orla.h"
 #include "scripted_platform.h"
 
@@ -35,6 +36,31 @@ class ScratchFolder {
 
 // A main window after start-up, with the splash continued.
 std::unique_ptr<MainWindow> StartedWindow(ScriptedPlatform& services, EditorHooks hooks = {});
+
+// What every window test starts and ends with: before each test a scratch folder and the
+// scripted platform (the test starts the window it wants), after it the window, the help
+// window, the platform and the folder gone in that order.
+class WindowTestBase : public QObject {
+  protected:
+    void SetUpBed() {
+        scratch_ = std::make_unique<ScratchFolder>();
+        services_ = std::make_unique<ScriptedPlatform>();
+    }
+    // Tears down; returns the calls on the platform that the test did not script, joined, as
+    // they stood before the window closed ("" when there were none).
+    QString TearDownBed() {
+        const QString unexpected = services_->unexpected.join(QStringLiteral("; "));
+        window_.reset();
+        CloseHelp();
+        services_.reset();
+        scratch_.reset();
+        return unexpected;
+    }
+
+    std::unique_ptr<ScratchFolder> scratch_;
+    std::unique_ptr<ScriptedPlatform> services_;
+    std::unique_ptr<MainWindow> window_;
+};
 
 // The icon of a cell.
 CellIcon* Icon(MainWindow& window, int cell);
