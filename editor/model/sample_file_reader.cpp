@@ -26,40 +26,53 @@ class Summariser {
     }
 
     void Add(const std::int16_t* samples, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int16_t s = samples[i];
-            summary_.Peak = std::max(summary_.Peak, s < 0 ? -int{s} : int{s});
-            if (s == std::numeric_limits<std::int16_t>::max() ||
-                s == std::numeric_limits<std::int16_t>::min())
-                ++summary_.FullScale;
-        }
-        if (whole()) {
+        fullScale_ +=
+            static_cast<std::int64_t>(std::count_if(samples, samples + count, [](std::int16_t s) {
+                return s == std::numeric_limits<std::int16_t>::max() ||
+                       s == std::numeric_limits<std::int16_t>::min();
+            }));
+        if (whole_) {
             summary_.Samples.insert(summary_.Samples.end(), samples, samples + count);
+            for (std::size_t i = 0; i < count; ++i) {
+                lo_ = std::min(lo_, samples[i]);
+                hi_ = std::max(hi_, samples[i]);
+            }
             seen_ += static_cast<std::int64_t>(count);
             return;
         }
+        // Block by block, in plain reductions that vectorise.
         WaveOutline& outline = summary_.Outline;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (seen_ % outline.SamplesPerBlock == 0)
-                outline.Blocks.push_back({samples[i], samples[i]});
-            WaveColumn& block = outline.Blocks.back();
-            block.Min = std::min(block.Min, samples[i]);
-            block.Max = std::max(block.Max, samples[i]);
-            ++seen_;
+        while (count > 0) {
+            const std::int64_t into = seen_ % outline.SamplesPerBlock;
+            if (into == 0) outline.Blocks.push_back({samples[0], samples[0]});
+            const auto n = static_cast<std::size_t>(
+                std::min<std::int64_t>(outline.SamplesPerBlock - into, std::int64_t(count)));
+            std::int16_t lo = outline.Blocks.back().Min, hi = outline.Blocks.back().Max;
+            for (std::size_t i = 0; i < n; ++i) lo = std::min(lo, samples[i]);
+            for (std::size_t i = 0; i < n; ++i) hi = std::max(hi, samples[i]);
+            outline.Blocks.back() = {lo, hi};
+            lo_ = std::min(lo_, lo);
+            hi_ = std::max(hi_, hi);
+            samples += n;
+            count -= n;
+            seen_ += static_cast<std::int64_t>(n);
         }
     }
 
     SampleFileSummary Finish() {
         summary_.Format.SampleCount = seen_;
-        summary_.Outline.SampleCount = whole() ? 0 : seen_;
+        summary_.FullScale = fullScale_;
+        if (seen_ > 0) summary_.Peak = std::max(-int{lo_}, int{hi_});
+        summary_.Outline.SampleCount = whole_ ? 0 : seen_;
         return std::move(summary_);
     }
 
   private:
-    bool whole() const { return whole_; }
-
     SampleFileSummary summary_;
     std::int64_t seen_ = 0;
+    std::int64_t fullScale_ = 0;
+    std::int16_t lo_ = std::numeric_limits<std::int16_t>::max();
+    std::int16_t hi_ = std::numeric_limits<std::int16_t>::min();
     bool whole_ = true;
 };
 
