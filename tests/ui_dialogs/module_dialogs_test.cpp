@@ -53,6 +53,7 @@ class ModuleDialogsTest : public QObject {
     void FileNameFilter();
     void PlayButtonFollowsTheFile();
     void WaveformOfTheLastRenderWithoutAPreview();
+    void EndlessSampleFilesAreNeitherReadWholeNorWaitedOn();
 };
 
 void ModuleDialogsTest::OscillatorOpensWithTheCell() {
@@ -368,6 +369,35 @@ void ModuleDialogsTest::WaveformOfTheLastRenderWithoutAPreview() {
     }
     frmFileDump never(Module(kFileDump));  // SOUND.WAV was never generated
     QVERIFY(!Child<WaveformView>(&never, "picWaveform")->HasSamples());
+}
+
+void ModuleDialogsTest::EndlessSampleFilesAreNeitherReadWholeNorWaitedOn() {
+    TempSettings settings;
+    ScriptedPlatform messages;
+    EndlessSampleFiles files(settings.SampleDirectory());
+    QVERIFY(files.Made());
+    const MemoryRise memory;
+    for (const char* name : {"ZERO.WAV", "PIPE.WAV"}) {
+        CellRecord cell = Module(kFileDump);
+        cell.SampleFileName = name;
+        frmFileDump dialog(cell);
+        QVERIFY(!Child<WaveformView>(&dialog, "picWaveform")->HasSamples());
+        QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+                 QString("Sample file: not read back: not a regular file"));
+    }
+    CellRecord cell = Module(kFileDump);
+    cell.SampleFileName = "HUGE.WAV";
+    frmFileDump dialog(cell);
+    auto* view = Child<WaveformView>(&dialog, "picWaveform");
+    // Read in the background: the dialog is there before the file is read.
+    QVERIFY(!view->HasSamples());
+    QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+             QString("Sample file: reading ..."));
+    QTRY_VERIFY_WITH_TIMEOUT(view->HasSamples(), 120000);
+    QCOMPARE(view->Count(), std::int64_t{882000000});
+    QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+             QString("Sample file: ") + WaveformSummary(0, 0));
+    QVERIFY2(memory.Bytes() < 64 << 20, qPrintable(QString::number(memory.Bytes())));
 }
 
 QTEST_MAIN(ModuleDialogsTest)
