@@ -48,6 +48,7 @@ class ModuleDialogsTest : public QObject {
     void InvalidNumberKeepsTheFocus();
     void OkAfterAnInvalidNumberKeepsTheDialogOpen();
     void WiredInputShowsExternal();
+    void UnknownUnitShowsTheLevelInTheFirstUnit();
     void TabSelectsClickDoesNot();
     void LowPassRows();
     void FileNameFilter();
@@ -257,6 +258,30 @@ void ModuleDialogsTest::WiredInputShowsExternal() {
     dialog.accept();
     QCOMPARE(int(dialog.Result().InputLevel[1]), 1234);
     QVERIFY(dialog.Result().InputSource[1] == (SourceRef{3, 1}));
+}
+
+// A project from elsewhere may hold a unit the input does not have: the level stays, shown and
+// saved in the first unit, and the dialog says so.
+void ModuleDialogsTest::UnknownUnitShowsTheLevelInTheFirstUnit() {
+    for (const int unit : {32767, -1, 7}) {
+        ScriptedPlatform messages;
+        CellRecord cell = Module(kOscillator);
+        cell.InputLevel[1] = 6900;
+        cell.InputUnit[1] = static_cast<std::int16_t>(unit);
+        frmOscillator dialog(cell);
+        auto* units = Child<QComboBox>(&dialog, "cboInputUnits1");
+        QCOMPARE(units->currentIndex(), 0);
+        QCOMPARE(Child<QLineEdit>(&dialog, "txtInputValue1")->text(),
+                 QString::fromStdString(RefreshValueText({0, 12000, 6900}, "fast Hz")));
+        QVERIFY(ShowActive(dialog));
+        QTRY_COMPARE(messages.notices,
+                     QStringList{QString("Frequency: unit %1 is not one of its units. Its level "
+                                         "is kept and shown in fast Hz.")
+                                     .arg(unit)});
+        dialog.accept();
+        QCOMPARE(int(dialog.Result().InputLevel[1]), 6900);
+        QCOMPARE(int(dialog.Result().InputUnit[1]), 0);
+    }
 }
 
 void ModuleDialogsTest::TabSelectsClickDoesNot() {
