@@ -2,6 +2,7 @@
 #include "sample_file_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -118,10 +119,14 @@ std::optional<SampleFileSummary> SummariseSampleFile(SampleByteSource& source,
 
     for (;;) {
         const std::size_t pairs = have / 2;
-        for (std::size_t i = 0; i < pairs; ++i)
-            samples[i] = static_cast<std::int16_t>(
-                static_cast<std::uint16_t>(static_cast<unsigned char>(piece[2 * i]) |
-                                           static_cast<unsigned char>(piece[2 * i + 1]) << 8));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(samples.data(), piece.data(), 2 * pairs);
+        } else {
+            for (std::size_t i = 0; i < pairs; ++i)
+                samples[i] = static_cast<std::int16_t>(
+                    static_cast<std::uint16_t>(static_cast<unsigned char>(piece[2 * i]) |
+                                               static_cast<unsigned char>(piece[2 * i + 1]) << 8));
+        }
         summary.Add(samples.data(), pairs);
         if (have % 2 != 0) piece[0] = piece[have - 1];
         have %= 2;
