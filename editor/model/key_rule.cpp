@@ -135,8 +135,9 @@ TransposedPatch TransposePatch(const Patch& cells, int key) {
         const std::optional<ValueInputInfo> range = ValueInput(cells[k].TypeCode, input);
         const std::int64_t level = cells[k].InputLevel[input] + offset;
         if (level < range->SliderMin || level > range->SliderMax) {
-            const int shown = static_cast<int>(
-                level < INT32_MIN ? INT32_MIN : level > INT32_MAX ? INT32_MAX : level);
+            const int shown = static_cast<int>(level < INT32_MIN   ? INT32_MIN
+                                               : level > INT32_MAX ? INT32_MAX
+                                                                   : level);
             result.OutOfRange.push_back({k, input, shown, range->SliderMin, range->SliderMax});
             continue;
         }
@@ -146,7 +147,8 @@ TransposedPatch TransposePatch(const Patch& cells, int key) {
 }
 
 std::string KeyProblemText(const Patch& cells, const KeyProblem& problem, int key) {
-    const std::string& input = CatalogueEntry(cells[problem.Cell].TypeCode).InputNames[problem.Input];
+    const std::string& input =
+        CatalogueEntry(cells[problem.Cell].TypeCode).InputNames[problem.Input];
     return ModuleName(cells, problem.Cell) + " input " + std::to_string(problem.Input) + " (" +
            input + ") would be " + std::to_string(problem.Level) + " at key " +
            std::to_string(key) + ", outside " + std::to_string(problem.Minimum) + " ... " +

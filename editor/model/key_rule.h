@@ -65,15 +65,15 @@ int KeyOffset(const Patch& cells, int key);
 struct KeyProblem {
     int Cell = 0;
     int Input = 0;
-    int Level = 0;  // the level it would take
+    int Level = 0;    // the level it would take
     int Minimum = 0;  // the input's range, as its slider has it
     int Maximum = 0;
 };
 
 struct TransposedPatch {
-    Patch Cells;                      // the patch at the key; only valid when OutOfRange is empty
+    Patch Cells;  // the patch at the key; only valid when OutOfRange is empty
     std::vector<KeyProblem> OutOfRange;
-    std::vector<int> Unable;          // cells that follow but whose pitch inputs are all wired
+    std::vector<int> Unable;  // cells that follow but whose pitch inputs are all wired
     bool Ok() const { return OutOfRange.empty(); }
 };
 

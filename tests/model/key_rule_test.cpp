@@ -84,18 +84,20 @@ TEST(KeyRule, WhoFollowsTheKey) {
          "111......."},
         {"a main output into a sync input is no master",
          Build({{0, O}, {1, O}, {2, D}}, {{1, kMain, 0, 5}, {0, kMain, 2, 1}}), "1........."},
-        {"a master of an oscillator nobody hears",
-         Build({{0, O}, {1, O}}, {{0, kSync, 1, 5}}), ".........."},
+        {"a master of an oscillator nobody hears", Build({{0, O}, {1, O}}, {{0, kSync, 1, 5}}),
+         ".........."},
         {"self-sync and a filter fed back into itself",
-         Build({{0, O}, {1, F}, {2, D}}, {{0, kSync, 0, 5}, {0, kMain, 1, 1}, {1, kMain, 1, 2},
-                                          {1, kMain, 2, 1}}),
+         Build({{0, O}, {1, F}, {2, D}},
+               {{0, kSync, 0, 5}, {0, kMain, 1, 1}, {1, kMain, 1, 2}, {1, kMain, 2, 1}}),
          "1........."},
         {"filters feeding each other without a File dump",
          Build({{0, F}, {1, F}}, {{0, kMain, 1, 1}, {1, kMain, 0, 1}}), ".........."},
         {"a wired Frequency moves Freq mod 1, then Freq mod 2",
-         Build({{0, O}, {1, O}, {5, E}, {6, D}},
-               {{5, kMain, 0, 1}, {5, kMain, 1, 1}, {5, kMain, 1, 2}, {0, kMain, 6, 1},
-                {1, kSync, 0, 5}}),
+         Build({{0, O}, {1, O}, {5, E}, {6, D}}, {{5, kMain, 0, 1},
+                                                  {5, kMain, 1, 1},
+                                                  {5, kMain, 1, 2},
+                                                  {0, kMain, 6, 1},
+                                                  {1, kSync, 0, 5}}),
          "23........"},
         {"all pitch inputs wired",
          Build({{0, O}, {5, E}, {6, D}},
@@ -146,9 +148,9 @@ TEST(KeyRule, TransposesTheFollowingConstants) {
 
 TEST(KeyRule, ReportsWhatCannotFollow) {
     // Voice 0 near the top of its range; voice 1 with all three pitch inputs wired.
-    Patch cells = Build({{0, O}, {1, O}, {5, E}, {6, D}, {7, D}},
-                        {{5, kMain, 1, 1}, {5, kMain, 1, 2}, {5, kMain, 1, 3}, {0, kMain, 6, 1},
-                         {1, kMain, 7, 1}});
+    Patch cells = Build(
+        {{0, O}, {1, O}, {5, E}, {6, D}, {7, D}},
+        {{5, kMain, 1, 1}, {5, kMain, 1, 2}, {5, kMain, 1, 3}, {0, kMain, 6, 1}, {1, kMain, 7, 1}});
     cells[0].Identifier = "Lead";
     cells[0].InputLevel[1] = 11500;
 
