@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "forms.h"
+#include "platform_services.h"
 #include "render_problems.h"
 
 namespace corvane {
@@ -88,6 +89,10 @@ KeyboardDialog::KeyboardDialog(const Patch& cells, int focusCell, QWidget* paren
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(QStringLiteral("cmdHelp"));
+    connect(help, &QPushButton::clicked, this,
+            [] { ThePlatform().ShowHelp(HelpContext::Keyboard); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

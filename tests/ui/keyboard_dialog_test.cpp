@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QUndoStack>
@@ -137,14 +138,17 @@ class KeyboardDialogTest : public WindowTestBase {
         PlaceVoice(*window_);
         for (int result : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
             services_->onDialog = [&](QDialog& dialog) {
-                if (result == QDialog::Rejected)
+                if (result == QDialog::Rejected) {
                     dialog.findChild<QSpinBox*>(QStringLiteral("txtReferenceKey"))->setValue(50);
+                    dialog.findChild<QPushButton*>(QStringLiteral("cmdHelp"))->click();
+                }
                 return result;
             };
             window_->findChild<QAction*>(QStringLiteral("mnuGenerateKeyboard"))->trigger();
             QCOMPARE(window_->UndoStack().count(), 0);
             QCOMPARE(ReferenceKey(window_->State().Cells), kDefaultReferenceKey);
         }
+        QCOMPARE(services_->helpTopics, std::vector<int>{int(HelpContext::Keyboard)});
     }
 
     void marksWhatFollowsAndWhatCannot() {
