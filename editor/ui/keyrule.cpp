@@ -9,9 +9,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "cell_description.h"
 #include "forms.h"
 #include "platform_services.h"
-#include "render_problems.h"
 
 namespace corvane {
 namespace {
@@ -57,8 +57,8 @@ KeyboardDialog::KeyboardDialog(const Patch& cells, int focusCell, QWidget* paren
     int row = 1;
     for (int k = 0; k < kCellCount; ++k) {
         if (!CanFollowKey(cells_[k].TypeCode)) continue;
-        const QString title =
-            ToQString(ModuleName(cells_, k) + " " + CatalogueEntry(cells_[k].TypeCode).DisplayName);
+        // "Cell 1, 2: Oscillator Lead", as a screen reader names the cell in the grid.
+        const QString title = ToQString(CellPlace(k) + ": " + ModuleTitle(cells_[k]));
         auto* name = new QLabel(title, this);
         auto* choice = new QComboBox(this);
         choice->setObjectName(QStringLiteral("cboKeyChoice%1").arg(k));
