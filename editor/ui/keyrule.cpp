@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kChoiceNames[] = {"Default", "Follows the key", "Fixed"};
 
 QString StateText(const CellRecord& cell, const CellKeyRule& rule) {
-    if (!rule.Follows) return QStringLiteral("Fixed");
+    if (!rule.Follows) return QStringLiteral("Does not follow");
     if (rule.Unable()) return QStringLiteral("Cannot follow: every pitch input is wired");
     return QStringLiteral("Follows through ") +
            ToQString(CatalogueEntry(cell.TypeCode).InputNames[rule.Input]);

@@ -112,9 +112,10 @@ class KeyboardDialogTest : public WindowTestBase {
         ClickCell(*window_, 1);
         QCOMPARE(services_->dialogs, QStringList{"frmKeyboard"});
         QVERIFY(filterHasFocus);
-        QCOMPARE(shown, (QStringList{"Default (follows)", "Follows through Frequency",
-                                     "Default (fixed)", "Fixed", "Default (fixed)", "Fixed", "C4",
-                                     "Fixed", "Follows through Cut-off freq", "C3"}));
+        QCOMPARE(shown,
+                 (QStringList{"Default (follows)", "Follows through Frequency", "Default (fixed)",
+                              "Does not follow", "Default (fixed)", "Does not follow", "C4",
+                              "Does not follow", "Follows through Cut-off freq", "C3"}));
 
         const Patch& cells = window_->State().Cells;
         QCOMPARE(ReferenceKey(cells), 48);
