@@ -238,9 +238,12 @@ void SetPortValue(const char*, void*, const void*, std::uint32_t, std::uint32_t)
 }  // namespace
 
 bool LilvHost::SaveState(const std::string& dir) {
+    // As real hosts do: files outside the session are linked from it. Without a scratch folder
+    // lilv takes every file for one of its own and moves it into the session.
+    const std::string scratch = dir + ".scratch";
     LilvState* state = lilv_state_new_from_instance(
-        plugin_, instance_, &features_->map, nullptr, nullptr, nullptr, dir.c_str(), PortValue,
-        this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_->list);
+        plugin_, instance_, &features_->map, scratch.c_str(), dir.c_str(), dir.c_str(),
+        dir.c_str(), PortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_->list);
     if (!state) return false;
     int failed = lilv_state_save(world_, &features_->map, &features_->unmap, state, nullptr,
                                  dir.c_str(), "state.ttl");

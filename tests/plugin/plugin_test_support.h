@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace corvane::testing {
 
 inline Patch ReadPatch(const std::string& path) {
     Patch cells;
-    ReadProjectFile(path, cells);
+    std::string why;
+    if (ReadProjectFile(path, cells, &why) != FileResult::Done)
+        throw std::runtime_error("cannot read " + path + ": " + why);
     return cells;
 }
 
@@ -28,7 +31,10 @@ inline std::vector<std::int16_t> KeyRender(const Patch& cells, int key, int coun
     request.SampleCount = count;
     request.SampleFileDirectory = "/";
     PreviewResult result = RenderPreview(request, nullptr);
-    std::vector<std::int16_t> samples = result.Render.dumps.at(dump).samples;
+    if (!result.Ok || dump >= int(result.Render.dumps.size()))
+        throw std::runtime_error("cannot render key " + std::to_string(key) + ": " +
+                                 result.Problem);
+    std::vector<std::int16_t> samples = result.Render.dumps[dump].samples;
     samples.resize(count, 0);
     return samples;
 }
