@@ -82,7 +82,7 @@ struct LoadAnswer {
 };
 
 class Instrument {
-public:
+  public:
     Instrument(double rate, LV2_URID_Map* map, LV2_Worker_Schedule* schedule, LV2_Log_Log* log)
         : schedule_(schedule) {
         uris_.Map(map);
@@ -105,15 +105,32 @@ public:
 
     void Connect(std::uint32_t port, void* data) {
         switch (port) {
-            case kMidiIn: midiIn_ = static_cast<const LV2_Atom_Sequence*>(data); break;
-            case kNotify: notify_ = static_cast<LV2_Atom_Sequence*>(data); break;
-            case kOutLeft: left_ = static_cast<float*>(data); break;
-            case kOutRight: rightOut_ = static_cast<float*>(data); break;
-            case kGain: gain_ = static_cast<const float*>(data); break;
-            case kReference: referencePort_ = static_cast<const float*>(data); break;
-            case kPolyphony: polyphony_ = static_cast<const float*>(data); break;
-            case kDump: dump_ = static_cast<const float*>(data); break;
-            default: break;
+            case kMidiIn:
+                midiIn_ = static_cast<const LV2_Atom_Sequence*>(data);
+                break;
+            case kNotify:
+                notify_ = static_cast<LV2_Atom_Sequence*>(data);
+                break;
+            case kOutLeft:
+                left_ = static_cast<float*>(data);
+                break;
+            case kOutRight:
+                rightOut_ = static_cast<float*>(data);
+                break;
+            case kGain:
+                gain_ = static_cast<const float*>(data);
+                break;
+            case kReference:
+                referencePort_ = static_cast<const float*>(data);
+                break;
+            case kPolyphony:
+                polyphony_ = static_cast<const float*>(data);
+                break;
+            case kDump:
+                dump_ = static_cast<const float*>(data);
+                break;
+            default:
+                break;
         }
     }
 
@@ -131,7 +148,7 @@ public:
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                              const LV2_Feature* const* features);
 
-private:
+  private:
     static constexpr int kRightBlock = 1024;
     void ReadControls();
     void HandleEvent(const LV2_Atom_Event& event);
@@ -353,8 +370,8 @@ LV2_State_Status Instrument::Save(LV2_State_Store_Function store, LV2_State_Hand
     const std::string keys = KeySettingsText(source.Keys.value_or(KeySettings{}));
     store(handle, uris_.KeyRule, keys.c_str(), keys.size() + 1, uris_.AtomString, flags);
     if (!source.Path.empty()) {
-        const auto* mapPath = static_cast<const LV2_State_Map_Path*>(
-            lv2_features_data(features, LV2_STATE__mapPath));
+        const auto* mapPath =
+            static_cast<const LV2_State_Map_Path*>(lv2_features_data(features, LV2_STATE__mapPath));
         const auto* freePath = static_cast<const LV2_State_Free_Path*>(
             lv2_features_data(features, LV2_STATE__freePath));
         char* abstract =
@@ -378,8 +395,8 @@ LV2_State_Status Instrument::Restore(LV2_State_Retrieve_Function retrieve, LV2_S
     ProjectSource source;
     if (const void* path = retrieve(handle, uris_.Project, &size, &type, &flags);
         path && type == uris_.AtomPath) {
-        const auto* mapPath = static_cast<const LV2_State_Map_Path*>(
-            lv2_features_data(features, LV2_STATE__mapPath));
+        const auto* mapPath =
+            static_cast<const LV2_State_Map_Path*>(lv2_features_data(features, LV2_STATE__mapPath));
         const auto* freePath = static_cast<const LV2_State_Free_Path*>(
             lv2_features_data(features, LV2_STATE__freePath));
         const char* text = static_cast<const char*>(path);
@@ -397,9 +414,8 @@ LV2_State_Status Instrument::Restore(LV2_State_Retrieve_Function retrieve, LV2_S
         source.Bytes.assign(static_cast<const char*>(bytes), size);
         if (const void* keys = retrieve(handle, uris_.KeyRule, &size, &type, &flags);
             keys && type == uris_.AtomString) {
-            source.Keys = ParseKeySettingsText(
-                std::string_view(static_cast<const char*>(keys), strnlen(
-                                                                     static_cast<const char*>(keys), size)));
+            source.Keys = ParseKeySettingsText(std::string_view(
+                static_cast<const char*>(keys), strnlen(static_cast<const char*>(keys), size)));
             if (!source.Keys)
                 lv2_log_warning(&logger_,
                                 "Corvane: the session's key rule is unreadable; the project's "
@@ -450,7 +466,9 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
     return instrument;
 }
 
-Instrument* Of(LV2_Handle handle) { return static_cast<Instrument*>(handle); }
+Instrument* Of(LV2_Handle handle) {
+    return static_cast<Instrument*>(handle);
+}
 
 const void* ExtensionData(const char* uri) {
     static const LV2_Worker_Interface worker = {

@@ -71,8 +71,7 @@ std::unique_ptr<PreparedProject> PrepareProject(const ProjectSource& source, std
     }
     auto prepared = std::make_unique<PreparedProject>();
     prepared->Source = source;
-    if (source.Keys)
-        ApplyKeySettings(cells, *source.Keys);
+    if (source.Keys) ApplyKeySettings(cells, *source.Keys);
     prepared->Source.Keys = KeySettingsOf(cells);
     prepared->Reference = ReferenceKey(cells);
 

@@ -56,7 +56,7 @@ std::unique_ptr<PreparedProject> PrepareProject(const ProjectSource& source, std
 // Plays one key of the current prepared project from memory. The project and the key shift
 // are the plug-in's, read when a note starts.
 class PreparedVoice : public voices::VoiceSource {
-public:
+  public:
     // current: the project now playing (may be null: silence). reference: the key that plays
     // the project as saved (0: the project's own reference key).
     PreparedVoice(const PreparedProject* const* current, const int* reference)
@@ -64,7 +64,7 @@ public:
     void Restart(int key) override;
     void Render(int dump, std::int16_t* out, int count) override;
 
-private:
+  private:
     const PreparedProject* const* current_;
     const int* reference_;
     const PreparedProject* playing_ = nullptr;

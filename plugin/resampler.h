@@ -12,7 +12,7 @@ typedef struct SRC_STATE_tag SRC_STATE;
 namespace corvane::plugin {
 
 class MixAtRate {
-public:
+  public:
     // Everything is made here; Render allocates nothing.
     MixAtRate(voices::VoiceMixer& mixer, double hostRate);
     ~MixAtRate();
@@ -24,7 +24,7 @@ public:
     // The next count frames at the host's rate, full scale 1.0, times gain.
     void Render(float* out, int count, float gain);
 
-private:
+  private:
     static long Pull(void* self, float** data);
     static constexpr int kPiece = 64;  // mix samples handed to the resampler at a time
 

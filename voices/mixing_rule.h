@@ -44,6 +44,8 @@ inline std::int16_t LimitToLevel(double sum) {
 }
 
 // A level as a float sample of the audio output: full scale is 32768, so every level is exact.
-inline float LevelToFloat(std::int16_t level) { return float(level) / 32768.0f; }
+inline float LevelToFloat(std::int16_t level) {
+    return float(level) / 32768.0f;
+}
 
 }  // namespace corvane::voices

@@ -11,7 +11,9 @@ VoiceMixer::VoiceMixer(std::span<VoiceSource* const> sources) {
     polyphony_ = std::min(kDefaultVoices, slots_);
 }
 
-void VoiceMixer::SetPolyphony(int voices) { polyphony_ = std::clamp(voices, 1, std::max(1, slots_)); }
+void VoiceMixer::SetPolyphony(int voices) {
+    polyphony_ = std::clamp(voices, 1, std::max(1, slots_));
+}
 
 int VoiceMixer::SoundingVoices() const {
     int count = 0;

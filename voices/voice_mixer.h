@@ -17,7 +17,7 @@ inline constexpr int kDefaultVoices = 16;
 // effect at the sample where Render stands, so a caller that renders up to an event's frame and
 // then hands it over places it exactly. No call allocates, locks or calls the system.
 class VoiceMixer {
-public:
+  public:
     // sources: one per slot, at most kMaxVoices, owned by the caller and kept alive.
     explicit VoiceMixer(std::span<VoiceSource* const> sources);
 
@@ -44,7 +44,7 @@ public:
 
     int SoundingVoices() const;
 
-private:
+  private:
     // The mix is computed this many samples at a time.
     static constexpr int kChunk = 256;
     enum class State : std::uint8_t { Free, Held, Sustained, Releasing };

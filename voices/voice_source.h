@@ -8,7 +8,7 @@ namespace corvane::voices {
 // One per voice slot, made (with everything it will need) before any audio thread runs. Both
 // calls run on the audio thread: they allocate, lock and call the system nowhere.
 class VoiceSource {
-public:
+  public:
     virtual ~VoiceSource() = default;
     // Starts the patch over at key (0 ... 127), from its first sample.
     virtual void Restart(int key) = 0;

@@ -1,6 +1,7 @@
 // A real host: jalv, on a private JACK server with the dummy back end, restores a session that
 // holds a project, takes a note from a JACK MIDI client and plays exactly the engine's render of
 // the note, which a second client records.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -31,7 +31,7 @@ using testing_support::TempFolder;
 
 // A child process with its output in a file, ended (and waited for) when the object goes.
 class Child {
-public:
+  public:
     Child(const std::vector<std::string>& argv, const std::string& log) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -60,11 +60,9 @@ public:
             waitpid(pid_, &status, 0);
         }
     }
-    bool Running() const {
-        return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
-    }
+    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int input_ = -1;
 };
@@ -136,8 +134,7 @@ TEST(Jalv, LoadsTheSessionAndPlaysTheNoteExactly) {
     const std::string server = "corvane-test-" + std::to_string(getpid());
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    Child jackd({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "44100", "-p",
-                 "256"},
+    Child jackd({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "256"},
                 folder / "jackd.log");
     jack_client_t* keysClient = nullptr;
     ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {

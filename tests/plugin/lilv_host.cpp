@@ -78,7 +78,11 @@ const char* LilvHost::Unmap(std::uint32_t urid) {
 }
 
 LilvHost::LilvHost(double rate)
-    : jobs_(16), midiIn_(kAtomBytes / 8), notify_(kAtomBytes / 8), left_(kMaxBlock), right_(kMaxBlock) {
+    : jobs_(16),
+      midiIn_(kAtomBytes / 8),
+      notify_(kAtomBytes / 8),
+      left_(kMaxBlock),
+      right_(kMaxBlock) {
     for (auto& job : jobs_) job.reserve(8192);
     features_ = std::make_unique<Features>();
     Features& f = *features_;
@@ -135,8 +139,12 @@ LilvHost::~LilvHost() {
     lilv_world_free(world_);
 }
 
-void LilvHost::SetProject(const std::string& path) { pendingPaths_.push_back(path); }
-void LilvHost::Ask() { pendingGet_ = true; }
+void LilvHost::SetProject(const std::string& path) {
+    pendingPaths_.push_back(path);
+}
+void LilvHost::Ask() {
+    pendingGet_ = true;
+}
 void LilvHost::SetControl(const std::string& symbol, float value) {
     controls_[portIndex_.at(symbol)] = value;
 }
@@ -214,8 +222,8 @@ void LilvHost::DoWork() {
         while (!answers_.empty()) {
             std::vector<std::uint8_t> answer = std::move(answers_.front());
             answers_.pop_front();
-            worker->work_response(lilv_instance_get_handle(instance_),
-                                  std::uint32_t(answer.size()), answer.data());
+            worker->work_response(lilv_instance_get_handle(instance_), std::uint32_t(answer.size()),
+                                  answer.data());
         }
     }
 }
@@ -242,8 +250,8 @@ bool LilvHost::SaveState(const std::string& dir) {
     // lilv takes every file for one of its own and moves it into the session.
     const std::string scratch = dir + ".scratch";
     LilvState* state = lilv_state_new_from_instance(
-        plugin_, instance_, &features_->map, scratch.c_str(), dir.c_str(), dir.c_str(),
-        dir.c_str(), PortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_->list);
+        plugin_, instance_, &features_->map, scratch.c_str(), dir.c_str(), dir.c_str(), dir.c_str(),
+        PortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_->list);
     if (!state) return false;
     int failed = lilv_state_save(world_, &features_->map, &features_->unmap, state, nullptr,
                                  dir.c_str(), "state.ttl");

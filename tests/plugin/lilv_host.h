@@ -22,7 +22,7 @@ struct MidiAt {
 };
 
 class LilvHost {
-public:
+  public:
     explicit LilvHost(double rate = 44100.0);
     ~LilvHost();
     bool Ok() const { return instance_ != nullptr; }
@@ -52,7 +52,7 @@ public:
     std::uint32_t Map(const char* uri);
     const char* Unmap(std::uint32_t urid);
 
-private:
+  private:
     friend struct HostCallbacks;
     void ReadNotify();
 

@@ -19,7 +19,9 @@ using testing_support::TempFolder;
 
 const std::string kExample = std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN";
 
-std::vector<std::uint8_t> On(int key) { return {0x90, std::uint8_t(key), 127}; }
+std::vector<std::uint8_t> On(int key) {
+    return {0x90, std::uint8_t(key), 127};
+}
 
 // Plays notes (absolute frames) in blocks whose sizes cycle through sizes.
 void Play(LilvHost& host, const std::vector<PlayedNote>& notes, std::uint32_t length,
@@ -29,7 +31,8 @@ void Play(LilvHost& host, const std::vector<PlayedNote>& notes, std::uint32_t le
         std::uint32_t n = std::min(sizes[b % sizes.size()], length - at);
         std::vector<MidiAt> events;
         for (const PlayedNote& note : notes)
-            if (note.Start >= at && note.Start < at + n) events.push_back({note.Start - at, On(note.Key)});
+            if (note.Start >= at && note.Start < at + n)
+                events.push_back({note.Start - at, On(note.Key)});
         host.Run(n, events);
         at += n;
     }
@@ -53,9 +56,13 @@ TEST(PluginHost, NotesPlayTheTransposedRenderFromTheirFrameAndSum) {
     };
     const std::vector<Case> cases = {
         {"one note, odd blocks", 0, {{60, 100, 60}}, {1, 7, 64, 333}},
-        {"three notes over large blocks", 0, {{60, 3, 60}, {67, 5000, 67}, {43, 9001, 43}},
+        {"three notes over large blocks",
+         0,
+         {{60, 3, 60}, {67, 5000, 67}, {43, 9001, 43}},
          {8192, 4096, 1000, 5}},
-        {"reference key 69 plays the project as saved there", 69, {{69, 10, 60}, {71, 2000, 62}},
+        {"reference key 69 plays the project as saved there",
+         69,
+         {{69, 10, 60}, {71, 2000, 62}},
          {256, 17}},
     };
     for (const Case& c : cases) {
@@ -128,8 +135,9 @@ TEST(PluginHost, AProjectThatCannotBeReadIsLoggedAndLeavesItSilent) {
         std::string path;
         std::string logged;
     };
-    for (const Case& c : {Case{folder / "MISSING.CVN", "cannot open project " + (folder / "MISSING.CVN")},
-                          Case{junk, "cannot read project " + junk}}) {
+    for (const Case& c :
+         {Case{folder / "MISSING.CVN", "cannot open project " + (folder / "MISSING.CVN")},
+          Case{junk, "cannot read project " + junk}}) {
         LilvHost host;
         Load(host, c.path);
         ASSERT_EQ(host.Log.size(), 1u);

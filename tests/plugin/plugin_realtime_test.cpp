@@ -26,7 +26,8 @@ TEST(PluginRealTime, RunAllocatesAndLocksNothing) {
         host.SetProject(project);
         host.Run(64);
         int key = 30;
-        for (std::uint32_t size : {1u, 2u, 3u, 64u, 100u, 128u, 1000u, 1024u, 4096u, 8191u, 8192u}) {
+        for (std::uint32_t size :
+             {1u, 2u, 3u, 64u, 100u, 128u, 1000u, 1024u, 4096u, 8191u, 8192u}) {
             for (int round = 0; round < 3; ++round) {
                 host.SetControl("polyphony", float(1 + key % 32));
                 host.SetControl("gain", float(-(key % 12)));

@@ -49,7 +49,9 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
     Note();
     return __libc_memalign(alignment, size);
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+    __libc_free(p);
+}
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
     using Lock = int (*)(pthread_mutex_t*);
@@ -64,24 +66,42 @@ void* operator new(std::size_t size) {
     if (!p) throw std::bad_alloc();
     return p;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
-    void* p = aligned_alloc(std::size_t(alignment), (size + std::size_t(alignment) - 1) &
-                                                        ~(std::size_t(alignment) - 1));
+    void* p = aligned_alloc(std::size_t(alignment),
+                            (size + std::size_t(alignment) - 1) & ~(std::size_t(alignment) - 1));
     if (!p) throw std::bad_alloc();
     return p;
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
     return operator new(size, alignment);
 }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, std::size_t) noexcept { free(p); }
-void operator delete[](void* p, std::size_t) noexcept { free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free(p); }
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    free(p);
+}
 
 namespace corvane::testing {
 
@@ -90,7 +110,11 @@ CountRealTime::CountRealTime() {
     locks = 0;
     counting = true;
 }
-CountRealTime::~CountRealTime() { counting = false; }
-RealTimeCounts CountRealTime::Counts() const { return {allocations, locks}; }
+CountRealTime::~CountRealTime() {
+    counting = false;
+}
+RealTimeCounts CountRealTime::Counts() const {
+    return {allocations, locks};
+}
 
 }  // namespace corvane::testing

@@ -11,7 +11,7 @@ struct RealTimeCounts {
 
 // Counts on the calling thread from construction to destruction.
 class CountRealTime {
-public:
+  public:
     CountRealTime();
     ~CountRealTime();
     CountRealTime(const CountRealTime&) = delete;

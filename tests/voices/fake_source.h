@@ -14,7 +14,7 @@ inline std::int16_t FakeSample(int key, int dump, int i) {
 }
 
 class FakeSource : public VoiceSource {
-public:
+  public:
     int Length = 1 << 30;
     int Key = -1;
     int Position = 0;
