@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "lilv_host.h"
 #include "plugin_test_support.h"
@@ -150,6 +151,25 @@ TEST(PluginHost, AProjectThatCannotBeReadIsLoggedAndLeavesItSilent) {
         EXPECT_EQ(FirstDifference(host.Left, ExpectedMix(ReadPatch(kExample), {{60, 0, 60}}, 2000)),
                   -1);
     }
+}
+
+// Several instances, each with its own project, start and play on several threads at once.
+TEST(PluginHost, InstancesOnSeveralThreadsPlayAtOnce) {
+    const std::vector<std::string> projects = {"bass-sweep.CVN", "sync-lead.CVN", "pwm-pad.CVN",
+                                               "arpeggio.CVN"};
+    std::vector<long> differences(projects.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < projects.size(); ++t)
+        threads.emplace_back([&, t] {
+            const std::string path = std::string(CORVANE_EXAMPLES_DIR) + "/" + projects[t];
+            LilvHost host;
+            Load(host, path);
+            Play(host, {{55, 9, 55}}, 5000, {97});
+            differences[t] =
+                FirstDifference(host.Left, ExpectedMix(ReadPatch(path), {{55, 9, 55}}, 5000));
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(differences, std::vector<long>(projects.size(), -1));
 }
 
 // At another rate the mix is resampled: the note sounds at its time, as loud as at 44100 Hz.
