@@ -35,6 +35,7 @@
 #include "recent_files.h"
 #include "recent_menu.h"
 #include "resource.h"
+#include "sample_file_name.h"
 #include "sample_file_path.h"
 #include "settings.h"
 #include "splash.h"
@@ -168,7 +169,14 @@ class MainWindow::CommandAdapter : public CommandHost {
     void UpdateCaption() override { window_.UpdateCaption(); }
     void SetBusy(bool busy) override { window_.services_.SetBusy(busy); }
     void ProjectFileUsed(const std::string& path) override {
-        RememberRecentFile(path);
+        // Said once a session: the project itself is saved and opens as any other.
+        if (!RememberRecentFile(path) && !window_.toldUnstorablePath_) {
+            window_.toldUnstorablePath_ = true;
+            window_.services_.ShowInformation(
+                &window_, ToQString("The project's path " + QuotedForMessage(path, 4096) +
+                                    " holds a line end, which the settings file cannot store: "
+                                    "it is left out of File, Open Recent."));
+        }
         window_.undoStack_->setClean();
     }
     void PatchReplaced() override {

@@ -197,6 +197,8 @@ class MainWindow : public QMainWindow {
     QPoint normalPosition_{100, 50};
     // Where the settings put the frame at start-up.
     QPoint restoredPosition_;
+    // The one notice that a project path cannot go into the recent list has been shown.
+    bool toldUnstorablePath_ = false;
     QString openAtStart_;
     QUndoStack* undoStack_ = nullptr;
     GridKeyboard keyboard_{*this};
