@@ -15,7 +15,6 @@
 #include "render.h"
 #include "render_folder.h"
 #include "render_preparation.h"
-#include "run_program.h"
 #include "sample_file_name.h"
 #include "sample_file_problems.h"
 #include "settings.h"

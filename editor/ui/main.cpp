@@ -9,6 +9,7 @@
 #include "orla.h"
 #include "platform_services.h"
 #include "preview_tools.h"
+#include "render_folder.h"
 #include "resource.h"
 #include "standard_descriptors.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char* argv[]) {
     // Before anything is opened: a closed descriptor would otherwise be taken by a file, and
     // written to as if it were the console.
     corvane::OpenMissingStandardDescriptors();
+    // What a render of an editor that was killed left behind: its folder, whose lock is free.
+    corvane::RemoveStaleRenderFolders("corvane", corvane::EditorRenderFolderParents());
     QApplication app(argc, argv);
     // The desktop entry's name (Wayland's app id); on X11 the window's class is the program's
     // name, CORVEDIT, which the entry names as StartupWMClass.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,7 +21,6 @@
 #include "dialogs.h"
 #include "length.h"
 #include "render.h"
-#include "run_program.h"
 #include "settings.h"
 #include "testing.h"
 
@@ -108,7 +108,7 @@ class GenerateTest : public QObject {
     void EngineBesideTheEditorIsOffered();
     void RefusedPatchIsNotWritten();
     void NothingToWriteIsAskedFirst();
-    void ClosedStandardDescriptorsReachTheEngineAsNull();
+    void ClosedStandardDescriptorsReachTheEngineOpen();
     void RealEngineWritesTheSampleThroughTheLauncher();
 
   private:
@@ -352,7 +352,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
     QVERIFY(messages.questions.isEmpty());
 }
 
-void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
+void GenerateTest::ClosedStandardDescriptorsReachTheEngineOpen() {
     // A launcher that notes where its descriptors 0, 1 and 2 lead, before it opens anything.
     QTemporaryDir install;
     QFile launcher(install.filePath(kEngineLauncherName));
@@ -372,16 +372,25 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
     int saved[3];
     for (int fd = 0; fd < 3; ++fd) saved[fd] = dup(fd);
     for (int fd = 0; fd < 3; ++fd) close(fd);
-    const RunResult run = RunProgram(nullptr, kEngineLauncherName, kDescriptionArgument);
+    QProcess process;
+    // As the terminal way starts the launcher.
+    process.setStandardInputFile(QProcess::nullDevice());
+    PlatformServices().StartEngine(process, install.filePath(kEngineLauncherName).toStdString(),
+                                   install.path().toStdString());
+    const bool started = process.waitForStarted(5000);
     for (int fd = 0; fd < 3; ++fd) {
         dup2(saved[fd], fd);
         close(saved[fd]);
     }
-    QCOMPARE(run, RunResult::Started);
+    QVERIFY(started);
     QTRY_VERIFY(QFile::exists(install.filePath("note.txt")));
     QFile note(install.filePath("note.txt"));
     QVERIFY(note.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(note.readAll()), QString("/dev/null\n/dev/null\n/dev/null\n"));
+    // Input at end of input; output and error the editor's pipes, never closed.
+    const QStringList seen = QString::fromUtf8(note.readAll()).split('\n');
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[0], QString("/dev/null"));
+    for (int fd = 1; fd <= 2; ++fd) QVERIFY2(seen[fd] != "closed", qPrintable(seen.join(' ')));
 }
 
 void GenerateTest::RealEngineWritesTheSampleThroughTheLauncher() {

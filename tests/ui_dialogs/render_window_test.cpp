@@ -1,9 +1,13 @@
 // The render window with the real engine: a finished run lists its file, an unopenable sample
 // file ends in the engine's message with the path and the reason, and Cancel interrupts.
+#include <signal.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -57,6 +61,7 @@ class RenderWindowTest : public QObject {
     void FinishedRunListsItsFile();
     void UnopenableSampleFileGivesTheEnginesMessageAndTheReason();
     void CancelInterruptsAndTheFileIsWrittenOut();
+    void AKilledEditorLeavesNoEngineAndItsFolderGoesAtTheNextStart();
 };
 
 void RenderWindowTest::FinishedRunListsItsFile() {
@@ -114,6 +119,58 @@ void RenderWindowTest::CancelInterruptsAndTheFileIsWrittenOut() {
     QVERIFY(listed.contains("raw 16-bit mono samples"));
     QVERIFY(QFileInfo(QString::fromStdString(run.samplePath)).size() > 2000);
     QVERIFY(!QFileInfo::exists(run.folderPath));
+}
+
+// The process ids whose parent is parent, from /proc.
+static QList<qint64> ChildrenOf(qint64 parent) {
+    QList<qint64> children;
+    for (const QString& name : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number) continue;
+        QFile stat("/proc/" + name + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent) children.append(pid);
+    }
+    return children;
+}
+
+// Gone, or a zombie that nobody has reaped yet.
+static bool Ended(qint64 pid) {
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+void RenderWindowTest::AKilledEditorLeavesNoEngineAndItsFolderGoesAtTheNextStart() {
+    QTemporaryDir runtime, samples;
+    QProcess owner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    owner.setProcessEnvironment(env);
+    owner.start(RENDER_OWNER_PATH, {CVNVSE_PATH, samples.path()});
+    QVERIFY(owner.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(owner.canReadLine(), 30000);
+    const QString folder = QString::fromUtf8(owner.readLine()).trimmed();
+    QVERIFY(folder.startsWith(runtime.path()));
+    const QList<qint64> engines = ChildrenOf(owner.processId());
+    QCOMPARE(engines.size(), 1);
+    // No handler, no clearing up: only the system sees the editor go.
+    ::kill(static_cast<pid_t>(owner.processId()), SIGKILL);
+    QVERIFY(owner.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(Ended(engines.front()), 10000);
+    QVERIFY(QFileInfo::exists(folder));
+    // The next start sweeps what the killed editor left, and only that.
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    auto living = std::make_unique<RenderFolder>();
+    RemoveStaleRenderFolders("corvane", EditorRenderFolderParents());
+    qunsetenv("XDG_RUNTIME_DIR");
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(living->Path().rfind(runtime.path().toStdString(), 0) == 0);
+    QVERIFY(QFileInfo::exists(QString::fromStdString(living->Path())));
 }
 
 QTEST_MAIN(RenderWindowTest)
