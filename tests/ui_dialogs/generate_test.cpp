@@ -107,6 +107,7 @@ class GenerateTest : public QObject {
     void MissingEngine();
     void EngineBesideTheEditorIsOffered();
     void RefusedPatchIsNotWritten();
+    void SampleFolderWithABackslashIsRefused();
     void NothingToWriteIsAskedFirst();
     void ClosedStandardDescriptorsReachTheEngineOpen();
     void RealEngineWritesTheSampleThroughTheLauncher();
@@ -308,6 +309,31 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     QTest::qWait(200);
     QVERIFY(installation.Started().isEmpty());
     QVERIFY(runtime.Entries().isEmpty());
+}
+
+void GenerateTest::SampleFolderWithABackslashIsRefused() {
+    TempSettings settings;
+    TempRuntime runtime;
+    PutIni(kEngineWindowKey, "terminal");
+    // The engine would read it as a slash and write somewhere else.
+    const std::string folder = settings.SampleDirectory() + "\\sub";
+    PutIni(kSampleFileDirectoryKey, folder);
+    ScriptedPlatform messages;
+    StandInInstallation installation;
+    EditorState state = StateIn(installation);
+    state.Cells[1].SampleFileName = "TAKE.WAV";
+    GenerateCommand command(state);
+    OkWithLength(command.Dialog(), "1");
+    command.Finish();
+    QCOMPARE(messages.errors,
+             QStringList{QString::fromStdString(
+                 "Error during sample generation\nThe SampleFileDirectory setting \"" + folder +
+                 "\" in " + SettingsFilePath() +
+                 " holds a backslash, which the engine reads as a slash. Change it.")});
+    QTest::qWait(200);
+    QVERIFY(installation.Started().isEmpty());
+    QVERIFY(runtime.Entries().isEmpty());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(folder)));
 }
 
 void GenerateTest::NothingToWriteIsAskedFirst() {
