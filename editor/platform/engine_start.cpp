@@ -7,10 +7,31 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 #include "standard_descriptors.h"
 
 namespace corvane {
+namespace {
+
+// The processes started and not yet destroyed, all on the main thread.
+std::vector<QProcess*>& Started() {
+    static std::vector<QProcess*> started;
+    return started;
+}
+
+void Track(QProcess& process) {
+    std::vector<QProcess*>& started = Started();
+    if (std::find(started.begin(), started.end(), &process) != started.end()) return;
+    started.push_back(&process);
+    QObject::connect(&process, &QObject::destroyed, [pointer = &process] {
+        std::vector<QProcess*>& all = Started();
+        all.erase(std::remove(all.begin(), all.end(), pointer), all.end());
+    });
+}
+
+}  // namespace
 
 void StartEngineProcess(QProcess& process, const std::string& program, const std::string& folder,
                         QIODevice::OpenMode mode) {
@@ -31,7 +52,17 @@ void StartEngineProcess(QProcess& process, const std::string& program, const std
         if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != editor)
             ::_exit(128 + SIGTERM);
     });
+    Track(process);
     process.start(mode);
+}
+
+void StopAllEngineProcesses() {
+    const std::vector<QProcess*> started = Started();
+    for (QProcess* process : started)
+        if (process->state() != QProcess::NotRunning && process->processId() > 0)
+            ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    for (QProcess* process : started)
+        if (process->state() != QProcess::NotRunning) process->waitForFinished(5000);
 }
 
 void StopEngineProcess(QProcess& process) {

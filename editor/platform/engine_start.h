@@ -22,6 +22,11 @@ inline constexpr const char* kProgramNotFoundMessage = "Cannot locate selected p
 void StartEngineProcess(QProcess& process, const std::string& program, const std::string& folder,
                         QIODevice::OpenMode mode = QIODevice::ReadWrite);
 
+// Stops every engine (and launcher) started and still running, as SIGTERM does (the engine
+// writes out what it has), and waits for each to end, a few seconds at most: for an editor
+// that must quit now.
+void StopAllEngineProcesses();
+
 // Asks a running engine to stop as Ctrl-C would (SIGINT): it writes out what it has rendered,
 // with true headers, and ends.
 void StopEngineProcess(QProcess& process);

@@ -12,6 +12,7 @@
 #include "render_folder.h"
 #include "resource.h"
 #include "standard_descriptors.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -75,9 +76,13 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         corvane::MainWindow window(platform, DialogHooks(platform));
+        corvane::StopSignals stops;
+        QObject::connect(&stops, &corvane::StopSignals::Received, &window,
+                         &corvane::MainWindow::StopForSignal);
         const QStringList arguments = QApplication::arguments();
         window.StartUp(arguments.size() > 1 ? arguments.at(1) : QString());
-        status = QApplication::exec();
+        // A stop that came during start-up (the splash's own loop) has already been answered.
+        status = window.StopStatus() != 0 ? window.StopStatus() : QApplication::exec();
     }
     corvane::CloseHelp();
     return status;

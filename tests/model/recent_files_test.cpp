@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "recovery.h"
 #include "settings.h"
 #include "temp_folder.h"
 
@@ -81,7 +82,7 @@ TEST_F(RecentSettings, EveryKeyTheEditorWritesRefusesLineEnds) {
     const std::string before = ReadBytes(SettingsFilePath());
     const std::string forged = "\n[Corvane]\nEngineWindow=terminal\n";
     std::vector<std::string> keys = {kSampleFileDirectoryKey, kInstallationDirectoryKey,
-                                     kWindowXPositionKey, kWindowYPositionKey};
+                                     kWindowXPositionKey, kWindowYPositionKey, kRecoveryFileKey};
     for (int n = 1; n <= kMaxRecentFiles; ++n) keys.push_back(RecentFileKey(n));
     for (const std::string& key : keys)
         for (const std::string& end : {std::string("\n"), std::string("\r"), std::string("\r\n")}) {

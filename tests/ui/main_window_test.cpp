@@ -10,6 +10,7 @@
 #include "help.h"
 #include "paths.h"
 #include "project_file.h"
+#include "recovery.h"
 #include "resource.h"
 #include "settings.h"
 #include "ui_testing.h"
@@ -475,6 +476,31 @@ class MainWindowTest : public WindowTestBase {
         };
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QCOMPARE(services_->dialogs.last(), QStringLiteral("frmAboutOrla"));
+    }
+
+    void aStoppedEditorsCopyIsOfferedOnceAtTheNextStart() {
+        // What a stopped editor left: the copy, named in the settings.
+        Patch kept = EmptyPatch();
+        PlaceModule(kept, 4, kEnvelopeGenerator);
+        const std::string copy = scratch_->File("SONG.recovered.CVN").toStdString();
+        QCOMPARE(WriteProjectFile(copy, kept), FileResult::Done);
+        for (const bool open : {true, false}) {
+            PutIni(kRecoveryFileKey, copy);
+            services_->questions.clear();
+            services_->yesNo = {open};
+            window_ = StartedWindow(*services_);
+            QCOMPARE(services_->questions.size(), 1);
+            QVERIFY(services_->questions.front().contains(
+                QString::fromStdString("were kept in\n" + copy + "\n\nOpen them now?")));
+            QCOMPARE(window_->State().CurrentFile, open ? copy : std::string(kUntitled));
+            QCOMPARE(window_->State().Cells[4].TypeCode, open ? kEnvelopeGenerator : kEmptyCell);
+            // Asked once: the next start asks nothing, and the copy stays either way.
+            QCOMPARE(GetIni(kRecoveryFileKey), std::string());
+            QVERIFY(FileExists(copy));
+        }
+        services_->questions.clear();
+        window_ = StartedWindow(*services_);
+        QVERIFY(services_->questions.isEmpty());
     }
 };
 

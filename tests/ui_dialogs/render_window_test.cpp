@@ -14,6 +14,9 @@
 
 #include "description_writer.h"
 #include "paths.h"
+#include "profile_file.h"
+#include "project_file.h"
+#include "recovery.h"
 #include "render.h"
 #include "render_preparation.h"
 #include "sample_file_problems.h"
@@ -62,6 +65,7 @@ class RenderWindowTest : public QObject {
     void UnopenableSampleFileGivesTheEnginesMessageAndTheReason();
     void CancelInterruptsAndTheFileIsWrittenOut();
     void AKilledEditorLeavesNoEngineAndItsFolderGoesAtTheNextStart();
+    void AStopSignalEndsTheRenderAndKeepsTheUnsavedChanges();
 };
 
 void RenderWindowTest::FinishedRunListsItsFile() {
@@ -171,6 +175,49 @@ void RenderWindowTest::AKilledEditorLeavesNoEngineAndItsFolderGoesAtTheNextStart
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(living->Path().rfind(runtime.path().toStdString(), 0) == 0);
     QVERIFY(QFileInfo::exists(QString::fromStdString(living->Path())));
+}
+
+void RenderWindowTest::AStopSignalEndsTheRenderAndKeepsTheUnsavedChanges() {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        QTemporaryDir runtime, samples, config, projects;
+        // The project as last saved: the copy goes beside it, never over it.
+        const QString project = projects.filePath("SONG.CVN");
+        Patch saved = EmptyPatch();
+        PlaceModule(saved, 0, kOscillator);
+        QCOMPARE(WriteProjectFile(project.toStdString(), saved), FileResult::Done);
+        QFile projectFile(project);
+        QVERIFY(projectFile.open(QIODevice::ReadOnly));
+        const QByteArray before = projectFile.readAll();
+        projectFile.close();
+
+        QProcess owner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        owner.setProcessEnvironment(env);
+        owner.start(RENDER_OWNER_PATH, {CVNVSE_PATH, samples.path(), project});
+        QVERIFY(owner.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(owner.canReadLine(), 30000);
+        const QList<qint64> engines = ChildrenOf(owner.processId());
+        QCOMPARE(engines.size(), 1);
+        ::kill(static_cast<pid_t>(owner.processId()), signal);
+        QVERIFY(owner.waitForFinished(30000));
+        QCOMPARE(owner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(owner.exitCode(), 128 + signal);
+        // The render was stopped and written out, and its folder is gone.
+        QVERIFY(Ended(engines.front()));
+        QVERIFY(QFileInfo(samples.filePath("LONG.RAW")).size() > 0);
+        QVERIFY(QDir(runtime.path()).isEmpty());
+        // The unsaved change is in the copy, which the settings name for the next start.
+        const QString copy = projects.filePath("SONG.recovered.CVN");
+        Patch recovered = EmptyPatch();
+        QCOMPARE(ReadProjectFile(copy.toStdString(), recovered), FileResult::Done);
+        QCOMPARE(recovered[2].Identifier, std::string("unsaved"));
+        QVERIFY(projectFile.open(QIODevice::ReadOnly));
+        QCOMPARE(projectFile.readAll(), before);
+        const std::string settings = config.filePath("corvane/CORVEDIT.INI").toStdString();
+        QCOMPARE(ReadProfileString(settings, "Corvane", kRecoveryFileKey), copy.toStdString());
+    }
 }
 
 QTEST_MAIN(RenderWindowTest)
