@@ -384,6 +384,22 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(!window_->State().DragArmed);
     }
 
+    void aPathTheSettingsCannotStoreIsLeftOutOfTheRecentListSaidOnce() {
+        window_ = StartedWindow(*services_);
+        Place(*window_, 2, kEnvelopeGenerator, "Env");
+        const QString odd = scratch_->File(QStringLiteral("song\nEngineWindow=terminal.CVN"));
+        for (int save = 0; save < 2; ++save) {
+            services_->saveNames = {odd};
+            MenuItem(*window_, "mnuFileSaveas")->trigger();
+        }
+        // Saved each time, as any project is; told once that the list leaves it out.
+        QVERIFY(QFile::exists(odd));
+        QCOMPARE(services_->notices.size(), 1);
+        QVERIFY(services_->notices.front().contains("holds a line end"));
+        QCOMPARE(GetIni("RecentFile1"), std::string());
+        QCOMPARE(GetIni("EngineWindow"), std::string());
+    }
+
     void fileErrorsAreReported() {
         window_ = StartedWindow(*services_);
         const QString notProject = scratch_->File(QStringLiteral("notes.CVN"));

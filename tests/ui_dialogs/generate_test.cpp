@@ -3,6 +3,7 @@
 // for EngineWindow=terminal; and the real launcher running the real engine without a terminal.
 #include "generate.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -111,6 +112,7 @@ class GenerateTest : public QObject {
     void NothingToWriteIsAskedFirst();
     void ClosedStandardDescriptorsReachTheEngineOpen();
     void RealEngineWritesTheSampleThroughTheLauncher();
+    void TheLauncherClosesItsTerminalWhenItIsStopped();
 
   private:
     QString startDirectory_;
@@ -417,6 +419,41 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineOpen() {
     QCOMPARE(seen.size(), 4);
     QCOMPARE(seen[0], QString("/dev/null"));
     for (int fd = 1; fd <= 2; ++fd) QVERIFY2(seen[fd] != "closed", qPrintable(seen.join(' ')));
+}
+
+void GenerateTest::TheLauncherClosesItsTerminalWhenItIsStopped() {
+    // A stand-in terminal that notes its process id and stays, as a window would.
+    QTemporaryDir scratch;
+    const QString terminal = scratch.filePath("terminal");
+    QFile script(terminal);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/terminal.pid\"\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":99");
+    env.insert("CORVANE_TERMINAL", terminal);
+    launcher.setProcessEnvironment(env);
+    launcher.setWorkingDirectory(scratch.path());
+    launcher.start(LAUNCHER_PATH, {kDescriptionArgument});
+    QVERIFY(launcher.waitForStarted());
+    QFile pidFile(scratch.filePath("terminal.pid"));
+    QTRY_VERIFY_WITH_TIMEOUT(pidFile.size() > 0, 10000);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    // What the editor's end sends the launcher: its terminal goes with it.
+    ::kill(static_cast<pid_t>(launcher.processId()), SIGTERM);
+    QVERIFY(launcher.waitForFinished());
+    // Gone, or a zombie nobody has reaped yet.
+    const auto ended = [pid] {
+        QFile stat("/proc/" + QString::number(pid) + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
 }
 
 void GenerateTest::RealEngineWritesTheSampleThroughTheLauncher() {
