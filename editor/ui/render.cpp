@@ -137,12 +137,6 @@ void frmRender::Cancel() {
     ThePlatform().StopEngine(process_);
 }
 
-void frmRender::StopAndWait() {
-    if (!Running()) return;
-    Cancel();
-    process_.waitForFinished(5000);
-}
-
 void frmRender::ReadConsole() {
     screen_.Feed(process_.readAllStandardOutput().toStdString());
     QScrollBar* bar = txtConsole_->verticalScrollBar();

@@ -37,8 +37,6 @@ class frmRender : public QDialog {
     bool Running() const { return process_.state() != QProcess::NotRunning; }
     // Asks the engine to stop (SIGINT): it writes out what it has rendered, with true headers.
     void Cancel();
-    // Cancels and waits (at most a few seconds) for the engine to have written out.
-    void StopAndWait();
 
   signals:
     void Ended();
