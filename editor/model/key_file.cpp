@@ -135,6 +135,12 @@ bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// A key file to carry to the backup: a folder or a device of that name is none of ours.
+bool IsFileOrLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
 bool RemoveIfThere(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
@@ -270,7 +276,7 @@ FileResult WriteProjectAndKeyFile(const std::string& path, const Patch& cells, s
     const std::string backup = BackupPath(path);
     if (backup != path) {
         const std::string backupKeys = KeyFilePath(backup);
-        if (hadProject && Exists(keys)) {
+        if (hadProject && IsFileOrLink(keys)) {
             if (::rename(keys.c_str(), backupKeys.c_str()) != 0)
                 return failAfterSave("its key rule cannot go with the backup " + backupKeys);
         } else if (!RemoveIfThere(backupKeys)) {
