@@ -61,7 +61,8 @@ const char* ChoiceWord(KeyChoice choice) {
 bool ReadSmallFile(const std::string& path, std::string& text, std::string& why, bool& missing) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    missing = fd < 0 && errno == ENOENT;
+    // A name longer than the file system allows names no file.
+    missing = fd < 0 && (errno == ENOENT || errno == ENAMETOOLONG);
     if (fd < 0) {
         why = ErrorText();
         return false;
@@ -103,13 +104,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Writes text to a new temporary file beside path, the way the project file is written, and
-// names it in temporary; the caller renames it into place or removes it.
+// Writes text to a new temporary file in the folder of path, the way the project file is
+// written, and names it in temporary; the caller renames it into place or removes it. The name
+// is short, so that a key file whose own name just fits can still be written.
 bool WriteTemporary(const std::string& path, std::string_view text, std::string& temporary,
                     std::string& why) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1);  // "" for a bare name
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path + ".~" + std::to_string(::getpid()) + "." + std::to_string(attempt);
+        temporary = folder + ".~" + std::to_string(::getpid()) + "." + std::to_string(attempt) +
+                    kKeyFileExtension;
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -135,6 +139,16 @@ bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// Whether the last part of path fits in a folder entry, so that a file of that name can be made
+// once the project is saved; asked before, not found out after.
+bool NameFits(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t length = path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    return most < 0 || length <= static_cast<std::size_t>(most);
+}
+
 // A key file to carry to the backup: a folder or a device of that name is none of ours.
 bool IsFileOrLink(const std::string& path) {
     struct stat info {};
@@ -142,7 +156,7 @@ bool IsFileOrLink(const std::string& path) {
 }
 
 bool RemoveIfThere(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENAMETOOLONG;
 }
 
 }  // namespace
@@ -255,6 +269,10 @@ FileResult WriteProjectAndKeyFile(const std::string& path, const Patch& cells, s
     const std::string keys = KeyFilePath(path);
     const std::string text = EncodeKeyFile(KeySettingsOf(cells));
     std::string temporary, problem;
+    if (!text.empty() && !NameFits(keys)) {
+        Say(why, "cannot write the key rule " + keys + ": " + std::strerror(ENAMETOOLONG));
+        return FileResult::Error;
+    }
     if (!text.empty() && !WriteTemporary(keys, text, temporary, problem)) {
         Say(why, "cannot write the key rule " + keys + ": " + problem);
         return FileResult::Error;
