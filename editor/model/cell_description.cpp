@@ -94,4 +94,15 @@ std::string CellToolTip(const Patch& cells, int k) {
     return tip;
 }
 
+std::string CarryStatusText(const Patch& cells, int k, bool move) {
+    if (!Valid(k) || !cells[k].IsOccupied()) return "";
+    const std::string what = ModuleTitle(cells[k]) + " from " + CellPlace(k);
+    if (move)
+        return "Moving " + what +
+               ": go to an empty cell and press Enter to set it down; Escape puts it back.";
+    return "Connecting " + what +
+           ": go to the module to feed (or stay on this one) and press Enter; Escape puts it "
+           "back.";
+}
+
 }  // namespace corvane
