@@ -104,8 +104,8 @@ bool InGrid(int cell) {
 }  // namespace
 
 QPoint IconPosition(int cell) {
-    return kFirstIcon + QPoint(kColumnPitch * (cell % kGridColumns),
-                               kRowPitch * (cell / kGridColumns));
+    return kFirstIcon +
+           QPoint(kColumnPitch * (cell % kGridColumns), kRowPitch * (cell / kGridColumns));
 }
 
 QPoint LabelPosition(int cell) {
@@ -307,7 +307,8 @@ MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* p
     resources_ = new ResourceWindow(this);
     resources_->setWindowFlag(Qt::Window);
     resources_->hide();
-    canvas_ = new GridCanvas(state_, [this] { LayoutGrid(); }, this);
+    canvas_ = new GridCanvas(
+        state_, [this] { LayoutGrid(); }, this);
     setCentralWidget(canvas_);
     // The whole name of the project, which the caption may shorten.
     fileName_ = new QLabel(this);
