@@ -96,7 +96,7 @@ std::string CellToolTip(const Patch& cells, int k) {
 
 std::string CarryStatusText(const Patch& cells, int k, bool move) {
     if (!Valid(k) || !cells[k].IsOccupied()) return "";
-    const std::string what = ModuleTitle(cells[k]) + " from " + CellPlace(k);
+    const std::string what = ModuleTitle(cells[k]) + " (" + CellPlace(k) + ")";
     if (move)
         return "Moving " + what +
                ": go to an empty cell and press Enter to set it down; Escape puts it back.";

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
 #include <cmath>
 
@@ -433,8 +434,13 @@ void MainWindow::BuildGrid() {
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, kLabelBackground);
-        palette.setColor(QPalette::WindowText, Qt::black);
+        if (!DarkTheme()) {
+            palette.setColor(QPalette::Window, kLabelBackground);
+            palette.setColor(QPalette::WindowText, Qt::black);
+        } else {
+            palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+        }
         label->setPalette(palette);
         label->move(LabelPosition(k));
         label->hide();
@@ -694,7 +700,7 @@ void MainWindow::DropOnCell(int source, int target) {
 }
 
 void MainWindow::ShowNewMenu() {
-    QAction* chosen = services_.ExecPopup(resources_->NewMenu(), PopupPosition());
+    QAction* chosen = Popup(resources_->NewMenu());
     const int typeCode = ResourceWindow::TypeCodeOfNewItem(chosen);
     if (!Apply(PlaceChange(state_.Cells, state_.CurrentCell, typeCode))) return;
     ClearPending(state_);
@@ -708,7 +714,7 @@ void MainWindow::ShowModifyMenu() {
         showInScope = menu.addAction(QStringLiteral("Show in &scope"));
         showInScope->setObjectName(QStringLiteral("mnuModifyShowInScope"));
     }
-    QAction* chosen = services_.ExecPopup(menu, PopupPosition());
+    QAction* chosen = Popup(menu);
     if (showInScope) {
         menu.removeAction(showInScope);
         showInScope->deleteLater();
@@ -794,6 +800,22 @@ void MainWindow::OpenProjectPath(const QString& path) {
 
 QPoint MainWindow::PopupPosition() const {
     return popupAt_ ? *popupAt_ : QCursor::pos();
+}
+
+QAction* MainWindow::Popup(QMenu& menu) {
+    if (popupAt_) {
+        // Opened from the keyboard: its first item is the current one once the menu is up, so
+        // that Return chooses it at once rather than only after an arrow key.
+        QTimer::singleShot(0, &menu, [&menu] {
+            if (!menu.isVisible() || menu.activeAction()) return;
+            for (QAction* item : menu.actions())
+                if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                    menu.setActiveAction(item);
+                    return;
+                }
+        });
+    }
+    return services_.ExecPopup(menu, PopupPosition());
 }
 
 void MainWindow::PlaySample() {

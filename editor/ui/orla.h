@@ -206,6 +206,8 @@ class MainWindow : public QMainWindow {
     // The cells' tooltips and accessible names, which name their connections.
     void RefreshDescriptions();
     QPoint PopupPosition() const;
+    // Pops menu up where PopupPosition says; the chosen item, or nullptr.
+    QAction* Popup(QMenu& menu);
 
     PlatformServices& services_;
     EditorHooks hooks_;

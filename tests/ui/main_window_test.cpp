@@ -1,6 +1,7 @@
 // The main window: start-up, caption, menus, placing, deleting, disconnecting, the file
 // commands and closing, with every question answered by a script.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
@@ -104,6 +105,95 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(window_->close());
         QCOMPARE(GetIni(kWindowXPositionKey), std::string("140"));
         QCOMPARE(GetIni(kWindowYPositionKey), std::string("90"));
+    }
+
+    void theGridKeepsItsPlacesAtTheDefaultSizeAndScalesBeyondIt() {
+        window_ = StartedWindow(*services_);
+        Place(*window_, 2, kOscillator, "Lead");
+        Place(*window_, 3, kLowPassFilter);
+        window_->State().Cells[3].InputSource[1] = {2, 1};
+        window_->DrawConnections();
+        QWidget* canvas = window_->findChild<QWidget*>(QStringLiteral("picGrid"));
+        // The window opens at its smallest, where everything stands where it always has.
+        QCOMPARE(window_->size(), window_->minimumSizeHint());
+        QCOMPARE(canvas->size(), kGridAreaSize);
+        for (int k = 0; k < kCellCount; ++k) {
+            QCOMPARE(Icon(*window_, k)->geometry(), QRect(IconPosition(k), QSize(33, 33)));
+            QCOMPARE(Label(*window_, k)->geometry(), QRect(LabelPosition(k), kLabelSize));
+        }
+        QCOMPARE(canvas->grab().toImage().pixelColor(76 * 2 + 65 + 8 + 10, 36), kForwardColour);
+
+        // Twice the area: twice the places and sizes, the pictures drawn at the new size.
+        window_->resize(window_->size() + kGridAreaSize);
+        QTRY_COMPARE(canvas->size(), 2 * kGridAreaSize);
+        for (int k = 0; k < kCellCount; ++k) {
+            QCOMPARE(Icon(*window_, k)->geometry(), QRect(2 * IconPosition(k), QSize(66, 66)));
+            QCOMPARE(Label(*window_, k)->geometry(), QRect(2 * LabelPosition(k), 2 * kLabelSize));
+        }
+        const QPixmap picture = Icon(*window_, 2)->pixmap();
+        QCOMPARE(picture.deviceIndependentSize(), QSizeF(64, 64));
+        QCOMPARE(picture.size(), QSize(64, 64) * picture.devicePixelRatio());
+        QCOMPARE(picture.toImage(), window_->Resources().ModuleIcon(kOscillator, 2).toImage());
+        QVERIFY(Label(*window_, 2)->font().pointSizeF() > 16);
+        const QImage wide = canvas->grab().toImage();
+        QCOMPARE(wide.pixelColor(2 * (76 * 2 + 65 + 8 + 10), 2 * 36), kForwardColour);
+        // A wider area than high keeps the grid's shape, centred.
+        window_->resize(window_->size() + QSize(200, 0));
+        QTRY_COMPARE(canvas->width(), 1000);
+        QCOMPARE(Icon(*window_, 0)->pos(), QPoint(100, 0) + 2 * IconPosition(0));
+
+        // The size is kept with the position, and comes back at the next start.
+        QVERIFY(window_->close());
+        const QSize closed = window_->size();
+        QCOMPARE(GetIni(kWindowWidthKey), std::to_string(closed.width()));
+        QCOMPARE(GetIni(kWindowHeightKey), std::to_string(closed.height()));
+        window_ = StartedWindow(*services_);
+        QCOMPARE(window_->size(), closed);
+        // A stored size too small for the grid gives the smallest window.
+        PutIni(kWindowWidthKey, "50");
+        PutIni(kWindowHeightKey, "20");
+        window_ = StartedWindow(*services_);
+        QCOMPARE(window_->findChild<QWidget*>(QStringLiteral("picGrid"))->size(), kGridAreaSize);
+    }
+
+    void theStatusLineShowsTheWholeNameTheCaptionShortens() {
+        window_ = StartedWindow(*services_);
+        const QString path = scratch_->File(QStringLiteral("A-LONG-PROJECT-NAME.CVN"));
+        services_->saveNames = {path};
+        MenuItem(*window_, "mnuFileSaveas")->trigger();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Corvane - A-LONG-PROJE..."));
+        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lblFileName"))->text(), path);
+    }
+
+    void aDarkThemeColoursTheGridAndTheSplash() {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        QApplication::setPalette(dark);
+        QColor splashColour;
+        services_->onDialog = [&](QDialog& dialog) {
+            splashColour = dialog.grab().toImage().pixelColor(dialog.width() - 2, 60);
+            return QDialog::Accepted;
+        };
+        window_ = StartedWindow(*services_);
+        QApplication::setPalette(before);
+        QWidget* canvas = window_->findChild<QWidget*>(QStringLiteral("picGrid"));
+        QCOMPARE(canvas->grab().toImage().pixelColor(172, 60), QColor(30, 30, 30));
+        QCOMPARE(splashColour, QColor(40, 40, 40));
+    }
+
+    void dialogsOpenCentredOnTheMainWindow() {
+        window_ = StartedWindow(*services_);
+        window_->move(10, 20);
+        QPoint dialogCentre;
+        services_->onDialog = [&](QDialog& dialog) {
+            dialogCentre = dialog.frameGeometry().center();
+            return QDialog::Accepted;
+        };
+        MenuItem(*window_, "mnuHelpAbout")->trigger();
+        QVERIFY((dialogCentre - window_->frameGeometry().center()).manhattanLength() <= 2);
     }
 
     void newMenuOffersFourTypesAndPlacesTheChosenOne() {
