@@ -34,6 +34,7 @@
 #include "patch_edits.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preferences_dialog.h"
 #include "project_drop.h"
 #include "recent_files.h"
 #include "recent_menu.h"
@@ -49,6 +50,8 @@ namespace {
 const char* const kCellMimeType = "application/x-corvane-cell";
 const QColor kBackground{255, 255, 224};
 const QColor kLabelBackground{192, 192, 192};
+// How long the splash stays when it does not wait for Continue.
+constexpr int kSplashShownMs = 1500;
 // How far the pointer must move with the button held before a press becomes a drag.
 constexpr int kDragDistance = 4;
 
@@ -369,6 +372,8 @@ void MainWindow::BuildMenus() {
     addItem(file, "mnuFileSaveas", "Save &As...", [this] {
         SaveProjectAs(state_, *host_);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
+    addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
     addItem(file, "mnuFileExit", "E&xit", [this] {
         close();
@@ -494,6 +499,14 @@ void MainWindow::StartUp(const QString& openPath) {
     FocusCell(state_.CurrentCell);
 
     SplashWindow splash(*resources_, this);
+    if (!SplashWaitsForContinue()) {
+        // Chosen in the preferences: the splash goes by itself after a moment.
+        auto* timer = new QTimer(&splash);
+        timer->setObjectName(QStringLiteral("tmrSplashContinue"));
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, &splash, &QDialog::accept);
+        timer->start(kSplashShownMs);
+    }
     services_.ExecDialog(splash);
     // By now the window manager has framed the window, and may have put the client where the
     // frame was meant to go: the frame goes back to the saved place, so that it does not drift
@@ -832,6 +845,11 @@ void MainWindow::RunCommand(const EditorHooks::Command& command, const char* wha
         command(this, state_);
     else
         NotAvailable(QString::fromLatin1(what));
+}
+
+void MainWindow::ShowPreferences() {
+    frmPreferences dialog(this);
+    services_.ExecDialog(dialog);
 }
 
 void MainWindow::NotAvailable(const QString& what) {

@@ -202,6 +202,7 @@ class MainWindow : public QMainWindow {
     void PlaySample();
     void RunCommand(const EditorHooks::Command& command, const char* what);
     void NotAvailable(const QString& what);
+    void ShowPreferences();
     void BuildEditMenu();
     // The cells' tooltips and accessible names, which name their connections.
     void RefreshDescriptions();

@@ -126,8 +126,10 @@ class EditingTest : public WindowTestBase {
         QStringList file;
         for (QAction* item : window_->findChild<QMenu*>("mnuFile")->actions())
             file << item->objectName();
+        // Preferences follow the project commands, before the last separator and Exit.
         QCOMPARE(file, (QStringList{"mnuFileNew", "mnuFileOpen", "mnuFileRecent", "mnuFileSave",
-                                    "mnuFileSaveas", "mnuLine1", "mnuFileExit"}));
+                                    "mnuFileSaveas", "mnuLinePreferences", "mnuFilePreferences",
+                                    "mnuLine1", "mnuFileExit"}));
     }
 
     void shortcutKeysRunTheirCommands() {

@@ -2,14 +2,20 @@
 // commands and closing, with every question answered by a script.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "forms.h"
 #include "help.h"
 #include "paths.h"
+#include "preferences.h"
 #include "project_file.h"
 #include "resource.h"
 #include "settings.h"
@@ -194,6 +200,64 @@ class MainWindowTest : public WindowTestBase {
         };
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QVERIFY((dialogCentre - window_->frameGeometry().center()).manhattanLength() <= 2);
+    }
+
+    void preferencesWriteTheirKeysAndRefuseAFolderThatCannotBe() {
+        window_ = StartedWindow(*services_);
+        const QString samples = scratch_->File(QStringLiteral("my samples"));
+        QString shown;
+        QStringList errors;
+        auto fill = [&](QDialog& dialog, const QString& sampleFolder) {
+            shown = dialog.findChild<QLineEdit*>(QStringLiteral("txtSampleFolder"))->text();
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtSampleFolder"))->setText(sampleFolder);
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtInstallFolder"))
+                ->setText(scratch_->Path());
+            dialog.findChild<QComboBox*>(QStringLiteral("cboEngineWindow"))->setCurrentIndex(1);
+            dialog.findChild<QComboBox*>(QStringLiteral("cboPlayer"))
+                ->setCurrentText(QStringLiteral("sh"));
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkSplashWaits"))->setChecked(false);
+            dialog.findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
+            errors = services_->errors;
+            return dialog.result();
+        };
+        // A sample folder under a plain file cannot be made: said, and nothing written.
+        QFile blocker(scratch_->File(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        services_->onDialog = [&](QDialog& dialog) {
+            return fill(dialog, scratch_->File(QStringLiteral("file/samples")));
+        };
+        MenuItem(*window_, "mnuFilePreferences")->trigger();
+        QCOMPARE(services_->dialogs.last(), QStringLiteral("frmPreferences"));
+        QCOMPARE(shown, QString::fromStdString(MusicSampleFileDirectory()));
+        QCOMPARE(errors, QStringList{"Sample folder: " + blocker.fileName() + " is not a folder."});
+        QCOMPARE(GetIni(kSampleFileDirectoryKey), MusicSampleFileDirectory());
+        QCOMPARE(GetIni(kEngineWindowKey), std::string());
+
+        services_->errors.clear();
+        services_->onDialog = [&](QDialog& dialog) { return fill(dialog, samples); };
+        MenuItem(*window_, "mnuFilePreferences")->trigger();
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(GetIni(kSampleFileDirectoryKey), ToPath(samples));
+        QCOMPARE(GetIni(kInstallationDirectoryKey), ToPath(scratch_->Path()));
+        QCOMPARE(GetIni(kEngineWindowKey), std::string("terminal"));
+        QCOMPARE(GetIni(kSamplePlayerKey), std::string("sh"));
+        QCOMPARE(GetIni(kAudioDeviceKey), std::string());
+        QCOMPARE(GetIni(kSplashWaitsKey), std::string("no"));
+
+        // The splash then goes by itself; the installation folder waits for that next start.
+        const std::string before = window_->State().InstallDirectory;
+        bool closesItself = false;
+        services_->onDialog = [&](QDialog& dialog) {
+            auto* timer = dialog.findChild<QTimer*>(QStringLiteral("tmrSplashContinue"));
+            closesItself = timer && timer->isActive();
+            return QDialog::Accepted;
+        };
+        QVERIFY(window_->close());
+        window_ = StartedWindow(*services_);
+        QVERIFY(closesItself);
+        QVERIFY(before != window_->State().InstallDirectory);
+        QCOMPARE(window_->State().InstallDirectory, NormDir(ToPath(scratch_->Path())));
     }
 
     void newMenuOffersFourTypesAndPlacesTheChosenOne() {
