@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "platform_services.h"
+#include "preferences_dialog.h"
 #include "sample_file_problems.h"
+#include "settings.h"
 #include "waveform_view.h"
 
 namespace corvane {
@@ -30,6 +32,8 @@ namespace {
 
 constexpr double kSampleRate = 44100;
 constexpr qint64 kWaveHeaderBytes = 44;
+// The engine's status when a sample file could not be opened for output.
+constexpr int kSampleFileNotOpenedStatus = 2;
 // Statuses of an engine stopped by a signal, after it wrote out what it had (128 + signal).
 constexpr int kFirstSignalStatus = 129;
 constexpr int kLastSignalStatus = 128 + 64;
@@ -119,6 +123,7 @@ frmRender::frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
     layout->addLayout(files_);
 
     auto* buttons = new QHBoxLayout;
+    buttons_ = buttons;
     buttons->addStretch(1);
     cmdCancelButton_ = new QPushButton("Cancel", this);
     cmdCancelButton_->setObjectName("cmdCancelButton");
@@ -191,6 +196,7 @@ void frmRender::ShowProgress() {
 
 void frmRender::EngineNotStarted() {
     if (ended_) return;
+    const KeptSize kept(*this);
     Conclude("Cannot start the engine " + QString::fromStdString(engine_) + ": " +
                  process_.errorString(),
              "failed");
@@ -198,6 +204,7 @@ void frmRender::EngineNotStarted() {
 
 void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
     if (ended_) return;
+    const KeptSize kept(*this);
     ReadConsole();
     const QString message = EngineMessage(txtConsole_->toPlainText());
     if (exitStatus == QProcess::CrashExit) {
@@ -216,6 +223,7 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
         const std::string problem = render::SampleFileProblemLine(exitCode, samplePaths_);
         if (!problem.empty()) {
             text += "\n" + QString::fromStdString(problem);
+            if (exitCode == kSampleFileNotOpenedStatus) OfferFolderChange();
         } else {
             for (const std::string& path : samplePaths_)
                 text += "\n" + QString::fromStdString(path);
@@ -255,6 +263,10 @@ void frmRender::ListSampleFiles() {
                                  this);
         label->setObjectName(QString("lblSampleFile%1").arg(row));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long path is cut at the window's edge rather than widening it; whole in its tip.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(24, 'x')));
+        label->setToolTip(name);
         auto* play = new QPushButton("Play", this);
         play->setObjectName(QString("cmdPlay%1").arg(row));
         play->setAutoDefault(false);
@@ -265,8 +277,12 @@ void frmRender::ListSampleFiles() {
         auto* folder = new QPushButton("Show folder", this);
         folder->setObjectName(QString("cmdShowFolder%1").arg(row));
         folder->setAutoDefault(false);
-        connect(folder, &QPushButton::clicked, this, [name] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absolutePath()));
+        connect(folder, &QPushButton::clicked, this, [this, name] {
+            const QString where = QFileInfo(name).absolutePath();
+            // Without a file manager the desktop says nothing: the window does.
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(where)))
+                SayBelow(
+                    QString("No file manager could be started to show the folder %1.").arg(where));
         });
         // A small picture of what the file holds, read back from the file itself.
         auto* waveform = new WaveformView(this);
@@ -283,6 +299,37 @@ void frmRender::ListSampleFiles() {
     if (row == 0) {
         lblResult_->setText(lblResult_->text() + "\nNo sample file was written.");
     }
+}
+
+void frmRender::SayBelow(const QString& text) {
+    const QString shown = lblResult_->text();
+    if (!shown.endsWith(text)) lblResult_->setText(shown + "\n" + text);
+}
+
+void frmRender::OfferFolderChange() {
+    auto* change = new QPushButton(QString::fromUtf8("Change folder\u2026"), this);
+    change->setObjectName("cmdChangeFolder");
+    change->setAutoDefault(false);
+    change->setToolTip("Choose another sample folder in the preferences");
+    buttons_->insertWidget(1, change);
+    connect(change, &QPushButton::clicked, this, [this] {
+        frmPreferences preferences(this);
+        preferences.FocusSampleFolder();
+        if (ThePlatform().ExecDialog(preferences) == QDialog::Accepted)
+            SayBelow("The sample folder is now " +
+                     QString::fromStdString(GetIni(kSampleFileDirectoryKey)) +
+                     ": Generate again to render there.");
+    });
+}
+
+frmRender::KeptSize::KeptSize(frmRender& window) : window_(window), size_(window.size()) {}
+
+frmRender::KeptSize::~KeptSize() {
+    if (!window_.isVisible()) return;
+    // What the run left takes its room from the console, not from the screen.
+    window_.txtConsole_->setMinimumHeight(window_.txtConsole_->fontMetrics().lineSpacing() * 6);
+    window_.layout()->activate();
+    window_.resize(size_.expandedTo(window_.minimumSizeHint()));
 }
 
 void frmRender::closeEvent(QCloseEvent* event) {
