@@ -48,7 +48,7 @@ shoot_at_scale() {
     xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" Escape
     # The scope on three modules (Show in scope from each one'"'"'s pop-up menu), then a preview
     # (Space) and the File dump'"'"'s dialog with its waveform (Expand).
-    xdotool windowfocus --sync "$main" key Tab sleep 0.2 key Return sleep 0.4 key s
+    xdotool windowfocus --sync "$main" sleep 0.2 key Return sleep 0.4 key s
     scope=$(window "^Scope$")
     xdotool windowfocus --sync "$main" sleep 0.2 key Right sleep 0.2 key Return sleep 0.4 key s
     xdotool windowfocus --sync "$main" sleep 0.2 key Left sleep 0.1 key Down sleep 0.2 key Return \

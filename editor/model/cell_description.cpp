@@ -96,13 +96,13 @@ std::string CellToolTip(const Patch& cells, int k) {
 
 std::string CarryStatusText(const Patch& cells, int k, bool move) {
     if (!Valid(k) || !cells[k].IsOccupied()) return "";
-    const std::string what = ModuleTitle(cells[k]) + " (" + CellPlace(k) + ")";
-    if (move)
-        return "Moving " + what +
-               ": go to an empty cell and press Enter to set it down; Escape puts it back.";
-    return "Connecting " + what +
-           ": go to the module to feed (or stay on this one) and press Enter; Escape puts it "
-           "back.";
+    // Short enough for the status line of the window at its smallest: the identifier, or the
+    // type when there is none.
+    const std::string what =
+        cells[k].Identifier.empty() ? CatalogueEntry(cells[k].TypeCode).DisplayName
+                                    : cells[k].Identifier;
+    if (move) return "Moving " + what + ": Enter on an empty cell puts it there, Escape cancels.";
+    return "Connecting " + what + ": Enter on the module to feed, Escape cancels.";
 }
 
 }  // namespace corvane

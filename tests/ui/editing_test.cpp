@@ -335,8 +335,8 @@ class EditingTest : public WindowTestBase {
         QVERIFY(Accessible(Icon(*window_, 7), QAccessible::Description)
                     .startsWith(QStringLiteral("Being moved: Enter on a cell sets it down")));
         QCOMPARE(window_->statusBar()->currentMessage(),
-                 QStringLiteral("Moving File dump (Cell 2, 3): go to an empty cell and press "
-                                "Enter to set it down; Escape puts it back."));
+                 QStringLiteral("Moving File dump: Enter on an empty cell puts it there, Escape "
+                                "cancels."));
         Key(*window_, Qt::Key_Up);
         Key(*window_, Qt::Key_Return);
         QCOMPARE(window_->State().Cells[2].TypeCode, kFileDump);
