@@ -8,6 +8,7 @@
 #include <QPolygon>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace corvane {
 
@@ -22,8 +23,15 @@ void CenterForm(QWidget& window) {
     const QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
     if (parent && parent->isVisible()) {
         const QRect area = parent->frameGeometry();
-        window.move(area.left() + (area.width() - size.width()) / 2,
-                    area.top() + (area.height() - size.height()) / 2);
+        QPoint at(area.left() + (area.width() - size.width()) / 2,
+                  area.top() + (area.height() - size.height()) / 2);
+        // A dialog larger than a window near the screen's edge stays on the screen.
+        if (const QScreen* screen = parent->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
+        }
+        window.move(at);
         return;
     }
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();

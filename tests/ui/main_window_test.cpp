@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -200,6 +201,16 @@ class MainWindowTest : public WindowTestBase {
         };
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QVERIFY((dialogCentre - window_->frameGeometry().center()).manhattanLength() <= 2);
+        // At the screen's corner, a dialog wider than the window stays on the screen.
+        window_->move(window_->screen()->availableGeometry().topLeft());
+        QRect dialogArea;
+        services_->onDialog = [&](QDialog& dialog) {
+            dialogArea = dialog.frameGeometry();
+            return QDialog::Rejected;
+        };
+        MenuItem(*window_, "mnuFilePreferences")->trigger();
+        QVERIFY(dialogArea.width() > window_->width());
+        QVERIFY(window_->screen()->availableGeometry().contains(dialogArea));
     }
 
     void preferencesWriteTheirKeysAndRefuseAFolderThatCannotBe() {
