@@ -32,6 +32,8 @@ shoot_at_scale() {
       echo "no window like $1" >&2; return 1
     }
     shoot() { sleep 0.5; import -window "$1" "$out/$2$suffix.png"; echo "Wrote $out/$2$suffix.png"; }
+    # From the home folder, which the status line shows as ~.
+    cp "$project" "$HOME/" && project=$HOME/$(basename "$project")
     "$bin/CORVEDIT" "$project" & editor=$!
     sleep 2; xdotool key Return
     main=$(window "^Corvane - ")

@@ -587,11 +587,13 @@ void MainWindow::SetModified(bool modified) {
 void MainWindow::UpdateCaption() {
     setWindowTitle(ToQString(CaptionText(state_)));
     // The caption shortens a long name; the status line shows it whole, with its folder.
-    const QString name = state_.CurrentFile == kUntitled
-                             ? QString::fromLatin1(kUntitled)
-                             : QDir::toNativeSeparators(FromPath(state_.CurrentFile));
+    const QString path = FromPath(state_.CurrentFile);
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    const QString name = state_.CurrentFile == kUntitled ? QString::fromLatin1(kUntitled)
+                         : path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size())
+                                                 : path;
     fileName_->setText(name);
-    fileName_->setToolTip(name);
+    fileName_->setToolTip(path);
     // Every change of the patch ends in a caption update.
     if (hooks_.PatchChanged) hooks_.PatchChanged(*this, state_);
 }

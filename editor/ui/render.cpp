@@ -294,6 +294,10 @@ void frmRender::ListSampleFiles() {
         files_->addWidget(waveform, row, 1);
         files_->addWidget(play, row, 2);
         files_->addWidget(folder, row, 3);
+        // Shown now, with the outcome, not at the layout's next turn.
+        for (QWidget* shown : {static_cast<QWidget*>(label), static_cast<QWidget*>(waveform),
+                               static_cast<QWidget*>(play), static_cast<QWidget*>(folder)})
+            shown->show();
         ++row;
     }
     if (row == 0) {
