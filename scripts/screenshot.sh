@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the editor under a virtual X server, at scale 1 and at scale 2
-# (name@2x.png): the main window with an example project, the validation report, the About
+# (name@2x.png): the main window with an example project (at its default size and twice that), the validation report, the About
 # window, the help window, the scope, a File dump's waveform and the render window after a
 # render. Needs xvfb, xdotool and imagemagick: scripts/screenshot.sh [build-dir] [out-dir]
 set -euo pipefail
@@ -38,6 +38,12 @@ shoot_at_scale() {
     sleep 2; xdotool key Return
     main=$(window "^Corvane - ")
     shoot "$main" editor
+    # Twice as large, the grid drawn at the new size; then back for the rest.
+    size=$(xdotool getwindowgeometry --shell "$main" | grep -E "^(WIDTH|HEIGHT)=")
+    width=$(echo "$size" | sed -n "s/WIDTH=//p") height=$(echo "$size" | sed -n "s/HEIGHT=//p")
+    xdotool windowsize --sync "$main" $((width * 2)) $((height * 2))
+    shoot "$main" editor-large
+    xdotool windowsize --sync "$main" "$width" "$height"
     xdotool windowfocus --sync "$main" key alt+g sleep 0.3 key v
     shoot "$(window "^Validation report$")" validation
     xdotool key Escape
