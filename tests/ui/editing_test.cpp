@@ -421,13 +421,13 @@ class EditingTest : public WindowTestBase {
             poll.start(10);
             return menu.exec(QPoint(100, 100));
         };
-        window_->FocusCell(4);
-        Key(*window_, Qt::Key_Return);
+        // Straight to the cell: whether the focus is back from the menu yet is not the point.
+        QTest::keyClick(Icon(*window_, 4), Qt::Key_Return);
         QVERIFY(!stayedOpen);
         QCOMPARE(window_->State().Cells[4].TypeCode, kOscillator);
         // On a module, the first item of its menu, Expand, asks for its dialog (which these
         // tests have none of).
-        Key(*window_, Qt::Key_Return);
+        QTest::keyClick(Icon(*window_, 4), Qt::Key_Return);
         QVERIFY(!stayedOpen);
         QCOMPARE(services_->notices,
                  QStringList{QStringLiteral("The Oscillator dialog is not available yet.")});
