@@ -13,6 +13,7 @@
 
 #include "description_writer.h"
 #include "engine_process.h"
+#include "key_file.h"
 #include "key_rule.h"
 #include "length.h"
 #include "options.h"
@@ -121,6 +122,8 @@ int Run(const Options& options) {
         default:
             return Fail(kExitProject, "Error opening " + options.Project + ": " + why);
     }
+    const std::string keyProblem = ReadKeyFile(options.Project, cells);
+    if (!keyProblem.empty()) std::cerr << "cvnrender: warning: " << keyProblem << "\n";
 
     if (options.Key) {
         TransposedPatch played = TransposePatch(cells, *options.Key);

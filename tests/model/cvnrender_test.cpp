@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "description_writer.h"
+#include "key_file.h"
 #include "key_rule.h"
 #include "paths.h"
 #include "profile_file.h"
@@ -536,6 +537,26 @@ TEST(Cvnrender, KeyRendersThePatchTransposed) {
     EXPECT_NE(keyed, render({Example("sync-lead.CVN")}, home / "plain"));
     EXPECT_EQ(render({"--key", "60", Example("sync-lead.CVN")}, home / "same"),
               render({Example("sync-lead.CVN")}, home / "plain"));
+
+    // The rule saved beside a project is the one --key plays by: a reference key a fifth lower
+    // moves key 60 where key 67 was. A key file that cannot be used is warned about, and the
+    // default rule plays.
+    Patch lower = cells;
+    KeySettings settings = KeySettingsOf(lower);
+    settings.Reference = 53;
+    ApplyKeySettings(lower, settings);
+    ASSERT_EQ(WriteProjectAndKeyFile(home / "lower.CVN", lower), FileResult::Done);
+    EXPECT_EQ(render({"--key", "60", home / "lower.CVN"}, home / "lower"), keyed);
+    WriteBytes(home / "lower.CVN.keys", "Corvane key rule 1\nreference 53\ncell 9 fixed\n");
+    RunResult warned =
+        RunCvnrender({"--output-dir", home / "warned", "--engine", CVNVSE_PATH, "--length", "4410",
+                      "--unit", "samples", "--key", "67", home / "lower.CVN"},
+                     home);
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "cvnrender: warning: Error reading the key rule " + home / "lower.CVN" +
+                              ".keys: line 3: cell 9 holds no oscillator or low-pass filter; the "
+                              "project plays by the default rule\n");
+    EXPECT_EQ(ReadBytes(home / "warned/SYNCLEAD.WAV"), keyed);
 
     // A key that takes a pitch out of range is refused with what and where; so is no key.
     Patch high = EmptyPatch();
