@@ -22,6 +22,10 @@ std::string UsageText() {
            "  --key K                 render the patch transposed to key K (0 ... 127, 60 is\n"
            "                          middle C): the oscillators that follow the key move by\n"
            "                          K minus the patch's reference key, in semitones\n"
+           "  --notes FILE.mid        render the notes of a standard MIDI file as played\n"
+           "                          live: each note the patch at its key from its first\n"
+           "                          sample, mixed at the note's exact sample, into each\n"
+           "                          File dump's sample file (cvnvse is not run)\n"
            "  --tunes                 let the engine play its closing tune (finished or\n"
            "                          failed) on the speaker (default: silent)\n"
            "  --help                  show this text\n"
@@ -36,7 +40,8 @@ std::string UsageText() {
            "  64       a usage error: bad arguments, a bad length, an --output-dir that\n"
            "           cannot be used, or a --key that would take a pitch out of its range\n"
            "  65       the project cannot be read, or holds what the engine would\n"
-           "           refuse (the reasons are given)\n"
+           "           refuse (the reasons are given), or the --notes file cannot be\n"
+           "           read or played (what and where is given)\n"
            "  69       the engine cannot be started\n"
            "  70       the render cannot be set up: the current directory that a relative\n"
            "           directory needs is gone, or the temporary folder cannot be made or\n"
@@ -110,6 +115,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                     "--key takes a key number from 0 to 127 (60 is middle C), not \"" + *key + "\"";
                 return parsed;
             }
+        } else if (arg == "--notes") {
+            if (!value(o.Notes)) return parsed;
         } else if (arg == "--print-description") {
             printDescription = true;
         } else if (arg == "--tunes") {
@@ -135,6 +142,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     }
     if (printDescription && validate) {
         parsed.Error = "--print-description and --validate cannot be used together";
+        return parsed;
+    }
+    if (o.Notes && (printDescription || validate || o.Key || o.Length)) {
+        parsed.Error = std::string("--notes cannot be used with ") +
+                       (printDescription ? "--print-description"
+                        : validate       ? "--validate"
+                        : o.Key          ? "--key: the notes give the keys"
+                                         : "--length: the notes give the length");
         return parsed;
     }
     if (projects.size() != 1) {

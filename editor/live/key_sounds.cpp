@@ -2,6 +2,7 @@
 #include "key_sounds.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "preview_render.h"
@@ -12,6 +13,8 @@ std::unique_ptr<KeySounds> RenderKeySounds(const Patch& cells, const std::vector
                                            std::string& why, const std::atomic<bool>* cancel) {
     auto sounds = std::make_unique<KeySounds>();
     for (const CellRecord& cell : cells) sounds->DumpCount += cell.TypeCode == kFileDump;
+    sounds->DumpOfCell.fill(-1);
+    std::once_flag dumpOrder;
     std::vector<std::string> failures(keys.size());
     std::atomic<std::size_t> next{0};
     // Each render is the engine's own, and renders share nothing: one per thread at a time.
@@ -33,6 +36,8 @@ std::unique_ptr<KeySounds> RenderKeySounds(const Patch& cells, const std::vector
                 failures[i] = result.Problem;
                 continue;
             }
+            // Every key has the patch's wiring, and so the same order of File dumps.
+            std::call_once(dumpOrder, [&] { sounds->DumpOfCell = result.DumpOfCell; });
             for (auto& dump : result.Render.dumps)
                 sounds->Samples[key].push_back(std::move(dump.samples));
         }

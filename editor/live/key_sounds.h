@@ -25,6 +25,8 @@ inline constexpr int kKeys = kHighestKey + 1;
 // The sounds of some keys of one patch; never changed once made.
 struct KeySounds {
     int DumpCount = 0;  // the patch's File dumps
+    // The dump (in the engine's order) of each cell holding a File dump; -1 for other cells.
+    std::array<int, kCellCount> DumpOfCell{};
     // Samples[key][dump]; empty for a key not rendered or one the patch cannot be played at.
     std::array<std::vector<std::vector<std::int16_t>>, kKeys> Samples;
     // Why a key cannot be played: a following constant pushed out of its range.

@@ -98,6 +98,9 @@ PerformanceResult RenderPerformance(const Patch& cells, const MidiPerformance& p
     std::vector<SoundsVoice> voices(voices::kDefaultVoices, SoundsVoice(&current));
     sources.clear();
     for (auto& voice : voices) sources.push_back(&voice);
+    result.DumpCells.assign(std::size_t(sounds->DumpCount), -1);
+    for (int k = 0; k < kCellCount; ++k)
+        if (sounds->DumpOfCell[k] >= 0) result.DumpCells[std::size_t(sounds->DumpOfCell[k])] = k;
     for (int dump = 0; dump < sounds->DumpCount; ++dump) {
         std::vector<std::int16_t>& samples = result.Dumps.emplace_back(std::size_t(length));
         for (auto& voice : voices) voice.LetGo();

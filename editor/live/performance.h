@@ -17,6 +17,7 @@ struct PerformanceResult {
     std::string Problem;
     // One per File dump in module order, all of one length.
     std::vector<std::vector<std::int16_t>> Dumps;
+    std::vector<int> DumpCells;  // the cell of each of Dumps
 };
 
 // The longest performance rendered: an hour.
