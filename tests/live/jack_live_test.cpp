@@ -1,0 +1,232 @@
+// Live playing through a real sound server: a private JACK server on its dummy back end, a MIDI
+// client playing a chord into the editor's own MIDI port, and a client recording the editor's
+// audio output. What is heard is, sample for sample, the exact render of the notes at the samples
+// the synthesiser says they fell on, and the performance render of what it recorded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "audio_output.h"
+#include "expected_mix.h"
+#include "live_synth.h"
+#include "midi_input.h"
+#include "performance.h"
+#include "temp_folder.h"
+
+extern char** environ;
+
+namespace corvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing_support::TempFolder;
+
+// A child process with its output in a file, ended (and waited for) when the object goes.
+class Child {
+  public:
+    Child(const std::vector<std::string>& argv, const std::string& log) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+template <typename Condition>
+bool Await(std::chrono::seconds limit, Condition condition) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The keyboard: a chord, then its notes let go one by one, a few blocks apart.
+struct Keys {
+    jack_port_t* Port = nullptr;
+    std::atomic<bool> Play{false};
+    std::atomic<int> Cycle{0};
+};
+int KeysProcess(jack_nframes_t frames, void* arg) {
+    auto* keys = static_cast<Keys*>(arg);
+    void* buffer = jack_port_get_buffer(keys->Port, frames);
+    jack_midi_clear_buffer(buffer);
+    if (!keys->Play) return 0;
+    const int cycle = keys->Cycle++;
+    const jack_midi_data_t on60[] = {0x90, 60, 127}, on64[] = {0x90, 64, 90},
+                           off60[] = {0x80, 60, 0}, off64[] = {0x80, 64, 0};
+    if (cycle == 0) {
+        jack_midi_event_write(buffer, 5, on60, 3);
+        jack_midi_event_write(buffer, 5, on64, 3);
+    }
+    if (cycle == 40) jack_midi_event_write(buffer, 17, off60, 3);
+    if (cycle == 80) jack_midi_event_write(buffer, 100, off64, 3);
+    return 0;
+}
+
+// The ear: records its input from the first cycle on.
+struct Ear {
+    jack_port_t* Port = nullptr;
+    std::vector<float> Samples;
+    std::atomic<std::size_t> Filled{0};
+    std::atomic<bool> Listen{false};
+};
+int EarProcess(jack_nframes_t frames, void* arg) {
+    auto* ear = static_cast<Ear*>(arg);
+    if (!ear->Listen) return 0;
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(ear->Port, frames));
+    const std::size_t at = ear->Filled;
+    const std::size_t n = std::min<std::size_t>(frames, ear->Samples.size() - at);
+    std::copy(in, in + n, ear->Samples.begin() + long(at));
+    ear->Filled = at + n;
+    return 0;
+}
+
+std::string PortMatching(jack_client_t* client, const char* pattern, const char* type,
+                         unsigned long flags) {
+    const char** ports = jack_get_ports(client, pattern, type, flags);
+    std::string name = ports && ports[0] ? ports[0] : "";
+    jack_free(ports);
+    return name;
+}
+
+TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
+    TempFolder folder;
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    const std::string server = "corvane-live-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    setenv("CORVANE_AUDIO", "jack", 1);
+    setenv("CORVANE_MIDI", "jack", 1);
+    Child jackd({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "128"},
+                folder / "jackd.log");
+    jack_client_t* keysClient = nullptr;
+    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+        keysClient = jack_client_open("keys", JackNoStartServer, nullptr);
+        return keysClient != nullptr;
+    })) << Text(folder / "jackd.log");
+    jack_client_t* earClient = jack_client_open("ear", JackNoStartServer, nullptr);
+    ASSERT_NE(earClient, nullptr);
+
+    const Patch cells = ReadPatch(std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN");
+    std::string why;
+    auto sounds = live::RenderKeySounds(cells, {{60, 44100}, {64, 44100}}, why);
+    ASSERT_TRUE(sounds) << why;
+    live::LiveSynth synth;
+    ASSERT_TRUE(synth.SendSounds(sounds));
+    live::AudioOutput audio;
+    ASSERT_TRUE(audio.Start(synth, live::kDefaultBufferFrames, why)) << why;
+    EXPECT_EQ(audio.Description(), "JACK, 128 samples a block (2.9 ms)");
+    live::MidiInput midi;
+    ASSERT_TRUE(midi.Open(synth, why)) << why;
+    EXPECT_EQ(midi.SystemName(), "JACK MIDI");
+
+    Keys keys;
+    Ear ear;
+    ear.Samples.assign(30000, 0.0f);
+    keys.Port = jack_port_register(keysClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    ear.Port = jack_port_register(earClient, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(keysClient, KeysProcess, &keys);
+    jack_set_process_callback(earClient, EarProcess, &ear);
+    ASSERT_EQ(jack_activate(keysClient), 0);
+    ASSERT_EQ(jack_activate(earClient), 0);
+    const std::string midiPort =
+        PortMatching(keysClient, "CORVEDIT input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const std::string audioPort =
+        PortMatching(keysClient, "outport 0", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    ASSERT_FALSE(midiPort.empty());
+    ASSERT_FALSE(audioPort.empty());
+    ASSERT_EQ(jack_connect(keysClient, "keys:out", midiPort.c_str()), 0);
+    ASSERT_EQ(jack_connect(earClient, audioPort.c_str(), "ear:in"), 0);
+    // The system's MIDI sources include the keyboard, and not the editor's own port.
+    const std::vector<std::string> sources = midi.Sources();
+    EXPECT_NE(std::find(sources.begin(), sources.end(), "keys:out"), sources.end());
+    for (const std::string& source : sources) EXPECT_EQ(source.find("CORVEDIT"), std::string::npos);
+
+    ear.Listen = true;
+    keys.Play = true;
+    const bool heard = Await(std::chrono::seconds(60), [&] { return ear.Filled == ear.Samples.size(); });
+    // A source can also be listened to directly (the keyboard has played all its notes).
+    EXPECT_TRUE(midi.Connect("keys:out", why)) << why;
+    EXPECT_EQ(midi.Connected(), "keys:out");
+    jack_client_close(keysClient);
+    jack_client_close(earClient);
+    audio.Stop();
+    // (A dummy server without real-time scheduling misses a few cycles as it starts: underruns
+    // are not counted against the synthesiser here; the benchmark measures its headroom.)
+    ASSERT_TRUE(heard);
+
+    std::vector<TimedMidi> played;
+    synth.Collect(&played);
+    ASSERT_EQ(played.size(), 4u);
+    std::vector<Note> notes;
+    for (const TimedMidi& event : played) {
+        if (event.Bytes[0] == 0x90) notes.push_back({event.Bytes[1], event.Bytes[2], event.Sample});
+        for (Note& note : notes)
+            if (event.Bytes[0] == 0x80 && note.Key == event.Bytes[1]) note.Off = event.Sample;
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    // The chord came in one block and sounds together; the releases, 40 cycles apart, reach the
+    // synthesiser at the start of a block, within one block of where they were played.
+    EXPECT_EQ(notes[0].On, notes[1].On);
+    EXPECT_NEAR(double(notes[1].Off - notes[0].Off), 40 * 128, 128);
+    EXPECT_EQ(notes[0].On % 128, 0);
+
+    // Where the synthesiser's sample 0 lies in the recording: the chord's first sound.
+    const std::int64_t length = notes[1].Off + voices::kFadeSamples + 1000;
+    const std::vector<std::int16_t> expected = ExpectedLevels(cells, notes, length);
+    const auto firstSound = [](auto begin, auto end) {
+        return std::find_if(begin, end, [](auto v) { return v != 0; }) - begin;
+    };
+    const std::int64_t lead = firstSound(expected.begin(), expected.end());
+    const std::int64_t start =
+        firstSound(ear.Samples.begin(), ear.Samples.end()) - lead;
+    ASSERT_GE(start + length, 0);
+    ASSERT_LE(start + length, std::int64_t(ear.Samples.size()));
+    std::vector<std::int16_t> recorded;
+    for (std::int64_t i = std::max<std::int64_t>(start, 0) - start; i < length; ++i)
+        recorded.push_back(std::int16_t(ear.Samples[std::size_t(start + i)] * 32768.0f));
+    const std::vector<std::int16_t> tail(expected.end() - long(recorded.size()), expected.end());
+    EXPECT_GT(recorded.size(), std::size_t(length / 2));
+    EXPECT_EQ(FirstDifference(recorded, tail), -1);
+    const live::PerformanceResult rendered = live::RenderPerformance(cells, {played, notes[1].Off});
+    ASSERT_TRUE(rendered.Ok) << rendered.Problem;
+    EXPECT_EQ(FirstDifference(std::vector<std::int16_t>(rendered.Dumps[0].begin(),
+                                                        rendered.Dumps[0].begin() + long(length - 1000)),
+                              std::vector<std::int16_t>(expected.begin(), expected.end() - 1000)),
+              -1);
+}
+
+}  // namespace
+}  // namespace corvane::testing
