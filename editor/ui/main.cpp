@@ -6,6 +6,7 @@
 
 #include "dialogs.h"
 #include "help.h"
+#include "live_tools.h"
 #include "orla.h"
 #include "platform_services.h"
 #include "preview_tools.h"
@@ -32,6 +33,7 @@ corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
         platform.PlaySampleFile(parent, path, shownName);
     };
     InstallPreviewHooks(hooks);
+    InstallLiveHooks(hooks);
     return hooks;
 }
 

@@ -385,6 +385,9 @@ void MainWindow::BuildMenus() {
     addItem(file, "mnuFileSaveas", "Save &As...", [this] {
         SaveProjectAs(state_, *host_);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    if (hooks_.RenderPerformance)
+        addItem(file, "mnuFileRenderPerformance", "Render &performance...",
+                [this] { RunCommand(hooks_.RenderPerformance, "Render performance"); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
     addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
