@@ -5,6 +5,7 @@
 
 #include "block_io.h"
 #include "envelope.h"
+#include "path_counts.h"
 #include "signal_bus.h"
 
 namespace corvane {
@@ -51,6 +52,7 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
         // The sample just written restarts the envelope on the next one.
         if (triggersItself && out[j - 1] == FullScale) run = 0;
         if (s.step <= s.count) {
+            CountPath(DataPath::EnvelopeRamp);
             // Samples whose countdown still passes the step's end check.
             const std::int32_t room = s.countdown + 1;
             if (room < run) run = room < 0 ? 0 : room;
@@ -75,6 +77,7 @@ void RunEnvelopeAlone(SignalBus& bus, int module, int n) {
             }
             s.progress = progress;
         } else {
+            CountPath(DataPath::EnvelopeHold);
             std::fill_n(out + j, run, static_cast<SignalLevel>(s.from));
         }
         s.countdown -= run;
