@@ -194,7 +194,7 @@ template <int Step>
     } else if constexpr (Is.kind == static_cast<int>(TickKind::Envelope)) {
         EnvelopeStep(m.state.envelope, GroupMemberIo{m, t});
     } else if constexpr (Is.kind == static_cast<int>(TickKind::FileDump)) {
-        FileDumpStep(m.state.fileDump, GroupMemberIo{m, t});
+        static_cast<void>(FileDumpStep(m.state.fileDump, GroupMemberIo{m, t}));  // has room
     } else {
         StepMixedFilter<Is.tabled, Is.readsFirst, Is.readsSecond, Is.moving>(m, t, outputs);
     }
@@ -341,12 +341,12 @@ bool FirstTickToRun(const SignalBus& bus) {
 
 }  // namespace
 
-void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
+bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     BlockPlan& plan = bus.Blocks;
     const int count = bus.header.ModuleCount;
     std::int32_t j = first;
     if (j < last && FirstTickToRun(bus)) {
-        RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne);
+        if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
         ++j;
     }
     while (j < last) {
@@ -356,7 +356,7 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
             if (room < n) n = room;
         }
         if (n == 0) {  // a buffer is full: the next sample writes it out, exactly as ever
-            RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne);
+            if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
             ++j;
             continue;
         }
@@ -399,6 +399,7 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         }
         j += n;
     }
+    return true;
 }
 
 }  // namespace corvane
