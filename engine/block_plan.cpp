@@ -40,6 +40,90 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
     }
 }
 
+// reaches[a][b]: b reads a, directly or through other modules.
+using Reach = bool[MaxModules][MaxModules];
+
+void FindReaches(const ConnectionSpecs& connections, int count, Reach& reaches) {
+    for (int i = 0; i < count; ++i)
+        for (const InputSpec& in : connections.input[i])
+            if (!in.isConstant && in.sourceModule < count) reaches[in.sourceModule][i] = true;
+    for (int via = 0; via < count; ++via)
+        for (int a = 0; a < count; ++a)
+            for (int b = 0; b < count; ++b)
+                if (reaches[a][via] && reaches[via][b]) reaches[a][b] = true;
+}
+
+// Groups: modules that reach each other. Placed in dependency order by taking, each time, a
+// group that no unplaced module outside it feeds.
+void GroupByFeedback(BlockPlan& plan, const Reach& reaches, int count) {
+    int groupOf[MaxModules];
+    for (int i = 0; i < count; ++i) groupOf[i] = -1;
+    int placed = 0;
+    while (placed < count) {
+        for (int i = 0; i < count; ++i) {
+            if (groupOf[i] >= 0) continue;
+            bool fedFromOutside = false;
+            for (int a = 0; a < count && !fedFromOutside; ++a)
+                fedFromOutside = groupOf[a] < 0 && reaches[a][i] && !reaches[i][a];
+            if (fedFromOutside) continue;
+            const int g = plan.groupCount++;
+            plan.groupStart[g] = placed;
+            for (int m = i; m < count; ++m) {  // ascending, as the members' ticks must run
+                if (m == i || (reaches[i][m] && reaches[m][i])) {
+                    groupOf[m] = g;
+                    plan.members[placed++] = m;
+                }
+            }
+            break;
+        }
+    }
+    plan.groupStart[plan.groupCount] = placed;
+}
+
+// Which outputs are read, and by how many inputs.
+void CountReaders(BlockPlan& plan, const ConnectionSpecs& connections, int count) {
+    for (int i = 0; i < count; ++i) {
+        for (const InputSpec& in : connections.input[i]) {
+            if (in.isConstant || in.sourceModule >= count) continue;
+            if (in.sourceOutput == 1) plan.syncRead[in.sourceModule] = true;
+            if (in.sourceOutput == 0) ++plan.mainReaders[in.sourceModule];
+        }
+    }
+}
+
+// Where each input finds its levels over a block, and the File dumps.
+void LayOutInputs(SignalBus& bus, const ConnectionSpecs& connections) {
+    BlockPlan& plan = bus.Blocks;
+    const int count = bus.header.ModuleCount;
+    int steadyUsed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (bus.ModuleTable[i].kind == TickKind::FileDump) plan.fileDumps[plan.fileDumpCount++] = i;
+        for (int k = 0; k < InputsPerModule; ++k) {
+            const InputSpec& in = connections.input[i][k];
+            if (!in.isConstant && in.sourceModule < count) {
+                const InputOrigin origin = in.sourceModule < i    ? InputOrigin::EarlierModule
+                                           : in.sourceModule == i ? InputOrigin::OwnOutput
+                                                                  : InputOrigin::LaterModule;
+                plan.inputSource[i][k] = {origin, static_cast<std::int8_t>(in.sourceModule),
+                                          static_cast<std::int8_t>(in.sourceOutput)};
+                // An earlier module's current sample, or the previous one of any other.
+                plan.inputBase[i][k] = &plan.outputs[in.sourceModule][in.sourceOutput]
+                                                    [origin == InputOrigin::EarlierModule ? 1 : 0];
+                continue;
+            }
+            // Inputs holding the same level share one row, which keeps the rows in cache.
+            const SignalLevel value = in.isConstant ? in.value : 0;
+            int row = 0;
+            while (row < steadyUsed && plan.steady[row][0] != value) ++row;
+            if (row == steadyUsed) {
+                ++steadyUsed;
+                for (int j = 0; j <= BlockLength; ++j) plan.steady[row][j] = value;
+            }
+            plan.inputBase[i][k] = plan.steady[row];
+        }
+    }
+}
+
 int KindOf(const SignalBus& bus, int module) {
     return static_cast<int>(bus.ModuleTable[module].kind);
 }
@@ -235,77 +319,11 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
     plan = BlockPlan{};
     const int count = bus.header.ModuleCount;
-
-    // reaches[a][b]: b reads a, directly or through other modules.
-    bool reaches[MaxModules][MaxModules] = {};
-    for (int i = 0; i < count; ++i)
-        for (const InputSpec& in : connections.input[i])
-            if (!in.isConstant && in.sourceModule < count) reaches[in.sourceModule][i] = true;
-    for (int via = 0; via < count; ++via)
-        for (int a = 0; a < count; ++a)
-            for (int b = 0; b < count; ++b)
-                if (reaches[a][via] && reaches[via][b]) reaches[a][b] = true;
-
-    // Groups: modules that reach each other. Placed in dependency order by taking, each time,
-    // a group that no unplaced module outside it feeds.
-    int groupOf[MaxModules];
-    for (int i = 0; i < count; ++i) groupOf[i] = -1;
-    int placed = 0;
-    while (placed < count) {
-        for (int i = 0; i < count; ++i) {
-            if (groupOf[i] >= 0) continue;
-            bool fedFromOutside = false;
-            for (int a = 0; a < count && !fedFromOutside; ++a)
-                fedFromOutside = groupOf[a] < 0 && reaches[a][i] && !reaches[i][a];
-            if (fedFromOutside) continue;
-            const int g = plan.groupCount++;
-            plan.groupStart[g] = placed;
-            for (int m = i; m < count; ++m) {  // ascending, as the members' ticks must run
-                if (m == i || (reaches[i][m] && reaches[m][i])) {
-                    groupOf[m] = g;
-                    plan.members[placed++] = m;
-                }
-            }
-            break;
-        }
-    }
-    plan.groupStart[plan.groupCount] = placed;
-
-    for (int i = 0; i < count; ++i) {
-        for (const InputSpec& in : connections.input[i]) {
-            if (in.isConstant || in.sourceModule >= count) continue;
-            if (in.sourceOutput == 1) plan.syncRead[in.sourceModule] = true;
-            if (in.sourceOutput == 0) ++plan.mainReaders[in.sourceModule];
-        }
-    }
-
-    int steadyUsed = 0;
-    for (int i = 0; i < count; ++i) {
-        if (bus.ModuleTable[i].kind == TickKind::FileDump) plan.fileDumps[plan.fileDumpCount++] = i;
-        for (int k = 0; k < InputsPerModule; ++k) {
-            const InputSpec& in = connections.input[i][k];
-            if (!in.isConstant && in.sourceModule < count) {
-                const InputOrigin origin = in.sourceModule < i    ? InputOrigin::EarlierModule
-                                           : in.sourceModule == i ? InputOrigin::OwnOutput
-                                                                  : InputOrigin::LaterModule;
-                plan.inputSource[i][k] = {origin, static_cast<std::int8_t>(in.sourceModule),
-                                          static_cast<std::int8_t>(in.sourceOutput)};
-                // An earlier module's current sample, or the previous one of any other.
-                plan.inputBase[i][k] = &plan.outputs[in.sourceModule][in.sourceOutput]
-                                                    [origin == InputOrigin::EarlierModule ? 1 : 0];
-                continue;
-            }
-            // Inputs holding the same level share one row, which keeps the rows in cache.
-            const SignalLevel value = in.isConstant ? in.value : 0;
-            int row = 0;
-            while (row < steadyUsed && plan.steady[row][0] != value) ++row;
-            if (row == steadyUsed) {
-                ++steadyUsed;
-                for (int j = 0; j <= BlockLength; ++j) plan.steady[row][j] = value;
-            }
-            plan.inputBase[i][k] = plan.steady[row];
-        }
-    }
+    Reach reaches = {};
+    FindReaches(connections, count, reaches);
+    GroupByFeedback(plan, reaches, count);
+    CountReaders(plan, connections, count);
+    LayOutInputs(bus, connections);
     PlanFilterWeightTables(bus, connections);
     PlanGroupRunners(bus);
     plan.ready = true;
