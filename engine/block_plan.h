@@ -182,13 +182,6 @@ struct BlockPlan {
     int mainReaders[MaxModules] = {};  // how many inputs read the module's main output
     int fileDumpCount = 0;
 
-    GroupRunner runner[MaxModules] = {};  // by group
-    // A mixed group's steps, by the members' places in `members`.
-    MixedStep mixedStep[MaxModules] = {};
-    // The first two filters of each mixed group, in module order (−1 for none), whose outputs
-    // reach the cut-offs that read them through a place of their own.
-    int mixedFilters[MaxModules][2] = {};
-
     // Every output over one block; entry 0 holds the last value of the block before.
     SignalLevel outputs[MaxModules][2][BlockLength + 1] = {};
     // Inputs that do not move: constants, and outputs that are never written (always 0).
@@ -196,6 +189,14 @@ struct BlockPlan {
     // Where each input's value for sample 0 of a block is; sample j is j entries on.
     const SignalLevel* inputBase[MaxModules][InputsPerModule] = {};
     InputSource inputSource[MaxModules][InputsPerModule] = {};
+
+    // After the rows, which keep the alignment they have always had.
+    GroupRunner runner[MaxModules] = {};  // by group
+    // A mixed group's steps, by the members' places in `members`.
+    MixedStep mixedStep[MaxModules] = {};
+    // The first two filters of each mixed group, in module order (−1 for none), whose outputs
+    // reach the cut-offs that read them through a place of their own.
+    int mixedFilters[MaxModules][2] = {};
 
     // The weights by cut-off level for the filters of feedback groups whose resonance is a set
     // level: their cut-off moves every sample, on the path from one filter's output to the
