@@ -165,16 +165,16 @@ struct GroupOscillatorIo : GroupMemberIo {
     bool SyncHigh() const { return SyncMoves && m.io.in[4][j] == FullScale; }
 };
 
+// A filter's step in a mixed group: the group's first and second filters' outputs reach its
+// cut-off from their places where it reads them, its other cut-off inputs through their sum.
 template <bool Tabled, bool ReadsFirst, bool ReadsSecond, int MovingCutoff>
 [[gnu::always_inline]] inline void StepMixedFilter(GroupMember& m, std::ptrdiff_t t,
                                                    GroupFilterOutputs& outputs) {
-    const SignalLevel out = StepGroupFilter < EstimateOrder::WeightsLast,
-                      Tabled
-                          ? WeightsFrom::Table
-                          : WeightsFrom::Computed >
-                                (m.filter, m.io.in[0][t], m.sum.At<MovingCutoff>(t),
-                                 ReadsFirst ? outputs.first : 0, ReadsSecond ? outputs.second : 0,
-                                 Tabled ? m.resonance : FilterResonance(m.io.in[4][t]), m.weights);
+    constexpr WeightsFrom From = Tabled ? WeightsFrom::Table : WeightsFrom::Computed;
+    const SignalLevel out = StepGroupFilter<EstimateOrder::WeightsLast, From>(
+        m.filter, m.io.in[0][t], m.sum.At<MovingCutoff>(t), ReadsFirst ? outputs.first : 0,
+        ReadsSecond ? outputs.second : 0, Tabled ? m.resonance : FilterResonance(m.io.in[4][t]),
+        m.weights);
     m.io.main[t] = out;
     *m.latest = out;
 }
@@ -222,7 +222,7 @@ static_assert(GroupStepCount <= 110, "CORVANE_FOR_EACH_STEP lists every step");
 // a jump of its own for each step, which the branch predictor learns. Each step is made for
 // what its member reads: how many of its summed inputs move (a set level costs nothing a
 // sample) and, for a filter, whether its weights come from a table and where the outputs of the
-// filters it reads come from.
+// filters it reads come from; the plan has chosen each (MixedStep).
 void RunMixedGroup(SignalBus& bus, int g, int n) {
     BlockPlan& plan = bus.Blocks;
     const int* members = plan.members + plan.groupStart[g];
