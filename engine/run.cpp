@@ -187,7 +187,8 @@ void InitialiseFeedbackPhase() {
         else if (Bus.ModuleTable[i].typeCode == FileDumpType)
             kept = FileDumpCloseEarly(Bus.States[i].fileDump, Entries[i].format) && kept;
     }
-    std::remove(DescriptionFileName);
+    // A description that was never opened (a named pipe nobody wrote) is not ours to remove.
+    if (Description != nullptr) std::remove(DescriptionFileName);
     if (onPhaseLine) Console().EndRedrawnLine();
     char text[160];
     std::snprintf(text, sizeof text, "%s\n  *** Interrupted after %ld of %ld samples%s\n",
@@ -286,8 +287,14 @@ void CloseDownProcesses() {
         }
     }
     std::remove(DescriptionFileName);
-    // Nothing of a failed run takes an earlier file's place.
-    for (SampleFile& file : SampleFiles) file.Discard();
+    // Nothing of a failed run takes an earlier file's place. Where a write failed and there
+    // was no earlier file, what was written stays, with headers stating what it holds.
+    for (int i = 0; i < MaxModules; ++i) {
+        if (code == static_cast<std::int16_t>(FatalCode::SampleNotWritten) &&
+            Bus.ModuleTable[i].typeCode == FileDumpType && !SampleFiles[i].ReplacesAFile())
+            FileDumpKeepWritten(Bus.States[i].fileDump, Entries[i].format);
+        SampleFiles[i].Discard();
+    }
     PlayFailureTune();
     WaitForReturn();
     EndIfStopped();

@@ -72,6 +72,12 @@ bool SampleFile::Close() {
     return done;
 }
 
+bool SampleFile::CloseKeepingWritten() {
+    const bool done = committed_ && target_.Install();
+    Discard();
+    return done;
+}
+
 void SampleFile::Discard() {
     if (stream_ != nullptr) std::fclose(stream_);
     stream_ = nullptr;

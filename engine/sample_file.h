@@ -68,8 +68,12 @@ class SampleFile {
     // Flushes and closes; the written file then takes the place of the earlier one. False if
     // any of it failed, and then the earlier file is as it was. The file is closed either way.
     bool Close();
+    // Gives what reached the file before a write failed, and closes.
+    bool CloseKeepingWritten();
     // Closes without giving anything: the earlier file stays exactly as it was.
     void Discard();
+    // Whether the render would take the place of a file that was there when claimed.
+    bool ReplacesAFile() const { return target_.ReplacesAFile(); }
 
   private:
     std::FILE* stream_ = nullptr;

@@ -40,6 +40,8 @@ class SampleTarget {
     // Makes a claimed pipe wait for room as any pipe does.
     bool Ready();
     bool IsClaimed() const { return fd_ >= 0; }
+    // Whether the render would take the place of a file that was there when claimed.
+    bool ReplacesAFile() const { return fd_ >= 0 && !direct_ && existed_; }
     // Same file: the same regular file, pipe or missing name through any spelling or link.
     // Devices such as /dev/null may be named by any number of files.
     bool IsSameAs(const SampleTarget& other) const;
