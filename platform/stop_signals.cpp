@@ -17,15 +17,19 @@ namespace {
 
 volatile std::sig_atomic_t FirstStop = 0;
 
+extern "C" void IgnoreAlarm(int) {}
+
 extern "C" void NoteStopSignal(int signalNumber) {
     if (FirstStop != 0) return;
     FirstStop = signalNumber;
     // A signal that lands between a check of the flag and a call that then waits would go
     // unseen; the alarm interrupts such a call a moment later, and its caller sees the flag.
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = IgnoreAlarm;
+    sigaction(SIGALRM, &action, nullptr);
     alarm(1);
 }
-
-extern "C" void IgnoreAlarm(int) {}
 
 // How long, after a stop, output may wait for a console or pipe to take it.
 constexpr std::chrono::milliseconds StopOutputAllowance{500};
@@ -39,8 +43,6 @@ void CatchStopSignals() {
     action.sa_flags = 0;
     action.sa_handler = NoteStopSignal;
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-    action.sa_handler = IgnoreAlarm;
-    sigaction(SIGALRM, &action, nullptr);
 }
 
 int StopSignal() {
