@@ -38,7 +38,10 @@ constexpr std::chrono::milliseconds StopOutputAllowance{500};
 
 void CatchStopSignals() {
     struct sigaction action {};
+    // Each stop signal waits while the handler runs for another: otherwise a second one would
+    // interrupt the handler of the first and be noted as if it had come first.
     sigemptyset(&action.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
     // No SA_RESTART: a read or write that waits must return when a stop arrives.
     action.sa_flags = 0;
     action.sa_handler = NoteStopSignal;

@@ -174,6 +174,15 @@ struct StartedEngine {
         return name == "cvnvse" && after != std::string::npos && after + 2 < line.size() &&
                line[after + 2] == 'S';
     }
+    // Whether a signal sent to it waits to be delivered.
+    bool SignalPending() const {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                line.find_first_not_of("0\t ", 7) != std::string::npos)
+                return true;
+        return false;
+    }
     // How many files in dir it holds open that have no name there (its unnamed temporaries).
     int UnnamedFilesIn(const std::string& dir) const {
         int count = 0;
