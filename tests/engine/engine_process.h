@@ -198,11 +198,12 @@ struct StartedEngine {
     }
 };
 
-// Starts the engine in dir with standard input at its end and standard output on outFd.
-inline StartedEngine StartEngineOn(const std::string& dir, int outFd) {
+// Starts the engine in dir with standard output on outFd and standard input on inFd (at its
+// end when none is given).
+inline StartedEngine StartEngineOn(const std::string& dir, int outFd, int inFd = -1) {
     StartedEngine started{fork()};
     if (started.pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
         dup2(in, STDIN_FILENO);
         dup2(outFd, STDOUT_FILENO);
         detail::ExecEngine(dir, {}, {});

@@ -228,12 +228,17 @@ TEST(EngineSafety, StopSignalsEndEveryWaitAndTheFirstOneCounts) {
          "  Starting up processes ....... INTERRUPTED\n\n  *** Interrupted after 0 of 44100 "
          "samples\n"},
         {"a console nobody reads", {SIGTERM, SIGINT, SIGHUP}, 143, nullptr},
+        {"the wait for RETURN after a finished run",
+         {SIGINT, SIGHUP},
+         130,
+         "\n  *** Sample generation has finished\n  *** Press RETURN to continue ... "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const bool unreadConsole = c.consoleEnd == nullptr;
-        if (unreadConsole)
+        const bool finished = std::strstr(c.name, "RETURN") != nullptr;
+        if (unreadConsole || finished)
             WriteFileBytes(dir / Description, SineTo(1000, "out.wav"));
         else
             ASSERT_EQ(mkfifo((dir / Description).c_str(), 0600), 0);
@@ -241,10 +246,14 @@ TEST(EngineSafety, StopSignalsEndEveryWaitAndTheFirstOneCounts) {
         const int console =
             unreadConsole ? full.writeEnd()
                           : open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const testing::StartedEngine engine = testing::StartEngineOn(dir.path(), console);
+        int silentInput[2];  // a RETURN that never comes
+        ASSERT_EQ(pipe(silentInput), 0);
+        const testing::StartedEngine engine =
+            testing::StartEngineOn(dir.path(), console, finished ? silentInput[0] : -1);
+        close(silentInput[0]);
         if (!unreadConsole) close(console);
         int writer = -1;
-        if (c.status == 130) {
+        if (std::strstr(c.name, "falls silent") != nullptr) {
             // Opening blocks until the engine opens its end; then half a description, and
             // silence with the pipe held open.
             writer = open((dir / Description).c_str(), O_WRONLY);
@@ -258,6 +267,7 @@ TEST(EngineSafety, StopSignalsEndEveryWaitAndTheFirstOneCounts) {
         EXPECT_TRUE(testing::Await([&] { return !engine.SignalPending(); }));
         for (std::size_t s = 1; s < c.signals.size(); ++s) kill(engine.pid, c.signals[s]);
         EXPECT_EQ(engine.Wait(), c.status);
+        close(silentInput[1]);
         if (writer >= 0) close(writer);
         if (!unreadConsole) {
             const std::string text = ReadFileBytes(dir / "console.txt");
@@ -266,7 +276,7 @@ TEST(EngineSafety, StopSignalsEndEveryWaitAndTheFirstOneCounts) {
                                      std::strlen(c.consoleEnd), c.consoleEnd) == 0)
                 << text;
         }
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+        EXPECT_EQ(std::filesystem::exists(dir / "out.wav"), finished);
     }
 }
 
