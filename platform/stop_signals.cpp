@@ -60,16 +60,21 @@ WriteResult WriteAll(int fd, const void* bytes, unsigned long count, unsigned lo
     while (done < count) {
         std::size_t piece = count - done;
         if (StopRequested()) {
-            // Only as much as fits without waiting: a pipe or terminal that reports room takes
-            // this much at once.
-            const auto now = std::chrono::steady_clock::now();
-            if (deadline == std::chrono::steady_clock::time_point{})
-                deadline = now + StopOutputAllowance;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            // Only as much as fits without waiting, and a wait for room only until a short
+            // while after the stop: a pipe or terminal that reports room takes this much at
+            // once, and a file always has room.
             pollfd ready{fd, POLLOUT, 0};
-            if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0 ||
-                (ready.revents & POLLOUT) == 0) {
+            int polled = poll(&ready, 1, 0);
+            if (polled == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (deadline == std::chrono::steady_clock::time_point{})
+                    deadline = now + StopOutputAllowance;
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+                polled = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+            }
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled <= 0 || (ready.revents & POLLOUT) == 0) {
                 result = WriteResult::Stopped;
                 break;
             }

@@ -223,6 +223,22 @@ int StopBeforeTheFirstSample(const TempDir& dir) {
     return engine.Wait();
 }
 
+// The console takes the text before the progress and no more, so the engine waits to show
+// its first numbers, a thousand samples in, until the stop.
+int InterruptWhileTheConsoleIsUnread(const TempDir& dir) {
+    const TempDir elsewhere;
+    WriteFileBytes(elsewhere / Description, TwoDumps(10));
+    const std::string finished = RunEngineIn(elsewhere.path()).output;
+    const std::size_t before = finished.find("  Digital signal processing ... ");
+    EXPECT_NE(before, std::string::npos) << finished;
+    WriteFileBytes(dir / Description, TwoDumps(LongRender));
+    const testing::UnreadConsole console(before);
+    const testing::StartedEngine engine = testing::StartEngineOn(dir.path(), console.writeEnd());
+    EXPECT_TRUE(testing::Await([&] { return engine.Waiting(); }));
+    kill(engine.pid, SIGTERM);
+    return engine.Wait();
+}
+
 int RefuseBeforeTheFirstClaim(const TempDir& dir) {
     WriteFileBytes(dir / Description, TwoDumps(3000, "", "0 0 0 1 0 1 0 1 0 1\n"));
     return RunEngineIn(dir.path()).status;
@@ -244,6 +260,7 @@ TEST(EngineFaults, EveryEndingLeavesEachFileAsTheRuleSays) {
     const Ending endings[] = {
         {"finished", 0, Finish, true},
         {"interrupted after some samples", 143, Interrupt, true},
+        {"interrupted while the console is unread", 143, InterruptWhileTheConsoleIsUnread, true},
         {"stopped before the first sample", 130, StopBeforeTheFirstSample, false},
         {"refused before the first claim", 3, RefuseBeforeTheFirstClaim, false},
         {"refused after the first claim", 2, RefuseAfterTheFirstClaim, false},
