@@ -1,13 +1,9 @@
 // The run sequence: banner, six phases with their result words, closing message, tune, RETURN.
 #include "run.h"
 
-#include <signal.h>
-
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "banner.h"
 #include "console.h"
@@ -76,7 +72,7 @@ void EndIfStopped() {
 }
 
 // The module entries as read: the modules are made only once the whole description has been
-// read and checked, so that a description refused for any reason has emptied no sample file.
+// read and checked, so that a description refused for any reason has touched no sample file.
 ModuleEntry Entries[MaxModules];
 
 class CollectingSink final : public ModuleSink {
@@ -303,8 +299,7 @@ void CloseDownProcesses() {
 
 int RunEngine() {
     // A file-size limit must end as a write error, and a closed console must not end the run.
-    signal(SIGXFSZ, SIG_IGN);
-    signal(SIGPIPE, SIG_IGN);
+    platform::IgnoreFileSizeAndPipeSignals();
     platform::CatchStopSignals();
 
     PrintBanner();

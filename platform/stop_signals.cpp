@@ -48,6 +48,11 @@ void CatchStopSignals() {
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
 
+void IgnoreFileSizeAndPipeSignals() {
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 int StopSignal() {
     return FirstStop;
 }

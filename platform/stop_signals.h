@@ -6,6 +6,9 @@ namespace corvane::platform {
 
 // Installs the handlers. Only the first stop signal counts; later ones change nothing.
 void CatchStopSignals();
+// Ignores the signals a file-size limit and a closed pipe send, so that the first ends as a
+// write error and the second does not end the program.
+void IgnoreFileSizeAndPipeSignals();
 // The first stop signal that arrived, or 0.
 int StopSignal();
 inline bool StopRequested() {
