@@ -76,10 +76,12 @@ void RenderWindowTest::FinishedRunListsItsFile() {
     auto* waveform = Child<WaveformView>(run.window, "wavSampleFile0");
     QVERIFY(waveform->HasSamples());
     QCOMPARE(waveform->Count(), 44100);
-    QVERIFY(Child<QPushButton>(run.window, "cmdPlay0")->isVisible());
-    QVERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
-    QVERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
-    QVERIFY(!Child<QPushButton>(run.window, "cmdCancelButton")->isVisible());
+    // Buttons added to a shown window appear on the next turn of the event loop: wait for
+    // them as a user would.
+    QTRY_VERIFY(Child<QPushButton>(run.window, "cmdPlay0")->isVisible());
+    QTRY_VERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
+    QTRY_VERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
+    QTRY_VERIFY(!Child<QPushButton>(run.window, "cmdCancelButton")->isVisible());
     // The description was read and its folder is gone.
     QVERIFY(!QFileInfo::exists(run.folderPath));
 }
