@@ -36,7 +36,7 @@ class Child {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         // jalv reads commands from its input: a pipe held open keeps it running.
-        int fds[2];
+        int fds[2] = {-1, -1};
         if (pipe(fds) == 0) {
             input_ = fds[1];
             posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
