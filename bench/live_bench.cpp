@@ -112,8 +112,8 @@ int main() {
     std::mt19937 random(1);
     std::vector<double> latencies;
     for (int n = 0; n < 60; ++n) {
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<int>(20000, 30000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(20000, 30000)(random)));
         heardAt = 0;
         const std::uint8_t on[] = {0x90, std::uint8_t(40 + n % 40), 127};
         pressedAt = Clock::now().time_since_epoch().count();
@@ -127,10 +127,11 @@ int main() {
     }
     running = false;
     device.join();
-    std::printf("note-on to first sample handed to the device, %d-sample blocks (%.2f ms): "
-                "median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (target under 10 ms)\n",
-                kPeriod, kPeriodMs, Percentile(latencies, 0.5), Percentile(latencies, 0.95),
-                Percentile(latencies, 1.0));
+    std::printf(
+        "note-on to first sample handed to the device, %d-sample blocks (%.2f ms): "
+        "median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (target under 10 ms)\n",
+        kPeriod, kPeriodMs, Percentile(latencies, 0.5), Percentile(latencies, 0.95),
+        Percentile(latencies, 1.0));
 
     // Sixteen voices held: the mix's share of each period, and the engine's share were it to
     // render them as they play (its memory render of 16 keys, per period of sound).
@@ -162,11 +163,13 @@ int main() {
     const double engineMs =
         std::chrono::duration<double, std::milli>(Clock::now() - engineStart).count();
     const double enginePerPeriod = engineMs / (44100.0 / kPeriod);
-    std::printf("16 voices of the dense patch, %d-sample period (%.2f ms): mixing takes at worst "
-                "%.4f ms, headroom %.1f%% of the period\n",
-                kPeriod, kPeriodMs, mixWorst, 100.0 * (1.0 - mixWorst / kPeriodMs));
-    std::printf("the engine rendering those 16 voices on one core would take %.4f ms a period: "
-                "headroom %.1f%%\n",
-                enginePerPeriod, 100.0 * (1.0 - (enginePerPeriod + mixWorst) / kPeriodMs));
+    std::printf(
+        "16 voices of the dense patch, %d-sample period (%.2f ms): mixing takes at worst "
+        "%.4f ms, headroom %.1f%% of the period\n",
+        kPeriod, kPeriodMs, mixWorst, 100.0 * (1.0 - mixWorst / kPeriodMs));
+    std::printf(
+        "the engine rendering those 16 voices on one core would take %.4f ms a period: "
+        "headroom %.1f%%\n",
+        enginePerPeriod, 100.0 * (1.0 - (enginePerPeriod + mixWorst) / kPeriodMs));
     return 0;
 }

@@ -14,9 +14,9 @@
 
 #include "description_writer.h"
 #include "engine_process.h"
+#include "file_dump.h"
 #include "key_file.h"
 #include "key_rule.h"
-#include "file_dump.h"
 #include "length.h"
 #include "midi_file.h"
 #include "options.h"
@@ -148,8 +148,8 @@ int RenderNotes(const Options& options, Patch& cells) {
     if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);
     RenderPreparation preparation = PrepareRender(cells, 1, choice.Directory);
     if (preparation.Text.Refused())
-        return Fail(kExitProject, options.Project + " cannot be rendered: " +
-                                      RefusalText(preparation.Text));
+        return Fail(kExitProject,
+                    options.Project + " cannot be rendered: " + RefusalText(preparation.Text));
     const live::PerformanceResult played = live::RenderPerformance(cells, notes.Performance);
     if (!played.Ok)
         return Fail(kExitProject,
@@ -157,9 +157,9 @@ int RenderNotes(const Options& options, Patch& cells) {
     if (!played.Dumps.empty() && played.Dumps[0].size() > std::size_t(kMaxWavSampleCount))
         return Fail(kExitProject, *options.Notes + " lasts longer than a WAV file can hold");
     MakeSampleDirectory(preparation);
-    std::string report = "Performance: " + std::to_string(notes.Performance.Events.size()) +
-                         " events, " + std::to_string(played.Dumps.empty() ? 0 : played.Dumps[0].size()) +
-                         " samples\n";
+    std::string report =
+        "Performance: " + std::to_string(notes.Performance.Events.size()) + " events, " +
+        std::to_string(played.Dumps.empty() ? 0 : played.Dumps[0].size()) + " samples\n";
     for (std::size_t dump = 0; dump < played.Dumps.size(); ++dump) {
         const CellRecord& cell = cells[played.DumpCells[dump]];
         const std::string path = SampleFilePath(cell.SampleFileName, preparation.SampleDirectory);

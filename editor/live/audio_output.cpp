@@ -29,9 +29,13 @@ constexpr Server kServers[] = {{RtAudio::UNIX_JACK, "jack", "JACK"},
 
 AudioOutput::AudioOutput() = default;
 
-AudioOutput::~AudioOutput() { Stop(); }
+AudioOutput::~AudioOutput() {
+    Stop();
+}
 
-bool AudioOutput::Running() const { return audio_ && audio_->isStreamRunning(); }
+bool AudioOutput::Running() const {
+    return audio_ && audio_->isStreamRunning();
+}
 
 int AudioOutput::Callback(void* output, void*, unsigned frames, double, unsigned status,
                           void* self) {
@@ -73,20 +77,18 @@ bool AudioOutput::Start(LiveSynth& synth, unsigned bufferFrames, std::string& wh
             options.flags = RTAUDIO_MINIMIZE_LATENCY;
             unsigned frames = bufferFrames;
             audio->openStream(&parameters, nullptr, RTAUDIO_FLOAT32, kSampleRate, &frames,
-                              &AudioOutput::Callback, this,
-                              &options);
+                              &AudioOutput::Callback, this, &options);
             audio->startStream();
             audio_ = std::move(audio);
             server_ = server.Name;
             frames_ = frames;
             return true;
         } catch (const RtAudioError& error) {
-            tried += std::string(tried.empty() ? "" : "; ") + server.Shown + ": " +
-                     error.getMessage();
+            tried +=
+                std::string(tried.empty() ? "" : "; ") + server.Shown + ": " + error.getMessage();
         }
     }
-    why = tried.empty() ? std::string("no sound server named ") + (chosen ? chosen : "")
-                        : tried;
+    why = tried.empty() ? std::string("no sound server named ") + (chosen ? chosen : "") : tried;
     return false;
 }
 

@@ -39,8 +39,8 @@ class AudioOutput {
     long Underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
   private:
-    static int Callback(void* output, void* input, unsigned frames, double time,
-                        unsigned status, void* self);
+    static int Callback(void* output, void* input, unsigned frames, double time, unsigned status,
+                        void* self);
 
     std::unique_ptr<RtAudio> audio_;
     LiveSynth* synth_ = nullptr;

@@ -42,8 +42,7 @@ std::unique_ptr<KeySounds> RenderKeySounds(const Patch& cells, const std::vector
                 sounds->Samples[key].push_back(std::move(dump.samples));
         }
     };
-    const unsigned threads =
-        std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1u, 6u);
+    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1u, 6u);
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads && t < keys.size(); ++t) pool.emplace_back(work);
     work();

@@ -56,8 +56,8 @@ bool MidiInput::Open(LiveSynth& synth, std::string& why) {
             api_ = int(system.Api);
             return true;
         } catch (const RtMidiError& error) {
-            tried += std::string(tried.empty() ? "" : "; ") + system.Shown + ": " +
-                     error.getMessage();
+            tried +=
+                std::string(tried.empty() ? "" : "; ") + system.Shown + ": " + error.getMessage();
         }
     }
     why = tried.empty() ? "no MIDI system" : tried;

@@ -173,8 +173,8 @@ MidiFileResult ParseMidiFile(std::string_view bytes) {
         Reader chunk(bytes, at);
         std::uint32_t type, size;
         if (!chunk.Big(4, type) || !chunk.Big(4, size))
-            return Failure(TrackError(track, at, "missing (the header names " +
-                                                     std::to_string(trackCount) + " tracks)"));
+            return Failure(TrackError(
+                track, at, "missing (the header names " + std::to_string(trackCount) + " tracks)"));
         const std::size_t start = chunk.At();
         if (size > bytes.size() - start)
             return Failure(TrackError(track, at, "chunk longer than the file"));

@@ -111,7 +111,8 @@ LiveTools::LiveTools(MainWindow& window)
         previewBar->insertAction(actions.size() > 1 ? actions[1] : nullptr, playAction_);
         dumpList_ = previewBar->findChild<QComboBox*>(QStringLiteral("cboPreviewDump"));
     }
-    if (dumpList_) connect(dumpList_, &QComboBox::currentIndexChanged, this, &LiveTools::ChooseDump);
+    if (dumpList_)
+        connect(dumpList_, &QComboBox::currentIndexChanged, this, &LiveTools::ChooseDump);
 
     bar_ = new QToolBar(QStringLiteral("Play"), &window);
     bar_->setObjectName(QStringLiteral("tbrPlay"));
@@ -124,8 +125,9 @@ LiveTools::LiveTools(MainWindow& window)
     connect(piano_, &PianoKeys::NoteOff, this, &LiveTools::NoteOff);
     sources_ = new SourceList([this] { FillMidiSources(); }, bar_);
     sources_->setObjectName(QStringLiteral("cboMidiSource"));
-    sources_->setToolTip(QStringLiteral("The MIDI source the editor listens to, besides its own "
-                                        "port that others connect to"));
+    sources_->setToolTip(
+        QStringLiteral("The MIDI source the editor listens to, besides its own "
+                       "port that others connect to"));
     sources_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     sources_->addItem(QStringLiteral("No MIDI source"), QString());
     bar_->addWidget(sources_);
@@ -262,7 +264,9 @@ void LiveTools::NoteOff(int note) {
     piano_->SetLit(note, false);
 }
 
-int LiveTools::BaseNote() const { return piano_->BaseNote(); }
+int LiveTools::BaseNote() const {
+    return piano_->BaseNote();
+}
 
 void LiveTools::ReleaseHeldKeys() {
     for (const auto& [key, note] : heldKeys_) NoteOff(note);
@@ -278,12 +282,11 @@ bool LiveTools::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != &window_ || TakesText(watched)) return false;
     if (!playMode_ && watched != piano_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     if (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) {
         if (type == QEvent::KeyPress && !key->isAutoRepeat())
-            piano_->SetBaseNote(MovedBaseNote(piano_->BaseNote(),
-                                              key->key() == Qt::Key_PageUp ? 1 : -1));
+            piano_->SetBaseNote(
+                MovedBaseNote(piano_->BaseNote(), key->key() == Qt::Key_PageUp ? 1 : -1));
         return true;
     }
     // By position where the platform gives X11 key codes (xcb, Wayland); else by the character
@@ -326,27 +329,26 @@ void LiveTools::FillMidiSources() {
     sources_->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-QString LiveTools::Status() const { return status_->text(); }
+QString LiveTools::Status() const {
+    return status_->text();
+}
 
 void LiveTools::UpdateStatus() {
     QString text;
     if (!started_) {
         text = QStringLiteral("Play mode is off");
     } else {
-        text = audio_ && audio_->Running()
-                   ? QStringLiteral("Playing through %1")
-                         .arg(QString::fromStdString(audio_->Description()))
-                   : QStringLiteral("No audio device: notes are not heard");
-        text += midi_ && midi_->IsOpen()
-                    ? QStringLiteral("; MIDI port \"%1\" on the %2")
-                          .arg(QString::fromLatin1(live::kMidiPortName),
-                               QString::fromStdString(midi_->SystemName()))
-                    : QStringLiteral("; no MIDI system");
+        text = audio_ && audio_->Running() ? QStringLiteral("Playing through %1")
+                                                 .arg(QString::fromStdString(audio_->Description()))
+                                           : QStringLiteral("No audio device: notes are not heard");
+        text += midi_ && midi_->IsOpen() ? QStringLiteral("; MIDI port \"%1\" on the %2")
+                                               .arg(QString::fromLatin1(live::kMidiPortName),
+                                                    QString::fromStdString(midi_->SystemName()))
+                                         : QStringLiteral("; no MIDI system");
         if (!soundsReady_)
-            text += renderProblem_.empty()
-                        ? QStringLiteral("; preparing the keys...")
-                        : QStringLiteral("; cannot play: %1")
-                              .arg(QString::fromStdString(renderProblem_));
+            text += renderProblem_.empty() ? QStringLiteral("; preparing the keys...")
+                                           : QStringLiteral("; cannot play: %1")
+                                                 .arg(QString::fromStdString(renderProblem_));
     }
     status_->setText(text);
     QString details;
@@ -399,7 +401,8 @@ bool LiveTools::WritePerformance(const std::string& path, std::string& why) {
     std::string notes = path;
     const auto dot = notes.find_last_of("./");
     if (dot != std::string::npos && notes[dot] == '.') notes.erase(dot);
-    return WriteBytes(path, bytes, why) && WriteBytes(notes + ".mid", MidiFileBytes(performance), why);
+    return WriteBytes(path, bytes, why) &&
+           WriteBytes(notes + ".mid", MidiFileBytes(performance), why);
 }
 
 void LiveTools::RenderPerformanceDialog() {

@@ -47,7 +47,8 @@ inline TimedMidi Message(std::int64_t sample, int status, int data1, int data2) 
 }
 
 // Index of the first sample where two renders differ, or -1.
-inline long FirstDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+inline long FirstDifference(const std::vector<std::int16_t>& a,
+                            const std::vector<std::int16_t>& b) {
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         if (a[i] != b[i]) return long(i);
     return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));

@@ -176,7 +176,8 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
 
     ear.Listen = true;
     keys.Play = true;
-    const bool heard = Await(std::chrono::seconds(60), [&] { return ear.Filled == ear.Samples.size(); });
+    const bool heard =
+        Await(std::chrono::seconds(60), [&] { return ear.Filled == ear.Samples.size(); });
     // A source can also be listened to directly (the keyboard has played all its notes).
     EXPECT_TRUE(midi.Connect("keys:out", why)) << why;
     EXPECT_EQ(midi.Connected(), "keys:out");
@@ -210,8 +211,7 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
         return std::find_if(begin, end, [](auto v) { return v != 0; }) - begin;
     };
     const std::int64_t lead = firstSound(expected.begin(), expected.end());
-    const std::int64_t start =
-        firstSound(ear.Samples.begin(), ear.Samples.end()) - lead;
+    const std::int64_t start = firstSound(ear.Samples.begin(), ear.Samples.end()) - lead;
     ASSERT_GE(start + length, 0);
     ASSERT_LE(start + length, std::int64_t(ear.Samples.size()));
     std::vector<std::int16_t> recorded;
@@ -222,10 +222,11 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     EXPECT_EQ(FirstDifference(recorded, tail), -1);
     const live::PerformanceResult rendered = live::RenderPerformance(cells, {played, notes[1].Off});
     ASSERT_TRUE(rendered.Ok) << rendered.Problem;
-    EXPECT_EQ(FirstDifference(std::vector<std::int16_t>(rendered.Dumps[0].begin(),
-                                                        rendered.Dumps[0].begin() + long(length - 1000)),
-                              std::vector<std::int16_t>(expected.begin(), expected.end() - 1000)),
-              -1);
+    EXPECT_EQ(
+        FirstDifference(std::vector<std::int16_t>(rendered.Dumps[0].begin(),
+                                                  rendered.Dumps[0].begin() + long(length - 1000)),
+                        std::vector<std::int16_t>(expected.begin(), expected.end() - 1000)),
+        -1);
 }
 
 }  // namespace

@@ -36,21 +36,21 @@ TimedMidi Event(std::int64_t sample, int status, int data1, int data2) {
 TEST(MidiFile, TempoMapAndTracksGiveEverySample) {
     // 96 ticks a quarter. Track 1: the tempo, 120 a minute, then 60 a minute from tick 192.
     // Track 2: a note on at tick 96 (0.5 s), running status for the next two events.
-    const std::string tempo = B({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us
-                                 0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF,
-                                 0x2F, 0x00});
-    const std::string notes = B({0x60, 0x90, 60, 100,   // tick 96: 0.5 s
-                                 0x60, 64, 90,          // tick 192: 1 s (running status)
-                                 0x30, 60, 0,           // tick 240: 1 s + 0.5 s at 60 bpm
-                                 0x00, 0xB0, 64, 127,   // sustain down at the same tick
-                                 0x00, 0xC0, 5,         // a program change is left out
-                                 0x81, 0x40, 0x80, 64, 0, 0x00, 0xFF, 0x2F, 0x00});  // 2 s on
+    const std::string tempo =
+        B({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us
+           0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+    const std::string notes = B({0x60, 0x90, 60,   100,  // tick 96: 0.5 s
+                                 0x60, 64,   90,         // tick 192: 1 s (running status)
+                                 0x30, 60,   0,          // tick 240: 1 s + 0.5 s at 60 bpm
+                                 0x00, 0xB0, 64,   127,  // sustain down at the same tick
+                                 0x00, 0xC0, 5,          // a program change is left out
+                                 0x81, 0x40, 0x80, 64,  0, 0x00, 0xFF, 0x2F, 0x00});  // 2 s on
     const MidiFileResult read =
         ParseMidiFile(Header(1, 2, 96) + Chunk("MTrk", tempo) + Chunk("MTrk", notes));
     ASSERT_TRUE(read.Ok) << read.Error;
-    const std::vector<TimedMidi> expected{
-        Event(22050, 0x90, 60, 100), Event(44100, 0x90, 64, 90), Event(66150, 0x90, 60, 0),
-        Event(66150, 0xB0, 64, 127), Event(66150 + 88200, 0x80, 64, 0)};
+    const std::vector<TimedMidi> expected{Event(22050, 0x90, 60, 100), Event(44100, 0x90, 64, 90),
+                                          Event(66150, 0x90, 60, 0), Event(66150, 0xB0, 64, 127),
+                                          Event(66150 + 88200, 0x80, 64, 0)};
     EXPECT_EQ(read.Performance.Events, expected);
     EXPECT_EQ(read.Performance.EndSample, 66150 + 88200);
 }
@@ -86,11 +86,16 @@ TEST(MidiFile, BrokenFilesSayWhatAndWhere) {
         {Header(2, 1, 96) + Chunk("MTrk", B({0x00, 0xFF, 0x2F, 0x00})),
          "MIDI file format 2 holds independent sequences, not one performance"},
         {header, "track 1 at byte 14: missing (the header names 1 tracks)"},
-        {header + Chunk("MTrk", B({0x00, 60, 100})), "track 1 at byte 23: data byte without a status"},
-        {header + Chunk("MTrk", B({0x00, 0x90, 60})), "track 1 at byte 22: channel message cut off"},
-        {header + Chunk("MTrk", B({0x00, 0x90, 60, 200})), "track 1 at byte 25: data byte out of range"},
-        {header + Chunk("MTrk", B({0x00, 0xFF, 0x51, 0x03, 0x07})), "track 1 at byte 26: bad tempo"},
-        {header + Chunk("MTrk", "abc").substr(0, 9), "track 1 at byte 14: chunk longer than the file"},
+        {header + Chunk("MTrk", B({0x00, 60, 100})),
+         "track 1 at byte 23: data byte without a status"},
+        {header + Chunk("MTrk", B({0x00, 0x90, 60})),
+         "track 1 at byte 22: channel message cut off"},
+        {header + Chunk("MTrk", B({0x00, 0x90, 60, 200})),
+         "track 1 at byte 25: data byte out of range"},
+        {header + Chunk("MTrk", B({0x00, 0xFF, 0x51, 0x03, 0x07})),
+         "track 1 at byte 26: bad tempo"},
+        {header + Chunk("MTrk", "abc").substr(0, 9),
+         "track 1 at byte 14: chunk longer than the file"},
     };
     for (const auto& c : cases) {
         const MidiFileResult read = ParseMidiFile(c.Bytes);

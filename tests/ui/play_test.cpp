@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
-#include <fstream>
 #include <QToolBar>
+#include <fstream>
 
 #include "expected_mix.h"
 #include "live_synth.h"
@@ -54,8 +54,9 @@ class PlayTest : public WindowTestBase {
         play->trigger();
         QVERIFY(tools_->PlayMode());
         auto* status = window_->findChild<QLabel*>(QStringLiteral("lblPlayStatus"));
-        QVERIFY(status->text().startsWith(QStringLiteral("No audio device: notes are not heard; "
-                                                         "no MIDI system")));
+        QVERIFY(
+            status->text().startsWith(QStringLiteral("No audio device: notes are not heard; "
+                                                     "no MIDI system")));
         QTRY_VERIFY(tools_->SoundsReady());
         QVERIFY(!status->text().contains(QStringLiteral("preparing")));
 
@@ -117,10 +118,11 @@ class PlayTest : public WindowTestBase {
         // What was heard from the first note on, and its last fade.
         const std::vector<std::int16_t> fromFirstNote(heard.begin() + 300, heard.end());
         QCOMPARE(rendered.size(), std::size_t(5200 + voices::kFadeSamples));
-        QCOMPARE(testing::FirstDifference(
-                     rendered, std::vector<std::int16_t>(fromFirstNote.begin(),
-                                                         fromFirstNote.begin() + long(rendered.size()))),
-                 -1L);
+        QCOMPARE(
+            testing::FirstDifference(
+                rendered, std::vector<std::int16_t>(fromFirstNote.begin(),
+                                                    fromFirstNote.begin() + long(rendered.size()))),
+            -1L);
         const MidiFileResult notes = ReadMidiFile(folder.Path().toStdString() + "/TAKE.mid");
         QVERIFY2(notes.Ok, notes.Error.c_str());
         QVERIFY(notes.Performance.Events == played.Events);
