@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextEdit>
@@ -51,6 +52,23 @@ class SourceList : public QComboBox {
 
   private:
     std::function<void()> refresh_;
+};
+
+// A line that takes the width the bar has left and shortens its text to it, instead of
+// widening the window or hiding in the bar's extension menu; its tooltip holds the whole text.
+class FittingLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {60, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect().adjusted(4, 0, 0, 0);
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
 };
 
 bool TakesText(QObject* object) {
@@ -137,9 +155,9 @@ LiveTools::LiveTools(MainWindow& window)
             midiProblem_ = QString::fromStdString(why);
         UpdateStatus();
     });
-    status_ = new QLabel(bar_);
+    status_ = new FittingLabel(bar_);
     status_->setObjectName(QStringLiteral("lblPlayStatus"));
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar_->addWidget(status_);
     window.addToolBarBreak(Qt::BottomToolBarArea);
     window.addToolBar(Qt::BottomToolBarArea, bar_);
@@ -355,7 +373,7 @@ void LiveTools::UpdateStatus() {
     if (!audioProblem_.isEmpty()) details += QStringLiteral("Audio: ") + audioProblem_;
     if (!midiProblem_.isEmpty())
         details += (details.isEmpty() ? "" : "\n") + QStringLiteral("MIDI: ") + midiProblem_;
-    status_->setToolTip(details.isEmpty() ? text : details);
+    status_->setToolTip(details.isEmpty() ? text : text + "\n" + details);
 }
 
 MidiPerformance LiveTools::Recording() {

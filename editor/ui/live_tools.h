@@ -1,4 +1,4 @@
-// Live playing in the main window: the Play toggle of the preview bar, the play bar under it
+// Live playing in the main window: the Play toggle of the preview bar, the play bar above it
 // (the on-screen keyboard, the MIDI source and what is heard through what), the computer
 // keyboard's rows while playing, and File ▸ Render performance....
 #pragma once

@@ -129,7 +129,9 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv("CORVANE_AUDIO", "jack", 1);
     setenv("CORVANE_MIDI", "jack", 1);
-    Child jackd({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "128"},
+    // A long client timeout: on a busy machine a client running late is waited for, not dropped.
+    Child jackd({"jackd", "-n", server, "--no-realtime", "-t", "20000", "-d", "dummy", "-r",
+                 "44100", "-p", "128"},
                 folder / "jackd.log");
     jack_client_t* keysClient = nullptr;
     ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
@@ -154,7 +156,7 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
 
     Keys keys;
     Ear ear;
-    ear.Samples.assign(30000, 0.0f);
+    ear.Samples.assign(20 * 44100, 0.0f);
     keys.Port = jack_port_register(keysClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     ear.Port = jack_port_register(earClient, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(keysClient, KeysProcess, &keys);
@@ -176,8 +178,15 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
 
     ear.Listen = true;
     keys.Play = true;
-    const bool heard =
-        Await(std::chrono::seconds(60), [&] { return ear.Filled == ear.Samples.size(); });
+    // Until the synthesiser has taken all four events, and the ear has heard well past the last.
+    std::vector<TimedMidi> played;
+    const bool taken = Await(std::chrono::seconds(60), [&] {
+        synth.Collect(&played);
+        return played.size() >= 4;
+    });
+    const std::size_t enough = ear.Filled + 5000;
+    const bool heard = Await(std::chrono::seconds(60),
+                             [&] { return ear.Filled >= std::min(enough, ear.Samples.size()); });
     // A source can also be listened to directly (the keyboard has played all its notes).
     EXPECT_TRUE(midi.Connect("keys:out", why)) << why;
     EXPECT_EQ(midi.Connected(), "keys:out");
@@ -186,9 +195,8 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     audio.Stop();
     // (A dummy server without real-time scheduling misses a few cycles as it starts: underruns
     // are not counted against the synthesiser here; the benchmark measures its headroom.)
+    ASSERT_TRUE(taken) << played.size() << " events taken";
     ASSERT_TRUE(heard);
-
-    std::vector<TimedMidi> played;
     synth.Collect(&played);
     ASSERT_EQ(played.size(), 4u);
     std::vector<Note> notes;
@@ -213,7 +221,7 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     const std::int64_t lead = firstSound(expected.begin(), expected.end());
     const std::int64_t start = firstSound(ear.Samples.begin(), ear.Samples.end()) - lead;
     ASSERT_GE(start + length, 0);
-    ASSERT_LE(start + length, std::int64_t(ear.Samples.size()));
+    ASSERT_LE(start + length, std::int64_t(ear.Filled.load()));
     std::vector<std::int16_t> recorded;
     for (std::int64_t i = std::max<std::int64_t>(start, 0) - start; i < length; ++i)
         recorded.push_back(std::int16_t(ear.Samples[std::size_t(start + i)] * 32768.0f));

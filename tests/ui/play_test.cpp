@@ -57,7 +57,7 @@ class PlayTest : public WindowTestBase {
         QVERIFY(
             status->text().startsWith(QStringLiteral("No audio device: notes are not heard; "
                                                      "no MIDI system")));
-        QTRY_VERIFY(tools_->SoundsReady());
+        QTRY_VERIFY_WITH_TIMEOUT(tools_->SoundsReady(), 120000);  // slow under the sanitizers
         QVERIFY(!status->text().contains(QStringLiteral("preparing")));
 
         // Playing as the audio thread would: blocks between the keys.
