@@ -71,6 +71,11 @@ bool AudioOutput::Start(LiveSynth& synth, unsigned bufferFrames, std::string& wh
             }
             RtAudio::StreamParameters parameters;
             parameters.deviceId = audio->getDefaultOutputDevice();
+            // JACK's devices are its clients: the sound card is "system", whichever client
+            // happens to come first.
+            if (server.Api == RtAudio::UNIX_JACK)
+                for (unsigned d = 0; d < audio->getDeviceCount(); ++d)
+                    if (audio->getDeviceInfo(d).name == "system") parameters.deviceId = d;
             parameters.nChannels = kChannels;
             RtAudio::StreamOptions options;
             options.streamName = "CORVEDIT";

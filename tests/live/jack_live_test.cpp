@@ -138,9 +138,16 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
         keysClient = jack_client_open("keys", JackNoStartServer, nullptr);
         return keysClient != nullptr;
     })) << Text(folder / "jackd.log");
-    jack_client_t* earClient = jack_client_open("ear", JackNoStartServer, nullptr);
-    ASSERT_NE(earClient, nullptr);
+    jack_client_t* earClient = nullptr;
+    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+        earClient = jack_client_open("ear", JackNoStartServer, nullptr);
+        return earClient != nullptr;
+    })) << Text(folder / "jackd.log");
 
+    // The server takes clients a moment before its own ports are there.
+    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+        return jack_port_by_name(keysClient, "system:playback_1") != nullptr;
+    }));
     const Patch cells = ReadPatch(std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN");
     std::string why;
     auto sounds = live::RenderKeySounds(cells, {{60, 44100}, {64, 44100}}, why);
@@ -148,7 +155,11 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     live::LiveSynth synth;
     ASSERT_TRUE(synth.SendSounds(sounds));
     live::AudioOutput audio;
-    ASSERT_TRUE(audio.Start(synth, live::kDefaultBufferFrames, why)) << why;
+    // Servers started side by side (other tests, other users of the machine) can make the
+    // first try miss the server's ports.
+    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+        return audio.Start(synth, live::kDefaultBufferFrames, why);
+    })) << why;
     EXPECT_EQ(audio.Description(), "JACK, 128 samples a block (2.9 ms)");
     live::MidiInput midi;
     ASSERT_TRUE(midi.Open(synth, why)) << why;
@@ -176,28 +187,45 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     EXPECT_NE(std::find(sources.begin(), sources.end(), "keys:out"), sources.end());
     for (const std::string& source : sources) EXPECT_EQ(source.find("CORVEDIT"), std::string::npos);
 
-    ear.Listen = true;
-    keys.Play = true;
-    // Until the synthesiser has taken all four events, and the ear has heard well past the last.
-    std::vector<TimedMidi> played;
-    const bool taken = Await(std::chrono::seconds(60), [&] {
-        synth.Collect(&played);
-        return played.size() >= 4;
-    });
-    const std::size_t enough = ear.Filled + 5000;
-    const bool heard = Await(std::chrono::seconds(60),
-                             [&] { return ear.Filled >= std::min(enough, ear.Samples.size()); });
+    // One performance of the chord: what the synthesiser took, and what the ear heard, from the
+    // first cycle after start on.
+    struct Take {
+        std::vector<TimedMidi> Played;
+        bool Clean = false;  // no cycle was missed while it played
+    };
+    auto perform = [&]() -> Take {
+        Take take;
+        const long underruns = audio.Underruns();
+        ear.Filled = 0;
+        keys.Cycle = 0;
+        ear.Listen = true;
+        keys.Play = true;
+        // Until the synthesiser has taken all four events, and the ear has heard well past them.
+        Await(std::chrono::seconds(60), [&] {
+            synth.Collect(&take.Played);
+            return take.Played.size() >= 4;
+        });
+        const std::size_t enough = std::min(ear.Filled + 5000, ear.Samples.size());
+        Await(std::chrono::seconds(60), [&] { return ear.Filled >= enough; });
+        keys.Play = false;
+        ear.Listen = false;
+        synth.Collect(&take.Played);
+        take.Clean = audio.Underruns() == underruns;
+        return take;
+    };
+    // A dummy server without real-time scheduling on a busy machine may miss a cycle, which
+    // breaks the sound, and says so: such a take is played again (the benchmark measures the
+    // synthesiser's headroom).
+    Take take;
+    for (int attempt = 0; attempt < 4 && !take.Clean; ++attempt) take = perform();
     // A source can also be listened to directly (the keyboard has played all its notes).
     EXPECT_TRUE(midi.Connect("keys:out", why)) << why;
     EXPECT_EQ(midi.Connected(), "keys:out");
     jack_client_close(keysClient);
     jack_client_close(earClient);
     audio.Stop();
-    // (A dummy server without real-time scheduling misses a few cycles as it starts: underruns
-    // are not counted against the synthesiser here; the benchmark measures its headroom.)
-    ASSERT_TRUE(taken) << played.size() << " events taken";
-    ASSERT_TRUE(heard);
-    synth.Collect(&played);
+    ASSERT_TRUE(take.Clean) << "every take missed cycles";
+    const std::vector<TimedMidi>& played = take.Played;
     ASSERT_EQ(played.size(), 4u);
     std::vector<Note> notes;
     for (const TimedMidi& event : played) {
@@ -212,7 +240,9 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     EXPECT_NEAR(double(notes[1].Off - notes[0].Off), 40 * 128, 128);
     EXPECT_EQ(notes[0].On % 128, 0);
 
-    // Where the synthesiser's sample 0 lies in the recording: the chord's first sound.
+    // Where the take's first sample lies in the recording: the chord's first sound.
+    const std::int64_t first = notes[0].On;
+    for (Note& note : notes) note.On -= first, note.Off -= first;
     const std::int64_t length = notes[1].Off + voices::kFadeSamples + 1000;
     const std::vector<std::int16_t> expected = ExpectedLevels(cells, notes, length);
     const auto firstSound = [](auto begin, auto end) {
@@ -220,21 +250,24 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     };
     const std::int64_t lead = firstSound(expected.begin(), expected.end());
     const std::int64_t start = firstSound(ear.Samples.begin(), ear.Samples.end()) - lead;
-    ASSERT_GE(start + length, 0);
+    ASSERT_GE(start, 0);
     ASSERT_LE(start + length, std::int64_t(ear.Filled.load()));
     std::vector<std::int16_t> recorded;
-    for (std::int64_t i = std::max<std::int64_t>(start, 0) - start; i < length; ++i)
+    for (std::int64_t i = 0; i < length; ++i)
         recorded.push_back(std::int16_t(ear.Samples[std::size_t(start + i)] * 32768.0f));
-    const std::vector<std::int16_t> tail(expected.end() - long(recorded.size()), expected.end());
-    EXPECT_GT(recorded.size(), std::size_t(length / 2));
-    EXPECT_EQ(FirstDifference(recorded, tail), -1);
-    const live::PerformanceResult rendered = live::RenderPerformance(cells, {played, notes[1].Off});
+    EXPECT_EQ(FirstDifference(recorded, expected), -1);
+    // And the performance render of what the synthesiser recorded is what was heard.
+    MidiPerformance performance;
+    for (TimedMidi event : played) {
+        event.Sample -= first;
+        performance.Events.push_back(event);
+    }
+    performance.EndSample = notes[1].Off;
+    const live::PerformanceResult rendered = live::RenderPerformance(cells, performance);
     ASSERT_TRUE(rendered.Ok) << rendered.Problem;
-    EXPECT_EQ(
-        FirstDifference(std::vector<std::int16_t>(rendered.Dumps[0].begin(),
-                                                  rendered.Dumps[0].begin() + long(length - 1000)),
-                        std::vector<std::int16_t>(expected.begin(), expected.end() - 1000)),
-        -1);
+    EXPECT_EQ(FirstDifference(rendered.Dumps[0],
+                              std::vector<std::int16_t>(expected.begin(), expected.end() - 1000)),
+              -1);
 }
 
 }  // namespace
