@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "audio_output.h"
@@ -213,61 +214,69 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
         take.Clean = audio.Underruns() == underruns;
         return take;
     };
+    // What is wrong with a take: empty when it is heard exactly as the notes render, and the
+    // performance render of what the synthesiser recorded is that too.
+    auto problem = [&](const Take& take) -> std::string {
+        const std::vector<TimedMidi>& played = take.Played;
+        if (played.size() != 4) return std::to_string(played.size()) + " events taken, not 4";
+        std::vector<Note> notes;
+        for (const TimedMidi& event : played) {
+            if (event.Bytes[0] == 0x90)
+                notes.push_back({event.Bytes[1], event.Bytes[2], event.Sample});
+            for (Note& note : notes)
+                if (event.Bytes[0] == 0x80 && note.Key == event.Bytes[1]) note.Off = event.Sample;
+        }
+        // The chord came in one block and sounds together; the releases, 40 cycles apart, reach
+        // the synthesiser at the start of a block, within one block of where they were played.
+        if (notes.size() != 2 || notes[0].On != notes[1].On || notes[0].On % 128 != 0 ||
+            std::abs(notes[1].Off - notes[0].Off - 40 * 128) > 128)
+            return "the notes were not taken as played";
+        // Where the take's first sample lies in the recording: the chord's first sound.
+        const std::int64_t first = notes[0].On;
+        for (Note& note : notes) note.On -= first, note.Off -= first;
+        const std::int64_t length = notes[1].Off + voices::kFadeSamples + 1000;
+        const std::vector<std::int16_t> expected = ExpectedLevels(cells, notes, length);
+        const auto firstSound = [](auto begin, auto end) {
+            return std::find_if(begin, end, [](auto v) { return v != 0; }) - begin;
+        };
+        const std::int64_t start = firstSound(ear.Samples.begin(), ear.Samples.end()) -
+                                   firstSound(expected.begin(), expected.end());
+        if (start < 0 || start + length > std::int64_t(ear.Filled.load()))
+            return "the chord is not where it can be compared";
+        std::vector<std::int16_t> recorded;
+        for (std::int64_t i = 0; i < length; ++i)
+            recorded.push_back(std::int16_t(ear.Samples[std::size_t(start + i)] * 32768.0f));
+        if (long at = FirstDifference(recorded, expected); at >= 0)
+            return "heard differs from the render at sample " + std::to_string(at);
+        MidiPerformance performance;
+        for (TimedMidi event : played) {
+            event.Sample -= first;
+            performance.Events.push_back(event);
+        }
+        performance.EndSample = notes[1].Off;
+        const live::PerformanceResult rendered = live::RenderPerformance(cells, performance);
+        if (!rendered.Ok) return rendered.Problem;
+        const std::vector<std::int16_t> whole(expected.begin(), expected.end() - 1000);
+        if (long at = FirstDifference(rendered.Dumps[0], whole); at >= 0)
+            return "the performance render differs at sample " + std::to_string(at);
+        return "";
+    };
     // A dummy server without real-time scheduling on a busy machine may miss a cycle, which
-    // breaks the sound, and says so: such a take is played again (the benchmark measures the
-    // synthesiser's headroom).
-    Take take;
-    for (int attempt = 0; attempt < 4 && !take.Clean; ++attempt) take = perform();
+    // breaks the sound, and says so: such a take is played again. A take without a missed
+    // cycle must be exact at once.
+    std::string wrong = "not played";
+    for (int attempt = 0; attempt < 5 && !wrong.empty(); ++attempt) {
+        const Take take = perform();
+        wrong = problem(take);
+        if (!wrong.empty() && take.Clean) break;
+    }
     // A source can also be listened to directly (the keyboard has played all its notes).
     EXPECT_TRUE(midi.Connect("keys:out", why)) << why;
     EXPECT_EQ(midi.Connected(), "keys:out");
     jack_client_close(keysClient);
     jack_client_close(earClient);
     audio.Stop();
-    ASSERT_TRUE(take.Clean) << "every take missed cycles";
-    const std::vector<TimedMidi>& played = take.Played;
-    ASSERT_EQ(played.size(), 4u);
-    std::vector<Note> notes;
-    for (const TimedMidi& event : played) {
-        if (event.Bytes[0] == 0x90) notes.push_back({event.Bytes[1], event.Bytes[2], event.Sample});
-        for (Note& note : notes)
-            if (event.Bytes[0] == 0x80 && note.Key == event.Bytes[1]) note.Off = event.Sample;
-    }
-    ASSERT_EQ(notes.size(), 2u);
-    // The chord came in one block and sounds together; the releases, 40 cycles apart, reach the
-    // synthesiser at the start of a block, within one block of where they were played.
-    EXPECT_EQ(notes[0].On, notes[1].On);
-    EXPECT_NEAR(double(notes[1].Off - notes[0].Off), 40 * 128, 128);
-    EXPECT_EQ(notes[0].On % 128, 0);
-
-    // Where the take's first sample lies in the recording: the chord's first sound.
-    const std::int64_t first = notes[0].On;
-    for (Note& note : notes) note.On -= first, note.Off -= first;
-    const std::int64_t length = notes[1].Off + voices::kFadeSamples + 1000;
-    const std::vector<std::int16_t> expected = ExpectedLevels(cells, notes, length);
-    const auto firstSound = [](auto begin, auto end) {
-        return std::find_if(begin, end, [](auto v) { return v != 0; }) - begin;
-    };
-    const std::int64_t lead = firstSound(expected.begin(), expected.end());
-    const std::int64_t start = firstSound(ear.Samples.begin(), ear.Samples.end()) - lead;
-    ASSERT_GE(start, 0);
-    ASSERT_LE(start + length, std::int64_t(ear.Filled.load()));
-    std::vector<std::int16_t> recorded;
-    for (std::int64_t i = 0; i < length; ++i)
-        recorded.push_back(std::int16_t(ear.Samples[std::size_t(start + i)] * 32768.0f));
-    EXPECT_EQ(FirstDifference(recorded, expected), -1);
-    // And the performance render of what the synthesiser recorded is what was heard.
-    MidiPerformance performance;
-    for (TimedMidi event : played) {
-        event.Sample -= first;
-        performance.Events.push_back(event);
-    }
-    performance.EndSample = notes[1].Off;
-    const live::PerformanceResult rendered = live::RenderPerformance(cells, performance);
-    ASSERT_TRUE(rendered.Ok) << rendered.Problem;
-    EXPECT_EQ(FirstDifference(rendered.Dumps[0],
-                              std::vector<std::int16_t>(expected.begin(), expected.end() - 1000)),
-              -1);
+    EXPECT_EQ(wrong, "");
 }
 
 }  // namespace
