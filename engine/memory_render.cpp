@@ -53,9 +53,25 @@ std::int16_t SampleAt(const unsigned char* bytes) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
 }
 
-}  // namespace
+// Whether the filter's last tick had to limit its output to the signal range: its output
+// value, limited as the stored ones are and truncated, lies beyond ±12000.
+bool FilterLimitedOutput(const FilterState& state) {
+    const auto level = static_cast<std::int32_t>(LimitFilterValueBranchless(state.y0));
+    return level > FullScale || level < -FullScale;
+}
 
-MemoryRender RenderToMemory(std::string_view description, const MemoryRenderOptions& options) {
+// A File dump whose audio input is a low-pass filter's main output, and that filter.
+struct LimitWatch {
+    int dump = 0;    // index into the render's dumps
+    int module = 0;  // the dump's module
+    int filter = 0;
+};
+
+// Renders; with countLimited, sample by sample, reading after every sample whether each
+// watched filter limited its output and counting it for the dump where the dump recorded that
+// output: in the same sample when the filter runs first, in the next one when it runs after.
+MemoryRender RenderOnce(std::string_view description, const MemoryRenderOptions& options,
+                        bool countLimited, std::vector<LimitWatch>& watches) {
     MakeSharedTables();
     MemoryRender result;
     for (const Probe& probe : options.probes) {
@@ -106,6 +122,13 @@ MemoryRender RenderToMemory(std::string_view description, const MemoryRenderOpti
     FillConstantTable(*bus);
     InitialiseFeedback(*bus);
     ConnectInputs(*bus, *connections);
+    for (int d = 0; d < int(memory.size()); ++d)
+        for (int f = 0; f < header.ModuleCount; ++f)
+            if (bus->ModuleTable[f].typeCode == LowPassFilterType &&
+                bus->InputTable[memory[d].module][0] == &bus->OutputTable[f][0])
+                watches.push_back({d, memory[d].module, f});
+    std::array<std::int64_t, MaxModules> limited{};
+    std::array<bool, MaxModules> limitedBefore{};  // each filter's, a sample earlier
 
     result.probes.assign(options.probes.size(), std::vector<SignalLevel>(toRender));
     std::int32_t done = 0;
@@ -116,16 +139,25 @@ MemoryRender RenderToMemory(std::string_view description, const MemoryRenderOpti
         }
         const std::int32_t stop =
             toRender - done > CancelCheckInterval ? done + CancelCheckInterval : toRender;
-        if (options.probes.empty()) {
+        if (options.probes.empty() && !countLimited) {
             RunSampleLoop(*bus, done, stop);
         } else {
             // Sample by sample, which gives the same values as the block-wise loop, so that
-            // every output can be read after every sample.
+            // every output and state can be read after every sample.
             for (std::int32_t j = done; j < stop; ++j) {
                 RunSampleLoop(*bus, j, j + 1, SampleOrder::OneByOne);
                 for (std::size_t p = 0; p < options.probes.size(); ++p)
                     result.probes[p][j] =
                         bus->OutputTable[options.probes[p].module][options.probes[p].output];
+                if (!countLimited) continue;
+                for (const LimitWatch& watch : watches) {
+                    const bool now = FilterLimitedOutput(bus->States[watch.filter].filter);
+                    if (watch.filter < watch.module ? now : limitedBefore[watch.filter])
+                        ++limited[watch.dump];
+                }
+                for (const LimitWatch& watch : watches)
+                    limitedBefore[watch.filter] =
+                        FilterLimitedOutput(bus->States[watch.filter].filter);
             }
         }
         done = stop;
@@ -149,8 +181,37 @@ MemoryRender RenderToMemory(std::string_view description, const MemoryRenderOpti
         dump.samples.resize(static_cast<std::size_t>(done));
         for (std::int32_t j = 0; j < done; ++j)
             dump.samples[j] = SampleAt(file.bytes.data() + headerBytes + 2 * j);
+        dump.limited = limited[result.dumps.size() - 1];
     }
     result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+MemoryRender RenderToMemory(std::string_view description, const MemoryRenderOptions& options) {
+    std::vector<LimitWatch> watches;
+    MemoryRender result = RenderOnce(description, options, false, watches);
+    if (!options.countLimited || !result.ok || result.cancelled) return result;
+    // Limited samples are at full scale, but so are levels that merely reach it (a filter
+    // settles on exactly 12000 under a steady 12000): only where a filter feeds a dump that
+    // holds samples at full scale is a second, slower run needed to tell them apart.
+    bool worth = false;
+    for (const LimitWatch& watch : watches)
+        for (std::int16_t sample : result.dumps[watch.dump].samples)
+            worth = worth || sample == 32767 || sample == -32767;
+    if (!worth) return result;
+    MemoryRenderOptions counting;
+    counting.sampleLimit = result.rendered;
+    counting.cancel = options.cancel;
+    std::vector<LimitWatch> again;
+    const MemoryRender counted = RenderOnce(description, counting, true, again);
+    if (!counted.ok || counted.cancelled) {
+        result.cancelled = true;
+        return result;
+    }
+    for (std::size_t d = 0; d < result.dumps.size(); ++d)
+        result.dumps[d].limited = counted.dumps[d].limited;
     return result;
 }
 

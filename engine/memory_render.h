@@ -24,6 +24,8 @@ struct MemoryRenderOptions {
     std::vector<Probe> probes;
     // Checked every stretch of samples: set it from another thread to stop the render early.
     const std::atomic<bool>* cancel = nullptr;
+    // Count, for each File dump, the samples that reached it limited to full scale.
+    bool countLimited = false;
 };
 
 struct MemoryRender {
@@ -39,6 +41,10 @@ struct MemoryRender {
         std::string path;         // as the description names it; nothing is written there
         // The 16-bit samples exactly as the file would hold them (the WAV header left out).
         std::vector<std::int16_t> samples;
+        // With countLimited: the samples whose level the module feeding the dump had to limit
+        // to ±12000 (±32767 in the file). Only a low-pass filter limits its output; a level
+        // that is exactly full scale, as a pulse wave's, is not counted.
+        std::int64_t limited = 0;
     };
     std::vector<Dump> dumps;                       // one per File dump, in module order
     std::vector<std::vector<SignalLevel>> probes;  // one per probe asked for, a level a sample
