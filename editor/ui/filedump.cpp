@@ -14,6 +14,7 @@
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "preview_render.h"
 #include "render.h"
 #include "sample_file_path.h"
@@ -101,27 +102,36 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
     waveform_->setMinimumSize(0, 0);
     waveform_->setGeometry(TwipsRect(360, 2820, 4320, 1800));
     waveformSummary_ = AddLabel("lblWaveformSummary", QString(), 360, 4680, 4320, 255);
+    connect(&PlayheadBroadcast::Instance(), &PlayheadBroadcast::Moved, this,
+            [this](const PreviewResult* render, std::int64_t sample) {
+                waveform_->SetPlayhead(render != nullptr && render == shown_.get() ? sample : -1);
+            });
     ShowPreview(nullptr, -1);
     FinishDialog();
 }
 
-QString WaveformSummary(const std::vector<std::int16_t>& samples) {
+QString WaveformSummary(const std::vector<std::int16_t>& samples, std::int64_t limited) {
     const int peak = PeakMagnitude(samples);
-    const std::int64_t limited = FullScaleSamples(samples);
     QString text = QStringLiteral("Peak %1").arg(peak);
     if (peak > 0)
         text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
-    // Short enough for the room under the waveform at any scale.
-    text += limited == 0 ? QStringLiteral(", none at full scale")
-                         : QStringLiteral(", %1 at full scale").arg(limited);
+    // Short enough for the room under the waveform at any scale. A render knows which samples
+    // were limited; a file only which lie at full scale, limited or not.
+    const std::int64_t count = limited >= 0 ? limited : FullScaleSamples(samples);
+    const QString what =
+        limited >= 0 ? QStringLiteral("limited at full scale") : QStringLiteral("at full scale");
+    text +=
+        count == 0 ? QStringLiteral(", none ") + what : QStringLiteral(", %1 ").arg(count) + what;
     return text;
 }
 
 void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
     const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
+    shown_ = samples != nullptr ? preview : nullptr;
+    waveform_->SetPlayhead(-1);
     if (samples != nullptr) {
         waveform_->SetSamples(preview, samples);
-        waveformSummary_->setText(WaveformSummary(*samples));
+        waveformSummary_->setText(WaveformSummary(*samples, preview->LimitedSamples(cell)));
         return;
     }
     // No preview of it yet: the last render's file, where there is one, read back as it is.

@@ -16,9 +16,10 @@ namespace corvane {
 struct PreviewResult;
 class WaveformView;
 
-// What the waveform's caption says of a File dump's samples: the peak and the samples cut off
-// at the limits of 16 bits.
-QString WaveformSummary(const std::vector<std::int16_t>& samples);
+// What the waveform's caption says of a File dump's samples: the peak, and how many the render
+// limited at full scale, or, where that is not known (limited −1, a sample file read back), how
+// many lie at full scale.
+QString WaveformSummary(const std::vector<std::int16_t>& samples, std::int64_t limited = -1);
 
 // An edit of the file name box as FileNameKey lets it through, whether typed or pasted: the
 // text that replaced part of before is filtered, refused characters dropped and letters made
@@ -49,6 +50,8 @@ class frmFileDump : public ModuleDialog {
     QPushButton* cmdPlaySample_;
     WaveformView* waveform_;
     QLabel* waveformSummary_;
+    // The preview drawn, whose playhead the waveform shows while it is heard.
+    std::shared_ptr<const PreviewResult> shown_;
     // The box's text before the edit being filtered.
     QString lastText_;
 };

@@ -174,6 +174,7 @@ class MainWindow::CommandAdapter : public CommandHost {
     void PatchReplaced() override {
         window_.keyboard_.Cancel();
         window_.undoStack_->clear();
+        if (window_.hooks_.PatchReplaced) window_.hooks_.PatchReplaced(window_, window_.state_);
     }
 
   private:

@@ -55,6 +55,8 @@ struct EditorHooks {
     // the patch (edits, New, Open), with the patch as it is now.
     std::function<void(MainWindow&)> Attach;
     std::function<void(MainWindow&, const EditorState&)> PatchChanged;
+    // Before that, when New or Open replaced the patch as a whole.
+    std::function<void(MainWindow&, const EditorState&)> PatchReplaced;
 };
 
 // Grid geometry, in pixels of the main window's client area.
