@@ -13,6 +13,7 @@
 
 #include "description_writer.h"
 #include "engine_process.h"
+#include "key_rule.h"
 #include "length.h"
 #include "options.h"
 #include "project_file.h"
@@ -119,6 +120,20 @@ int Run(const Options& options) {
             return Fail(kExitProject, options.Project + " is not a Corvane project file");
         default:
             return Fail(kExitProject, "Error opening " + options.Project + ": " + why);
+    }
+
+    if (options.Key) {
+        TransposedPatch played = TransposePatch(cells, *options.Key);
+        for (int cell : played.Unable)
+            std::cerr << "cvnrender: warning: " << UnableText(cells, cell) << "\n";
+        if (!played.Ok()) {
+            std::string problems;
+            for (const KeyProblem& problem : played.OutOfRange)
+                problems += "\n  " + KeyProblemText(cells, problem, *options.Key);
+            return Fail(kExitUsage, options.Project + " cannot be played at key " +
+                                        std::to_string(*options.Key) + ":" + problems);
+        }
+        cells = played.Cells;
     }
 
     if (options.RunMode == Mode::Validate) {

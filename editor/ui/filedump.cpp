@@ -16,8 +16,8 @@
 #include "platform_services.h"
 #include "preview_player.h"
 #include "preview_render.h"
-#include "render.h"
 #include "sample_file_path.h"
+#include "sample_file_read_back.h"
 #include "text_box.h"
 #include "waveform_columns.h"
 #include "waveform_view.h"
@@ -110,43 +110,75 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
     FinishDialog();
 }
 
-QString WaveformSummary(const std::vector<std::int16_t>& samples, std::int64_t limited) {
-    const int peak = PeakMagnitude(samples);
+namespace {
+
+QString Summary(int peak, std::int64_t count, const QString& what) {
     QString text = QStringLiteral("Peak %1").arg(peak);
     if (peak > 0)
         text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
-    // Short enough for the room under the waveform at any scale. A render knows which samples
-    // were limited; a file only which lie at full scale, limited or not.
-    const std::int64_t count = limited >= 0 ? limited : FullScaleSamples(samples);
-    const QString what =
-        limited >= 0 ? QStringLiteral("limited at full scale") : QStringLiteral("at full scale");
+    // Short enough for the room under the waveform at any scale.
     text +=
         count == 0 ? QStringLiteral(", none ") + what : QStringLiteral(", %1 ").arg(count) + what;
     return text;
 }
 
+}  // namespace
+
+QString WaveformSummary(const std::vector<std::int16_t>& samples) {
+    return WaveformSummary(PeakMagnitude(samples), FullScaleSamples(samples));
+}
+
+QString WaveformSummary(int peak, std::int64_t fullScaleSamples) {
+    // A file cannot tell the samples that were limited from those that reach full scale.
+    return Summary(peak, fullScaleSamples, QStringLiteral("at full scale"));
+}
+
+QString PreviewSummary(const std::vector<std::int16_t>& samples, std::int64_t limited) {
+    return Summary(PeakMagnitude(samples), limited, QStringLiteral("limited at full scale"));
+}
+
 void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
+    // A file still being read back gives way to whatever is shown now.
+    delete readBack_;
+    readBack_ = nullptr;
     const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
     shown_ = samples != nullptr ? preview : nullptr;
     waveform_->SetPlayhead(-1);
     if (samples != nullptr) {
         waveform_->SetSamples(preview, samples);
-        waveformSummary_->setText(WaveformSummary(*samples, preview->LimitedSamples(cell)));
+        waveformSummary_->setText(PreviewSummary(*samples, preview->LimitedSamples(cell)));
         return;
     }
-    // No preview of it yet: the last render's file, where there is one, read back as it is.
+    // No preview of it yet: the last render's file, where there is one, read back as it is
+    // (a regular file only, in the background when it is long).
     const std::string path = SamplePath();
-    std::optional<WrittenSampleFile> file;
-    if (!Trimmed(txtFileName_->text()).empty() && FileExists(path))
-        file = ReadWrittenSampleFile(path);
-    if (!file) {
-        waveform_->SetSamples(nullptr, nullptr);
+    waveform_->SetSamples(nullptr, nullptr);
+    if (Trimmed(txtFileName_->text()).empty() || !FileExists(path)) {
+        waveform_->SetEmptyText(WaveformView::NoPreviewText());
         waveformSummary_->setText(QStringLiteral("No preview of this File dump yet."));
         return;
     }
-    std::shared_ptr<const std::vector<std::int16_t>> written = ReadWrittenSamples(*file);
-    waveform_->SetSamples(written, written.get());
-    waveformSummary_->setText(QStringLiteral("Sample file: ") + WaveformSummary(*written));
+    readBack_ = new SampleFileReadBack(path, this);
+    if (!readBack_->Format()) {
+        waveform_->SetEmptyText(QStringLiteral("The sample file is not read back."));
+        waveformSummary_->setText(QStringLiteral("Sample file: not read back: ") +
+                                  readBack_->Problem());
+        return;
+    }
+    waveform_->SetEmptyText(QStringLiteral("Reading the sample file ..."));
+    waveformSummary_->setText(QStringLiteral("Sample file: reading ..."));
+    connect(readBack_, &SampleFileReadBack::Summarised, this,
+            [this](std::shared_ptr<const SampleFileSummary> summary) {
+                if (!summary) {
+                    waveform_->SetEmptyText(QStringLiteral("The sample file cannot be read."));
+                    waveformSummary_->setText(QStringLiteral("Sample file: cannot be read"));
+                    return;
+                }
+                waveformSummary_->setText(QStringLiteral("Sample file: ") +
+                                          WaveformSummary(summary->Peak, summary->FullScale));
+                waveform_->ShowSampleFile(std::move(summary));
+            });
+    readBack_->ReadSamples();
 }
 
 bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {

@@ -14,12 +14,15 @@ class QPushButton;
 namespace corvane {
 
 struct PreviewResult;
+class SampleFileReadBack;
 class WaveformView;
 
-// What the waveform's caption says of a File dump's samples: the peak, and how many the render
-// limited at full scale, or, where that is not known (limited −1, a sample file read back), how
-// many lie at full scale.
-QString WaveformSummary(const std::vector<std::int16_t>& samples, std::int64_t limited = -1);
+// What the waveform's caption says of a sample file's samples: the peak and the samples at
+// full scale, which may have been limited there or merely reach it.
+QString WaveformSummary(const std::vector<std::int16_t>& samples);
+QString WaveformSummary(int peak, std::int64_t fullScaleSamples);
+// And of a preview's: the peak and the samples that the render limited at full scale.
+QString PreviewSummary(const std::vector<std::int16_t>& samples, std::int64_t limited);
 
 // An edit of the file name box as FileNameKey lets it through, whether typed or pasted: the
 // text that replaced part of before is filtered, refused characters dropped and letters made
@@ -52,6 +55,7 @@ class frmFileDump : public ModuleDialog {
     QLabel* waveformSummary_;
     // The preview drawn, whose playhead the waveform shows while it is heard.
     std::shared_ptr<const PreviewResult> shown_;
+    SampleFileReadBack* readBack_ = nullptr;  // the sample file while it is read back
     // The box's text before the edit being filtered.
     QString lastText_;
 };
