@@ -102,9 +102,15 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
     waveform_->setMinimumSize(0, 0);
     waveform_->setGeometry(TwipsRect(360, 2820, 4320, 1800));
     waveformSummary_ = AddLabel("lblWaveformSummary", QString(), 360, 4680, 4320, 255);
-    connect(&PlayheadBroadcast::Instance(), &PlayheadBroadcast::Moved, this,
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::Moved, this,
             [this](const PreviewResult* render, std::int64_t sample) {
                 waveform_->SetPlayhead(render != nullptr && render == shown_.get() ? sample : -1);
+            });
+    // A new render, of a change in this dialog or elsewhere, is drawn at once.
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::Rendered, this,
+            [this](std::shared_ptr<const PreviewResult> render) {
+                if (shownCell_ >= 0 && render && render->DumpSamples(shownCell_))
+                    ShowPreview(std::move(render), shownCell_);
             });
     ShowPreview(nullptr, -1);
     FinishDialog();
@@ -143,6 +149,7 @@ void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int 
     readBack_ = nullptr;
     const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
     shown_ = samples != nullptr ? preview : nullptr;
+    shownCell_ = cell;
     waveform_->SetPlayhead(-1);
     if (samples != nullptr) {
         waveform_->SetSamples(preview, samples);

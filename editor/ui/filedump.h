@@ -55,6 +55,7 @@ class frmFileDump : public ModuleDialog {
     QLabel* waveformSummary_;
     // The preview drawn, whose playhead the waveform shows while it is heard.
     std::shared_ptr<const PreviewResult> shown_;
+    int shownCell_ = -1;  // the cell whose File dump this is, once a preview was asked for
     SampleFileReadBack* readBack_ = nullptr;  // the sample file while it is read back
     // The box's text before the edit being filtered.
     QString lastText_;

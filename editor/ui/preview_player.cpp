@@ -23,8 +23,8 @@ QString SecondsText(std::int32_t samples) {
 
 }  // namespace
 
-PlayheadBroadcast& PlayheadBroadcast::Instance() {
-    static PlayheadBroadcast instance;
+PreviewBroadcast& PreviewBroadcast::Instance() {
+    static PreviewBroadcast instance;
     return instance;
 }
 
@@ -137,6 +137,7 @@ void PreviewPlayer::Finished(std::shared_ptr<const PreviewResult> result, std::u
         std::lock_guard lock(latestMutex);
         latestPreview = latest_;
     }
+    emit PreviewBroadcast::Instance().Rendered(latest_);
     if (active_)
         PlayLatest();
     else if (latest_->Ok)
@@ -179,7 +180,7 @@ void PreviewPlayer::PlayLatest() {
     peak_ = 0;
     playheadTimer_->start();
     emit PlayheadMoved(playhead_, peak_);
-    emit PlayheadBroadcast::Instance().Moved(latest_.get(), playhead_);
+    emit PreviewBroadcast::Instance().Moved(latest_.get(), playhead_);
     SetStatus(QStringLiteral("Playing %1 (%2).").arg(name, SecondsText(latest_->SampleCount)));
 }
 
@@ -206,7 +207,7 @@ void PreviewPlayer::MovePlayhead() {
     playhead_ = at;
     peak_ = peak;
     emit PlayheadMoved(playhead_, peak_);
-    emit PlayheadBroadcast::Instance().Moved(latest_.get(), playhead_);
+    emit PreviewBroadcast::Instance().Moved(latest_.get(), playhead_);
 }
 
 void PreviewPlayer::EndPlayhead() {
@@ -216,7 +217,7 @@ void PreviewPlayer::EndPlayhead() {
     playhead_ = -1;
     peak_ = 0;
     emit PlayheadMoved(playhead_, peak_);
-    emit PlayheadBroadcast::Instance().Moved(nullptr, -1);
+    emit PreviewBroadcast::Instance().Moved(nullptr, -1);
 }
 
 void PreviewPlayer::SetStatus(const QString& status) {

@@ -14,17 +14,24 @@ class QTimer;
 
 namespace corvane {
 
-// Where the preview being heard is, for every view that draws its render: one for the whole
-// editor, since the File dump dialogs come and go while it plays.
-class PlayheadBroadcast : public QObject {
+// What every view of the previews hears of them, one for the whole editor, since the module
+// dialogs come and go while a preview plays: where it is heard, each new render, and the
+// patch as an open dialog has it.
+class PreviewBroadcast : public QObject {
     Q_OBJECT
 
   public:
-    static PlayheadBroadcast& Instance();
+    static PreviewBroadcast& Instance();
 
   signals:
     // render's File dumps are heard at sample; nullptr and −1 when playing has ended.
     void Moved(const PreviewResult* render, std::int64_t sample);
+    // A player has a new render of the patch.
+    void Rendered(std::shared_ptr<const PreviewResult> render);
+    // A module dialog changed a value: the patch as it would be after OK.
+    void LiveEdit(const Patch& cells);
+    // The dialog closed: with OK the window stores its cell, else the patch stays as it was.
+    void LiveEnded(bool accepted);
 };
 
 class PreviewPlayer : public QObject {

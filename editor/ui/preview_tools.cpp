@@ -129,6 +129,12 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     connect(player_, &PreviewPlayer::StatusChanged, status_, &QLabel::setText);
     connect(player_, &PreviewPlayer::ActiveChanged, this, &PreviewTools::ShowActive);
     connect(player_, &PreviewPlayer::Rendered, this, &PreviewTools::ShowLimited);
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::LiveEdit, this,
+            &PreviewTools::FollowLive);
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::LiveEnded, this, [this](bool ok) {
+        // After OK the window stores the cell and says so; after Cancel the views go back.
+        if (!ok) PatchChanged(window_.State().Cells);
+    });
     connect(player_, &PreviewPlayer::PlayheadMoved, this, [this](std::int64_t sample, int peak) {
         meter_->SetPeak(peak);
         if (scope_) scope_->Plot().SetPlayhead(sample);
@@ -171,6 +177,13 @@ void PreviewTools::PatchChanged(const Patch& cells) {
     player_->PatchChanged(cells);
     if (scope_ && scope_->isVisible()) scope_->SetPatch(cells);
     ShowLimited();
+}
+
+void PreviewTools::FollowLive(const Patch& cells) {
+    player_->PatchChanged(cells);
+    // Not played, it is still drawn.
+    if (!player_->Active()) player_->Refresh(cells);
+    if (scope_ && scope_->isVisible()) scope_->SetPatch(cells);
 }
 
 void PreviewTools::PatchReplaced(const Patch& cells) {

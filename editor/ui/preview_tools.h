@@ -43,6 +43,9 @@ class PreviewTools : public QObject {
     void PatchChanged(const Patch& cells);
     // New or Open replaced it as a whole.
     void PatchReplaced(const Patch& cells);
+    // A module dialog holds the patch as cells: the preview, the scope and the waveforms
+    // follow it until the dialog closes.
+    void FollowLive(const Patch& cells);
     // What the bar says of samples limited at full scale in the latest render of cells: each
     // File dump that has any, with their count ("" for none).
     static QString LimitedText(const PreviewResult& render);

@@ -2,19 +2,25 @@
 // the device: what reaches the sink, what an edit does to a running preview, and the scope
 // following edits.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include "audio_out.h"
 #include "catalogue.h"
 #include "description_writer.h"
+#include "dialogs.h"
 #include "filedump.h"
 #include "help.h"
 #include "level_meter.h"
 #include "memory_render.h"
+#include "oscillat.h"
 #include "preview_player.h"
 #include "preview_render.h"
 #include "preview_tools.h"
@@ -62,6 +68,10 @@ class PreviewTest : public WindowTestBase {
     void init() {
         SetUpBed();
         EditorHooks hooks;
+        hooks.ModuleDialogs[kOscillator] = [](QWidget* parent, const EditorState& state,
+                                              CellRecord& cell) {
+            return OpenModuleDialog(parent, cell, state.CurrentCell, state);
+        };
         InstallPreviewHooks(hooks, [this] {
             auto sink = std::make_unique<RecordingAudioOut>();
             sink->problem = sinkProblem_;
@@ -313,6 +323,75 @@ class PreviewTest : public WindowTestBase {
         window_->State().Cells[dumps[0]].Params[kFileDumpFormat] = 1;
         window_->SetModified(true);
         QCOMPARE(limited->text(), QString());
+    }
+
+    // A slider moved in the oscillator's dialog, then Cancel or OK.
+    void aDialogsSliderIsHeardAndSeenBeforeOkAndCancelPutsItBack_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void aDialogsSliderIsHeardAndSeenBeforeOkAndCancelPutsItBack() {
+        QFETCH(bool, ok);
+        PlaceTone(window_->State());
+        window_->SetModified(true);
+        const Patch before = window_->State().Cells;
+        ScopeWindow& scope = tools_->Scope();
+        scope.SetPatch(before);
+        scope.AddProbe(0, 1);
+        scope.show();
+        QTRY_VERIFY(!scope.Plot().Levels(0).empty());
+        const std::vector<SignalLevel> scopeBefore = scope.Plot().Levels(0);
+        tools_->Player().Start(before);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+
+        // An octave up on the pitch slider, in steps as a drag makes them.
+        Patch live = before;
+        live[0].InputLevel[1] = std::int16_t(before[0].InputLevel[1] + 1200);
+        const auto heardLive = EngineDumps(live, kDefaultPreviewSamples)[0];
+        PreviewRequest request{live, 2205, "", {{0, 1}}};
+        const std::vector<SignalLevel> scopeLive = RenderPreview(request, nullptr).ProbeLevels[0];
+        bool heard = false, seen = false, drawn = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmOscillator*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* slider = dialog->findChild<QSlider*>(QStringLiteral("hsbInputSlider1"));
+            for (int step = 1; step <= 12; ++step)
+                slider->setValue(before[0].InputLevel[1] + 100 * step);
+            heard = QTest::qWaitFor(
+                [&] { return sink_->playing && *sink_->played.back() == heardLive; }, 5000);
+            seen = QTest::qWaitFor([&] { return scope.Plot().Levels(0) == scopeLive; }, 5000);
+            // The File dump's dialog would draw the new render.
+            drawn = PreviewPlayer::LatestPreview() &&
+                    *PreviewPlayer::LatestPreview()->DumpSamples(5) == heardLive;
+            if (ok)
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
+            else
+                dialog->reject();
+        });
+        window_->State().CurrentCell = 0;
+        const std::size_t playedBefore = sink_->played.size();
+        window_->OpenModuleDialog();
+        QVERIFY(heard);
+        QVERIFY(seen);
+        QVERIFY(drawn);
+        // The bursts of a drag come as a few renders, not one a step.
+        QVERIFY(sink_->played.size() - playedBefore <= 3);
+        if (!ok) {
+            QVERIFY(SamePatch(window_->State().Cells, before));
+            QTRY_VERIFY(*sink_->played.back() == *sink_->played.front());
+            QTRY_VERIFY(scope.Plot().Levels(0) == scopeBefore);
+            return;
+        }
+        QVERIFY(SamePatch(window_->State().Cells, live));
+        // Nothing is rendered again for the patch the dialog already sounded.
+        const std::size_t played = sink_->played.size();
+        QTest::qWait(50);
+        QCOMPARE(sink_->played.size(), played);
+        // One undo step puts everything back.
+        window_->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
+        QVERIFY(SamePatch(window_->State().Cells, before));
+        QTRY_VERIFY(*sink_->played.back() == *sink_->played.front());
     }
 
     void theScopeRedrawsAfterAnEdit() {
