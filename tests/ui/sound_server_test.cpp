@@ -205,8 +205,6 @@ class SoundServerTest : public WindowTestBase {
         std::int64_t onset = -1;
         QTRY_VERIFY_WITH_TIMEOUT(
             (recorded = recorder.Samples(), onset = Onset(recorded, expected), onset >= 0), 10000);
-
-        QVERIFY(onset >= 0);
         // The end of the sound, and a little silence after it, has arrived by now.
         QTRY_VERIFY_WITH_TIMEOUT(
             (recorded = recorder.Samples(), std::int64_t(recorded.size()) >= onset + count + 4410),
@@ -214,11 +212,12 @@ class SoundServerTest : public WindowTestBase {
         std::int64_t same = 0;  // samples heard as rendered, counted back from the end
         while (same < count && recorded[onset + count - 1 - same] == expected[count - 1 - same])
             ++same;
-        QVERIFY2(same == count, qPrintable(QStringLiteral("sample %1 of %2 was heard as %3, not %4")
-                                               .arg(count - 1 - same)
-                                               .arg(count)
-                                               .arg(recorded[onset + count - 1 - same])
-                                               .arg(expected[count - 1 - same])));
+        if (same < count)
+            QFAIL(qPrintable(QStringLiteral("sample %1 of %2 was heard as %3, not %4")
+                                 .arg(count - 1 - same)
+                                 .arg(count)
+                                 .arg(recorded[onset + count - 1 - same])
+                                 .arg(expected[count - 1 - same])));
         QCOMPARE(recorded[onset + count], std::int16_t(0));
     }
 
