@@ -439,7 +439,8 @@ class PreviewTest : public WindowTestBase {
         scope.SetSpan(600 * 44100, 10 * 44100);
         QCOMPARE(start->value(), 59999);
         QCOMPARE(length->value(), 1);
-        QTRY_COMPARE(scope.Plot().Levels(0).size(), std::size_t(44));
+        // A minute rendered sample by sample takes its time in a sanitised build under load.
+        QTRY_COMPARE_WITH_TIMEOUT(scope.Plot().Levels(0).size(), std::size_t(44), 30000);
         QVERIFY(scope.SpanEnd() <= kMaxPreviewSamples);
         QVERIFY(scope.findChild<QLabel*>(QStringLiteral("lblScopeLimit"))->isVisible());
     }
