@@ -82,14 +82,14 @@ bool CanFollowKey(int typeCode) {
 }
 
 KeyChoice StoredKeyChoice(const CellRecord& cell) {
-    const std::int16_t stored = cell.Params[kKeyRuleParam];
+    const std::int16_t stored = cell.KeyRuleCode;
     if (!CanFollowKey(cell.TypeCode) || !Known(stored)) return KeyChoice::Default;
     return static_cast<KeyChoice>(stored & kChoiceMask);
 }
 
 int ReferenceKey(const Patch& cells) {
     for (const CellRecord& cell : cells) {
-        const std::int16_t stored = cell.Params[kKeyRuleParam];
+        const std::int16_t stored = cell.KeyRuleCode;
         if (cell.IsOccupied() && Known(stored) && (stored & kReferenceStored))
             return stored >> kReferenceShift;
     }
@@ -181,9 +181,7 @@ void ApplyKeySettings(Patch& cells, const KeySettings& settings) {
         if (!cell.IsOccupied()) continue;
         const KeyChoice choice =
             CanFollowKey(cell.TypeCode) ? settings.Choices[k] : KeyChoice::Default;
-        const std::int16_t stored = Encode(choice, settings.Reference);
-        // A number some other program left there is kept while it means the default anyway.
-        if (stored != 0 || Known(cell.Params[kKeyRuleParam])) cell.Params[kKeyRuleParam] = stored;
+        cell.KeyRuleCode = Encode(choice, settings.Reference);
     }
 }
 

@@ -6,9 +6,9 @@
 // follow (those whose main output reaches a File dump through audio inputs, and those whose sync
 // output restarts one of them); the user can make any oscillator or filter follow, or not.
 //
-// The rule is kept in the cells themselves, in the one parameter position no module uses
-// (kKeyRuleParam): projects without it read as the default rule, readers that know nothing of it
-// keep it as an unused number, and it moves, is undone and is saved with its cell.
+// The rule is kept in the cells themselves (CellRecord::KeyRuleCode), so that it moves and is
+// undone with its module. The project file holds none of it: it is saved in a small text file
+// beside the project (key_file.h), and a project without one plays by the default rule.
 #pragma once
 
 #include <array>
@@ -26,7 +26,6 @@ inline constexpr int kDefaultReferenceKey = 60;  // middle C
 inline constexpr int kLowestKey = 0;
 inline constexpr int kHighestKey = 127;
 inline constexpr int kLevelsPerKey = 100;
-inline constexpr int kKeyRuleParam = kParamCount;
 
 // A module's own choice; Default leaves it to the patch's wiring.
 enum class KeyChoice : std::int16_t { Default = 0, Follows = 1, Fixed = 2 };

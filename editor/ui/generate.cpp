@@ -15,7 +15,7 @@
 #include "render.h"
 #include "render_folder.h"
 #include "render_preparation.h"
-#include "run_program.h"
+#include "sample_file_name.h"
 #include "sample_file_problems.h"
 #include "settings.h"
 #include "text_box.h"
@@ -84,6 +84,14 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
         const bool written =
             preparation.OverlongPaths.empty() &&
             WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
+        if (!preparation.DirectoryProblem.empty()) {
+            ShowGenerationError(parent, std::string("The ") + kSampleFileDirectoryKey +
+                                            " setting " +
+                                            QuotedForMessage(preparation.SampleDirectory, 4096) +
+                                            " in " + SettingsFilePath() + " holds " +
+                                            preparation.DirectoryProblem + ". Change it.");
+            return false;
+        }
         if (!written) {
             ShowGenerationError(parent,
                                 preparation.OverlongPaths.empty() && preparation.Text.Refused()

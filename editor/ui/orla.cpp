@@ -25,6 +25,7 @@
 #include "aboutorl.h"
 #include "cell_description.h"
 #include "connect.h"
+#include "engine_start.h"
 #include "forms.h"
 #include "help.h"
 #include "key_rule.h"
@@ -36,7 +37,9 @@
 #include "project_drop.h"
 #include "recent_files.h"
 #include "recent_menu.h"
+#include "recovery.h"
 #include "resource.h"
+#include "sample_file_name.h"
 #include "sample_file_path.h"
 #include "settings.h"
 #include "splash.h"
@@ -170,7 +173,14 @@ class MainWindow::CommandAdapter : public CommandHost {
     void UpdateCaption() override { window_.UpdateCaption(); }
     void SetBusy(bool busy) override { window_.services_.SetBusy(busy); }
     void ProjectFileUsed(const std::string& path) override {
-        RememberRecentFile(path);
+        // Said once a session: the project itself is saved and opens as any other.
+        if (!RememberRecentFile(path) && !window_.toldUnstorablePath_) {
+            window_.toldUnstorablePath_ = true;
+            window_.services_.ShowInformation(
+                &window_, ToQString("The project's path " + QuotedForMessage(path, 4096) +
+                                    " holds a line end, which the settings file cannot store: "
+                                    "it is left out of File, Open Recent."));
+        }
         window_.undoStack_->setClean();
     }
     void PatchReplaced() override {
@@ -419,6 +429,7 @@ void MainWindow::StartUp(const QString& openPath) {
 
     SplashWindow splash(*resources_, this);
     services_.ExecDialog(splash);
+    if (stopStatus_ != 0) return;
     // By now the window manager has framed the window, and may have put the client where the
     // frame was meant to go: the frame goes back to the saved place, so that it does not drift
     // by the frame's size on every start.
@@ -432,11 +443,40 @@ void MainWindow::StartUp(const QString& openPath) {
     NewProject(state_, *host_);
     if (hooks_.Attach) hooks_.Attach(*this);
 
+    // An editor stopped by a signal kept its unsaved changes: offered once, before anything
+    // else is opened.
+    if (OfferRecoveryCopy()) return;
     if (!openPath.isEmpty()) {
         openAtStart_ = openPath;
         OpenProject(state_, *host_);
         openAtStart_.clear();
     }
+}
+
+bool MainWindow::OfferRecoveryCopy() {
+    const std::string copy = GetIni(kRecoveryFileKey);
+    if (copy.empty()) return false;
+    PutIni(kRecoveryFileKey, "");
+    if (!FileExists(copy)) return false;
+    const std::string question = std::string(kAppTitle) +
+                                 " was stopped before the changes to the patch were saved. They "
+                                 "were kept in\n" +
+                                 copy + "\n\nOpen them now?";
+    if (!services_.AskYesNo(this, ToQString(question))) return false;
+    OpenProjectFile(state_, *host_, copy);
+    return true;
+}
+
+void MainWindow::StopForSignal(int signal) {
+    if (stopStatus_ != 0) return;
+    stopStatus_ = 128 + signal;
+    StopAllEngineProcesses();
+    if (state_.Modified) {
+        std::string why;
+        const std::string copy = WriteRecoveryCopy(state_.Cells, state_.CurrentFile, &why);
+        if (!copy.empty()) PutIni(kRecoveryFileKey, copy);
+    }
+    QApplication::exit(stopStatus_);
 }
 
 void MainWindow::RestoreWindowPosition() {

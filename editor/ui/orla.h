@@ -120,6 +120,13 @@ class MainWindow : public QMainWindow {
     // Start-up from the settings on: reads them, shows this window where it was last, shows the
     // splash window, then starts an empty project. openPath, when given, is opened after that.
     void StartUp(const QString& openPath = QString());
+    // A stop signal (SIGTERM, SIGHUP) reached the editor: stops every render (each writes out
+    // what it has), keeps unsaved changes in a recovery copy (recovery.h) that the next start
+    // offers, and quits with 128 + signal. No question is asked: whoever sent it wants the
+    // editor gone.
+    void StopForSignal(int signal);
+    // 128 + the stop signal answered, or 0.
+    int StopStatus() const { return stopStatus_; }
 
     EditorState& State() { return state_; }
     ResourceWindow& Resources() { return *resources_; }
@@ -175,6 +182,8 @@ class MainWindow : public QMainWindow {
 
     void BuildMenus();
     void BuildGrid();
+    // Offers the copy a stopped editor kept, once; true when it was opened.
+    bool OfferRecoveryCopy();
     void RestoreWindowPosition();
     void SaveWindowPosition();
     void StartDrag(int cell);
@@ -202,6 +211,9 @@ class MainWindow : public QMainWindow {
     QPoint normalPosition_{100, 50};
     // Where the settings put the frame at start-up.
     QPoint restoredPosition_;
+    // The one notice that a project path cannot go into the recent list has been shown.
+    bool toldUnstorablePath_ = false;
+    int stopStatus_ = 0;
     QString openAtStart_;
     QUndoStack* undoStack_ = nullptr;
     GridKeyboard keyboard_{*this};

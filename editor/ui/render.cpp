@@ -1,8 +1,6 @@
 // The render window: the engine as a child process, its console, progress and outcome.
 #include "render.h"
 
-#include <signal.h>
-
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -117,20 +115,17 @@ frmRender::frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
 frmRender::~frmRender() {
     if (Running()) {
         // The editor is closing: the engine still writes out what it has.
-        ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+        ThePlatform().StopEngine(process_);
         process_.waitForFinished(5000);
     }
 }
 
 void frmRender::Start() {
-    process_.setProgram(QString::fromStdString(engine_));
-    process_.setArguments({QStringLiteral("~CVN0001.TMP")});
-    process_.setWorkingDirectory(QString::fromStdString(folder_->Path()));
     process_.setProcessChannelMode(QProcess::MergedChannels);
     clock_.start();
     ticker_.start();
     ShowProgress();
-    process_.start(QIODevice::ReadWrite);
+    ThePlatform().StartEngine(process_, engine_, folder_->Path());
     // The engine's closing "Press RETURN" is answered by the end of its input.
     process_.closeWriteChannel();
 }
@@ -139,7 +134,7 @@ void frmRender::Cancel() {
     if (!Running()) return;
     cancelled_ = true;
     cmdCancelButton_->setEnabled(false);
-    ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+    ThePlatform().StopEngine(process_);
 }
 
 void frmRender::ReadConsole() {

@@ -1,5 +1,5 @@
 // Tests of the key rule: which modules follow the key, the patch transposed, and how the rule is
-// kept in project files.
+// saved beside project files.
 #include "key_rule.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "example_patches.h"
+#include "key_file.h"
 #include "paths.h"
 #include "project_file.h"
 #include "temp_folder.h"
@@ -194,10 +195,16 @@ TEST(KeyRule, NamesKeys) {
     EXPECT_EQ(KeyName(61), "C#4");
 }
 
-// The rule lives in the cells: it is saved, read back, moved and undone with them.
-TEST(KeyRuleStorage, RoundTripsThroughProjectFilesAndBackups) {
+std::string FileText(const std::string& path) {
+    return testing_support::ReadBytes(path);
+}
+
+// The rule lives in the cells, so it moves and is undone with them, and in a text file beside
+// the project when it is saved: the project file's bytes are those of the patch without it.
+TEST(KeyRuleStorage, SavedBesideTheProjectWithItsBackup) {
     testing_support::TempFolder folder;
-    Patch cells = Build({{0, O}, {1, F}, {2, D}}, {{0, kMain, 1, 1}, {1, kMain, 2, 1}});
+    const Patch plain = Build({{0, O}, {1, F}, {2, D}}, {{0, kMain, 1, 1}, {1, kMain, 2, 1}});
+    Patch cells = plain;
     KeySettings settings = KeySettingsOf(cells);
     settings.Reference = 57;
     settings.Choices[0] = KeyChoice::Fixed;
@@ -205,23 +212,42 @@ TEST(KeyRuleStorage, RoundTripsThroughProjectFilesAndBackups) {
     ApplyKeySettings(cells, settings);
 
     const std::string path = folder / "SONG.CVN";
-    ASSERT_EQ(WriteProjectFile(path, cells), FileResult::Done);
-    // Saving again over it (Save, or Save As onto it) keeps the first rule in the backup.
+    ASSERT_EQ(WriteProjectAndKeyFile(path, cells), FileResult::Done);
+    std::string plainBytes;
+    ASSERT_TRUE(EncodeProject(plain, plainBytes));
+    EXPECT_EQ(FileText(path), plainBytes);
+    EXPECT_EQ(KeyFilePath(path), folder / "SONG.CVN.keys");
+    EXPECT_EQ(FileText(KeyFilePath(path)),
+              "Corvane key rule 1\nreference 57\ncell 0 fixed\ncell 1 follows\n");
+
+    // Saving again over it keeps the first rule with the backup.
     Patch second = cells;
     KeySettings other = settings;
     other.Reference = 64;
     other.Choices[0] = KeyChoice::Default;
     ApplyKeySettings(second, other);
-    ASSERT_EQ(WriteProjectFile(path, second), FileResult::Done);
-
-    Patch read = EmptyPatch(), backup = EmptyPatch();
-    ASSERT_EQ(ReadProjectFile(path, read), FileResult::Done);
-    ASSERT_EQ(ReadProjectFile(BackupPath(path), backup), FileResult::Done);
-    EXPECT_EQ(KeySettingsOf(read).Reference, 64);
-    EXPECT_EQ(KeySettingsOf(read).Choices, other.Choices);
-    EXPECT_EQ(KeySettingsOf(backup).Reference, 57);
-    EXPECT_EQ(KeySettingsOf(backup).Choices, settings.Choices);
+    ASSERT_EQ(WriteProjectAndKeyFile(path, second), FileResult::Done);
+    auto open = [](const std::string& project) {
+        Patch read = EmptyPatch();
+        EXPECT_EQ(ReadProjectFile(project, read), FileResult::Done) << project;
+        EXPECT_EQ(ReadKeyFile(project, read), "") << project;
+        return read;
+    };
+    Patch read = open(path);
+    const Patch backup = open(BackupPath(path));
+    EXPECT_TRUE(SamePatch(read, second));
+    EXPECT_TRUE(SamePatch(backup, cells));
     EXPECT_EQ(Shown(KeyRuleOf(read)), "12........");
+
+    // Back at the default rule the key file goes; the backup keeps the rule it had.
+    ASSERT_EQ(WriteProjectAndKeyFile(path, plain), FileResult::Done);
+    EXPECT_FALSE(std::filesystem::exists(KeyFilePath(path)));
+    EXPECT_TRUE(SamePatch(open(BackupPath(path)), second));
+    // A new project has no backup, so an older backup's key file goes with the older backup.
+    const std::string fresh = folder / "SONG.NEW";
+    ASSERT_EQ(WriteProjectAndKeyFile(fresh, cells), FileResult::Done);
+    EXPECT_FALSE(std::filesystem::exists(BackupPath(path) + ".keys"));
+    EXPECT_TRUE(SamePatch(open(fresh), cells));
 
     // A module moved keeps its choice; the reference stays while any module carries it.
     std::optional<PatchChange> move = MoveChange(read, 1, 8);
@@ -231,6 +257,8 @@ TEST(KeyRuleStorage, RoundTripsThroughProjectFilesAndBackups) {
     DeleteModule(read, 0);
     DeleteModule(read, 2);
     EXPECT_EQ(ReferenceKey(read), 64);
+    EXPECT_EQ(EncodeKeyFile(KeySettingsOf(read)),
+              "Corvane key rule 1\nreference 64\ncell 8 follows\n");
 
     // The Keyboard dialog's result is one step of undo, and no step when nothing changes.
     std::optional<PatchChange> change = KeySettingsChange(cells, other);
@@ -245,17 +273,18 @@ TEST(KeyRuleStorage, RoundTripsThroughProjectFilesAndBackups) {
 }
 
 TEST(KeyRuleStorage, OldProjectsGetTheDefaultRuleAndStayAsTheyWere) {
+    testing_support::TempFolder folder;
     for (const examples::ExampleProject& example : examples::ExampleProjects()) {
         const std::string path = JoinPath(CORVANE_EXAMPLES_DIR, example.FileName);
         Patch cells = EmptyPatch();
         ASSERT_EQ(ReadProjectFile(path, cells), FileResult::Done) << path;
+        EXPECT_EQ(ReadKeyFile(path, cells), "") << path;
         EXPECT_EQ(ReferenceKey(cells), kDefaultReferenceKey) << path;
-        // Confirming the default rule changes no byte of the file.
-        ApplyKeySettings(cells, KeySettingsOf(cells));
-        std::string before, after;
-        ASSERT_TRUE(EncodeProject(example.Cells, before));
-        ASSERT_TRUE(EncodeProject(cells, after));
-        EXPECT_EQ(after, before) << path;
+        // Saved again, by the default rule, it is byte for byte what it was, with nothing beside.
+        const std::string copy = folder / example.FileName;
+        ASSERT_EQ(WriteProjectAndKeyFile(copy, cells), FileResult::Done);
+        EXPECT_EQ(FileText(copy), FileText(path)) << path;
+        EXPECT_FALSE(std::filesystem::exists(KeyFilePath(copy))) << path;
     }
     // The sync lead's master and voice both follow; its envelope does not.
     Patch sync = EmptyPatch();
@@ -265,15 +294,94 @@ TEST(KeyRuleStorage, OldProjectsGetTheDefaultRuleAndStayAsTheyWere) {
     for (const CellKeyRule& r : KeyRuleOf(sync)) following += r.Moves();
     EXPECT_EQ(following, 2);
 
-    // Numbers some other program left in the unused position read as the default, and stay.
-    Patch foreign = Build({{0, O}, {1, D}}, {{0, kMain, 1, 1}});
-    for (std::int16_t stored : {std::int16_t(-7), std::int16_t(0x403), std::int16_t(3)}) {
-        foreign[0].Params[kKeyRuleParam] = stored;
+    // Whatever a project holds in the parameter position no module uses is kept as it stands
+    // and means nothing to the rule, whatever rule is saved beside it.
+    for (std::int16_t stored : {std::int16_t(-7), std::int16_t(0x40d), std::int16_t(5)}) {
+        Patch foreign = Build({{0, O}, {1, D}}, {{0, kMain, 1, 1}});
+        foreign[0].Params[kParamCount] = stored;
         EXPECT_EQ(StoredKeyChoice(foreign[0]), KeyChoice::Default) << stored;
         EXPECT_EQ(ReferenceKey(foreign), kDefaultReferenceKey) << stored;
         EXPECT_EQ(Shown(KeyRuleOf(foreign)), "1.........") << stored;
-        EXPECT_FALSE(KeySettingsChange(foreign, KeySettingsOf(foreign))) << stored;
+        KeySettings settings = KeySettingsOf(foreign);
+        settings.Reference = 40;
+        settings.Choices[0] = KeyChoice::Fixed;
+        ApplyKeySettings(foreign, settings);
+        const std::string path = folder / "foreign.CVN";
+        ASSERT_EQ(WriteProjectAndKeyFile(path, foreign), FileResult::Done);
+        Patch read = EmptyPatch();
+        ASSERT_EQ(ReadProjectFile(path, read), FileResult::Done);
+        EXPECT_EQ(read[0].Params[kParamCount], stored);
+        EXPECT_EQ(ReadKeyFile(path, read), "");
+        EXPECT_EQ(ReferenceKey(read), 40) << stored;
+        EXPECT_EQ(StoredKeyChoice(read[0]), KeyChoice::Fixed) << stored;
     }
+}
+
+// A key file that is wrong in any field names the line and leaves the default rule; the
+// project is read all the same.
+TEST(KeyRuleStorage, BadKeyFilesFallBackToTheDefaultRule) {
+    testing_support::TempFolder folder;
+    const Patch cells =
+        Build({{0, O}, {1, F}, {2, D}, {3, E}}, {{0, kMain, 1, 1}, {1, kMain, 2, 1}});
+    const std::string path = folder / "BAD.CVN";
+    ASSERT_EQ(WriteProjectFile(path, cells), FileResult::Done);
+    const std::string head = "Corvane key rule 1\n";
+    struct Case {
+        std::string text, why;
+    };
+    const Case cases[] = {
+        {"", "line 1: not a Corvane key rule file"},
+        {"reference 57\n", "line 1: not a Corvane key rule file"},
+        {"Corvane key rule 2\nreference 57\n", "line 1: version \"2\" is not known"},
+        {head, "no \"reference\" line"},
+        {head + "cell 0 fixed\n", "no \"reference\" line"},
+        {head + "reference 128\n", "line 2: reference \"128\" is not a key from 0 to 127"},
+        {head + "reference -1\n", "line 2: reference \"-1\" is not a key"},
+        {head + "reference 57\r\n", "line 2: reference \"57\r\" is not a key"},
+        {head + "reference  57\n", "line 2: \"reference\" takes one key number"},
+        {head + "reference 57\nreference 58\n", "line 3: a second reference"},
+        {head + "reference 57\n\ncell 0 fixed\n", "line 3: an empty line"},
+        {head + "reference 57\ncell 10 fixed\n", "line 3: cell \"10\" is not a cell number"},
+        {head + "reference 57\ncell 0 follow\n",
+         "line 3: choice \"follow\" is neither follows nor fixed"},
+        {head + "reference 57\ncell 0\n", "line 3: \"cell\" takes a cell number and a choice"},
+        {head + "reference 57\ncell 0 fixed\ncell 0 follows\n", "line 4: cell 0 is named twice"},
+        {head + "reference 57\ncell 3 follows\n",
+         "line 3: cell 3 holds no oscillator or low-pass filter"},
+        {head + "reference 57\ncell 5 follows\n",
+         "line 3: cell 5 holds no oscillator or low-pass filter"},
+        {head + "key 57\n", "line 2: unknown entry \"key\""},
+        {std::string(70000, 'x'), "larger than any key rule file"},
+    };
+    for (const Case& c : cases) {
+        testing_support::WriteBytes(KeyFilePath(path), c.text);
+        Patch read = EmptyPatch();
+        ASSERT_EQ(ReadProjectFile(path, read), FileResult::Done);
+        const std::string message = ReadKeyFile(path, read);
+        EXPECT_EQ(message.rfind("Error reading the key rule " + KeyFilePath(path) + ": ", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << c.text << " -> " << message;
+        EXPECT_TRUE(SamePatch(read, cells)) << c.text;
+    }
+    // The writer's text, also without its last line end, is read back exactly.
+    KeySettings settings;
+    settings.Reference = 0;
+    settings.Choices[1] = KeyChoice::Follows;
+    std::string text = EncodeKeyFile(settings);
+    for (std::string_view written :
+         {std::string_view(text), std::string_view(text).substr(0, text.size() - 1)}) {
+        KeySettings read;
+        std::string why;
+        ASSERT_TRUE(DecodeKeyFile(written, cells, read, &why)) << why;
+        EXPECT_EQ(read.Reference, 0);
+        EXPECT_EQ(read.Choices, settings.Choices);
+    }
+    // A folder where the key file would be is reported, not waited on or taken for none.
+    std::filesystem::remove(KeyFilePath(path));
+    std::filesystem::create_directory(KeyFilePath(path));
+    Patch read = EmptyPatch();
+    ASSERT_EQ(ReadProjectFile(path, read), FileResult::Done);
+    EXPECT_NE(ReadKeyFile(path, read).find("not a regular file"), std::string::npos);
 }
 
 }  // namespace

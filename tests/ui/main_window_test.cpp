@@ -10,6 +10,7 @@
 #include "help.h"
 #include "paths.h"
 #include "project_file.h"
+#include "recovery.h"
 #include "resource.h"
 #include "settings.h"
 #include "ui_testing.h"
@@ -383,6 +384,22 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(!window_->State().DragArmed);
     }
 
+    void aPathTheSettingsCannotStoreIsLeftOutOfTheRecentListSaidOnce() {
+        window_ = StartedWindow(*services_);
+        Place(*window_, 2, kEnvelopeGenerator, "Env");
+        const QString odd = scratch_->File(QStringLiteral("song\nEngineWindow=terminal.CVN"));
+        for (int save = 0; save < 2; ++save) {
+            services_->saveNames = {odd};
+            MenuItem(*window_, "mnuFileSaveas")->trigger();
+        }
+        // Saved each time, as any project is; told once that the list leaves it out.
+        QVERIFY(QFile::exists(odd));
+        QCOMPARE(services_->notices.size(), 1);
+        QVERIFY(services_->notices.front().contains("holds a line end"));
+        QCOMPARE(GetIni("RecentFile1"), std::string());
+        QCOMPARE(GetIni("EngineWindow"), std::string());
+    }
+
     void fileErrorsAreReported() {
         window_ = StartedWindow(*services_);
         const QString notProject = scratch_->File(QStringLiteral("notes.CVN"));
@@ -475,6 +492,31 @@ class MainWindowTest : public WindowTestBase {
         };
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QCOMPARE(services_->dialogs.last(), QStringLiteral("frmAboutOrla"));
+    }
+
+    void aStoppedEditorsCopyIsOfferedOnceAtTheNextStart() {
+        // What a stopped editor left: the copy, named in the settings.
+        Patch kept = EmptyPatch();
+        PlaceModule(kept, 4, kEnvelopeGenerator);
+        const std::string copy = scratch_->File("SONG.recovered.CVN").toStdString();
+        QCOMPARE(WriteProjectFile(copy, kept), FileResult::Done);
+        for (const bool open : {true, false}) {
+            PutIni(kRecoveryFileKey, copy);
+            services_->questions.clear();
+            services_->yesNo = {open};
+            window_ = StartedWindow(*services_);
+            QCOMPARE(services_->questions.size(), 1);
+            QVERIFY(services_->questions.front().contains(
+                QString::fromStdString("were kept in\n" + copy + "\n\nOpen them now?")));
+            QCOMPARE(window_->State().CurrentFile, open ? copy : std::string(kUntitled));
+            QCOMPARE(window_->State().Cells[4].TypeCode, open ? kEnvelopeGenerator : kEmptyCell);
+            // Asked once: the next start asks nothing, and the copy stays either way.
+            QCOMPARE(GetIni(kRecoveryFileKey), std::string());
+            QVERIFY(FileExists(copy));
+        }
+        services_->questions.clear();
+        window_ = StartedWindow(*services_);
+        QVERIFY(services_->questions.isEmpty());
     }
 };
 
