@@ -59,21 +59,43 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
     }
 }
 
+namespace {
+
+// Makes a WAV header state the whole samples that reached the file instead of the whole run.
+bool StateTrueSizes(SampleFile& file, std::int16_t format) {
+    if (format != 0 || file.BytesWritten() < WavHeaderSize) return true;
+    // Whole samples only: a header that promised more than the file holds misleads readers.
+    const std::int64_t dataBytes = (file.BytesWritten() - WavHeaderSize) / 2 * 2;
+    unsigned char header[WavHeaderSize];
+    MakeWavHeader(static_cast<std::int32_t>(dataBytes / 2), header);
+    // Only the two sizes change; a pipe or device cannot be rewound, and needs no mending.
+    bool done = true;
+    for (const int at : {4, 40})
+        if (!file.Overwrite(at, header + at, 4) && errno != ESPIPE) done = false;
+    return done;
+}
+
+}  // namespace
+
 bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format) {
     if (state.file == nullptr || !state.file->IsOpen()) return true;
     SampleFile& file = *state.file;
     bool done = file.Flush();
-    if (done && format == 0 && file.BytesWritten() >= WavHeaderSize) {
-        // Whole samples only: a header that promised more than the file holds misleads readers.
-        const std::int64_t dataBytes = (file.BytesWritten() - WavHeaderSize) / 2 * 2;
-        unsigned char header[WavHeaderSize];
-        MakeWavHeader(static_cast<std::int32_t>(dataBytes / 2), header);
-        // Only the two sizes change; a pipe or device cannot be rewound, and needs no mending.
-        for (const int at : {4, 40})
-            if (!file.Overwrite(at, header + at, 4) && errno != ESPIPE) done = false;
-    }
+    if (done) done = StateTrueSizes(file, format);
     done = file.Close() && done;
     return done;
+}
+
+bool FileDumpKeepWritten(FileDumpState& state, std::int16_t format) {
+    if (state.file == nullptr || !state.file->IsOpen()) return false;
+    SampleFile& file = *state.file;
+    file.Flush();  // fails, as a write before it did: what reached the file is what counts
+    if (file.BytesWritten() < (format == 0 ? WavHeaderSize : 0) + 2) {
+        file.Discard();
+        return false;
+    }
+    const bool stated = StateTrueSizes(file, format);
+    return file.CloseKeepingWritten() && stated;
 }
 
 void FileDumpWriteFailed() {

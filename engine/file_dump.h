@@ -65,5 +65,8 @@ void FileDumpClose(FileDumpState& state);
 // the samples that reached the file instead of the whole run, and closes. False when any of
 // it fails; never ends the run.
 bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format);
+// For a run that a failed write ends: gives what reached the file, at least one sample, with a
+// WAV header stating what it holds. False when nothing is given.
+bool FileDumpKeepWritten(FileDumpState& state, std::int16_t format);
 
 }  // namespace corvane

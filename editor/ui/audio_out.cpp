@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "preferences.h"
+#include "settings.h"
+
 namespace corvane {
 namespace {
 
@@ -25,13 +28,22 @@ QAudioFormat SampleFormat() {
     return format;
 }
 
+// The output the AudioDevice setting names, else the system's default.
+QAudioDevice ChosenOutput() {
+    const QString wanted = QString::fromStdString(GetIni(kAudioDeviceKey)).trimmed();
+    if (!wanted.isEmpty())
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+            if (device.description() == wanted) return device;
+    return QMediaDevices::defaultAudioOutput();
+}
+
 }  // namespace
 
 QtAudioOut::QtAudioOut(QObject* parent) : QObject(parent) {
     drain_ = new QTimer(this);
     drain_->setInterval(kDrainCheckMs);
     connect(drain_, &QTimer::timeout, this, &QtAudioOut::CheckPlayedOut);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = ChosenOutput();
     if (device.isNull())
         problem_ = QStringLiteral("No audio device: the preview is drawn but not heard.");
     else if (!device.isFormatSupported(SampleFormat()))
@@ -57,7 +69,7 @@ bool QtAudioOut::Play(SampleBuffer samples) {
     buffer_->open(QIODevice::ReadOnly);
     // The samples outlive the buffer, which is deleted later than it is released.
     connect(buffer_, &QObject::destroyed, [keep = samples_] {});
-    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), SampleFormat(), this);
+    sink_ = new QAudioSink(ChosenOutput(), SampleFormat(), this);
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::IdleState && buffer_ && buffer_->atEnd()) AwaitPlayedOut();
     });

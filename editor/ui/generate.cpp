@@ -12,6 +12,7 @@
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preferences.h"
 #include "render.h"
 #include "render_folder.h"
 #include "render_preparation.h"
@@ -61,9 +62,7 @@ void ShowGenerationError(QWidget* parent, const std::string& detail) {
 }  // namespace
 
 bool EngineInTerminal() {
-    return QString::fromStdString(GetIni(kEngineWindowKey))
-               .trimmed()
-               .compare("terminal", Qt::CaseInsensitive) == 0;
+    return ReadPreferences().EngineInTerminal;
 }
 
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {

@@ -119,6 +119,8 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     status_ = new QLabel(bar_);
     status_->setObjectName(QStringLiteral("lblPreviewStatus"));
     status_->setText(player_->Status());
+    // The status takes what width the window gives the bar, instead of widening the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_->addWidget(status_);
     limited_ = new QLabel(bar_);
     limited_->setObjectName(QStringLiteral("lblPreviewLimited"));
@@ -140,13 +142,10 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
         if (scope_) scope_->Plot().SetPlayhead(sample);
     });
 
-    // Space on the grid plays and stops, as the button does.
+    // Space on the grid plays and stops, as the button does. The keys reach the grid from its
+    // cells, which keep the focus.
     grid_ = window.findChild<QWidget*>(QStringLiteral("picGrid"));
-    if (grid_) {
-        grid_->setFocusPolicy(Qt::StrongFocus);
-        grid_->installEventFilter(this);
-        grid_->setFocus();
-    }
+    if (grid_) grid_->installEventFilter(this);
     FillDumpList(window.State().Cells);
 }
 

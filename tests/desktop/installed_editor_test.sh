@@ -62,9 +62,10 @@ make_and_generate() {
   local main
   main=$(window '^Corvane - ') || { fail "no main window"; return 1; }
   sleep 0.3
-  # By keyboard, which does not depend on where the grid is drawn: Tab into the grid, Enter
-  # for a cell's menu, C to connect the module to the one Enter is pressed on.
-  xdotool windowfocus --sync "$main" key Tab sleep 0.3 key Return sleep 0.5 key o sleep 0.3
+  # By keyboard, which does not depend on where the grid is drawn: the grid's first cell has
+  # the keyboard from the start, Enter opens a cell's menu, C connects the module to the one
+  # Enter is pressed on.
+  xdotool windowfocus --sync "$main" sleep 0.3 key Return sleep 0.5 key o sleep 0.3
   xdotool key Right sleep 0.3 key Return sleep 0.5 key d sleep 0.3
   xdotool key Left sleep 0.3 key c sleep 0.3 key Right sleep 0.3 key Return
   window '^Make connection$' >/dev/null || { fail "no connection dialog"; return 1; }

@@ -239,16 +239,31 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
-// Waits until cvnrender's child is the engine and has made its sample file; returns the engine's
-// id, or 0 after ten seconds.
+// Whether the process holds a file open in folder (a sample file is written unnamed, and gets
+// its name only at the end).
+bool HoldsAFileIn(pid_t process, const std::string& folder) {
+    std::error_code error;
+    const std::string within = std::filesystem::weakly_canonical(folder, error).string() + "/";
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable).string().rfind(within, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Waits until cvnrender's child is the engine and has opened its sample file; returns the
+// engine's id, or 0 after ten seconds.
 pid_t AwaitEngine(pid_t cvnrender, const std::string& sampleFile) {
     const auto engine = std::filesystem::canonical(CVNVSE_PATH);
+    const std::string folder = std::filesystem::path(sampleFile).parent_path().string();
     for (int attempt = 0; attempt < 2000; ++attempt) {
         for (pid_t child : ChildrenOf(cvnrender)) {
             std::error_code error;
             auto exe =
                 std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-            if (!error && exe == engine && std::filesystem::exists(sampleFile)) return child;
+            if (!error && exe == engine && HoldsAFileIn(child, folder)) return child;
         }
         usleep(5000);
     }

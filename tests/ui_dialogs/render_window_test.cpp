@@ -2,10 +2,12 @@
 // file ends in the engine's message with the path and the reason, and Cancel interrupts.
 #include <signal.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -20,6 +22,7 @@
 #include "render.h"
 #include "render_preparation.h"
 #include "sample_file_problems.h"
+#include "settings.h"
 #include "testing.h"
 #include "waveform_view.h"
 
@@ -72,7 +75,10 @@ class RenderWindowTest : public QObject {
 void RenderWindowTest::FinishedRunListsItsFile() {
     QTemporaryDir samples;
     Run run(samples.path().toStdString(), 44100);
+    const QSize opened = run.window->size();
     QTRY_VERIFY_WITH_TIMEOUT(!run.window->Running(), 30000);
+    // The file's row takes its room inside the window, which keeps its size.
+    QCOMPARE(run.window->size(), opened);
     QCOMPARE(run.Result(), QString("Sample generation has finished."));
     QCOMPARE(run.window->windowTitle(), QString("Generating sample file - finished"));
     QCOMPARE(Child<QProgressBar>(run.window, "pgbProgress")->value(), 1000);
@@ -92,6 +98,12 @@ void RenderWindowTest::FinishedRunListsItsFile() {
     QTRY_VERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
     QTRY_VERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
     QTRY_VERIFY(!Child<QPushButton>(run.window, "cmdCancelButton")->isVisible());
+    // Where no file manager can be started (as here, without a desktop), the window says so.
+    Child<QPushButton>(run.window, "cmdShowFolder0")->click();
+    QCOMPARE(run.Result(),
+             "Sample generation has finished.\nNo file manager could be started to "
+             "show the folder " +
+                 samples.path() + ".");
     // The description was read and its folder is gone.
     QVERIFY(!QFileInfo::exists(run.folderPath));
 }
@@ -109,6 +121,26 @@ void RenderWindowTest::UnopenableSampleFileGivesTheEnginesMessageAndTheReason() 
     QVERIFY(!run.window->findChild<QLabel*>("lblSampleFile0"));
     QCOMPARE(run.window->windowTitle(), QString("Generating sample file - failed"));
     QVERIFY(!QFileInfo::exists(run.folderPath));
+
+    // Another folder, from the window that says this one cannot be written.
+    TempSettings settings;
+    ScriptedPlatform platform;
+    const QString other = scratch.filePath("other");
+    platform.onDialog = [&](QDialog& dialog) {
+        auto* folder = Child<QLineEdit>(&dialog, "txtSampleFolder");
+        folder->setText(other);
+        Child<QLineEdit>(&dialog, "txtInstallFolder")->setText(scratch.path());
+        Child<QPushButton>(&dialog, "cmdOKButton")->click();
+        return dialog.result();
+    };
+    auto* change = Child<QPushButton>(run.window, "cmdChangeFolder");
+    QCOMPARE(change->text(), QString::fromUtf8("Change folder\u2026"));
+    change->click();
+    QCOMPARE(platform.dialogs, QStringList{"frmPreferences"});
+    QCOMPARE(platform.errors, QStringList());
+    QCOMPARE(GetIni(kSampleFileDirectoryKey), other.toStdString());
+    QVERIFY(run.Result().endsWith("The sample folder is now " + other +
+                                  ": Generate again to render there."));
 }
 
 void RenderWindowTest::CancelInterruptsAndTheFileIsWrittenOut() {
