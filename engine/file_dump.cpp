@@ -1,11 +1,8 @@
-// File dump set-up, sample-byte table and close, with every failure reported through the
-// fatal-error routine.
+// File dump set-up, sample-byte table and close, each failure returned to the caller.
 #include "file_dump.h"
 
 #include <cerrno>
 #include <initializer_list>
-
-#include "fatal_error.h"
 
 namespace corvane {
 
@@ -45,11 +42,11 @@ void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSi
     PutLittleEndian32(header + 40, dataSize);
 }
 
-void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
+bool FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount) {
     BuildLevelSampleBytes();
     state.file = &file;
-    if (!file.IsOpen() && !file.Open(path)) FatalError(FatalCode::SampleFileNotOpened);
+    if (!file.IsOpen() && !file.Open(path)) return false;
     if (format == 0) {
         unsigned char header[WavHeaderSize];
         MakeWavHeader(sampleCount, header);
@@ -57,6 +54,7 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
         // the file's state remembers any failure for the first sample write and the close.
         file.PutBytes(header, WavHeaderSize);
     }
+    return true;
 }
 
 namespace {
@@ -98,12 +96,8 @@ bool FileDumpKeepWritten(FileDumpState& state, std::int16_t format) {
     return file.CloseKeepingWritten() && stated;
 }
 
-void FileDumpWriteFailed() {
-    FatalError(FatalCode::SampleNotWritten);
-}
-
-void FileDumpClose(FileDumpState& state) {
-    if (state.file != nullptr && !state.file->Close()) FatalError(FatalCode::SampleNotWritten);
+bool FileDumpClose(FileDumpState& state) {
+    return state.file == nullptr || state.file->Close();
 }
 
 }  // namespace corvane

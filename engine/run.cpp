@@ -7,13 +7,12 @@
 
 #include "banner.h"
 #include "console.h"
-#include "description_reader.h"
 #include "fatal_error.h"
+#include "run_setup.h"
 #include "sample_target.h"
 #include "signal_bus.h"
 #include "speaker.h"
 #include "stop_signals.h"
-#include "wave_tables.h"
 
 namespace corvane {
 
@@ -34,7 +33,7 @@ constexpr int ProgressInterval = 1000;
 // The run's state: fixed storage for the whole process, never freed before it ends.
 SignalBus Bus;
 SampleFile SampleFiles[MaxModules];
-ConnectionSpecs Connections;
+RunSetUp SetUp(Bus, SampleFiles);
 std::FILE* Description = nullptr;
 platform::FileIdentity DescriptionIdentity;
 std::int32_t SamplesDone = 0;
@@ -73,19 +72,7 @@ void EndIfStopped() {
 
 // The module entries as read: the modules are made only once the whole description has been
 // read and checked, so that a description refused for any reason has touched no sample file.
-ModuleEntry Entries[MaxModules];
-
-class CollectingSink final : public ModuleSink {
-  public:
-    void CreateModule(int i, const ModuleEntry& entry, const RunHeader&) override {
-        Entries[i] = entry;
-    }
-};
-
-// The connection section is read with the module section; a fault in it is reported when the
-// run reaches the phase that has always reported it.
-bool ConnectionsRead = false;
-char ConnectionError[256] = {};
+const ModuleEntry* const Entries = SetUp.Entries();
 
 [[noreturn]] void StopEarly(std::int32_t samplesDone, bool onPhaseLine);
 
@@ -141,33 +128,30 @@ int OpenDescription(const char* name) {
     return 0;
 }
 
+// The set-up's steps, in their order (see RunSetUp), with the phase lines between them. The
+// connection section is read with the module section; a fault in it is reported when the run
+// reaches the phase that has always reported it.
 void InitialiseSynthesiser() {
     PrintLabel(Initialising);
-    BuildWaveTables();
+    RunSetUp::MakeTables();
     PrintComplete();
 }
 
-void StartUpProcesses(DescriptionReader& reader) {
+void StartUpProcesses(TextSource& source) {
     PrintLabel(StartingUp);
-    CollectingSink sink;
     // A read that a stop interrupts ends the text early: that is the stop, not a fault in it.
-    if (!reader.ReadModuleSection(Bus.header, sink))
-        FatalError(FatalCode::InvalidDescription, reader.Error());
-    ConnectionsRead = reader.ReadConnectionSection(Bus.header, Connections);
-    if (!ConnectionsRead && platform::StopRequested()) StopEarly(0, true);
-    if (ConnectionsRead) {
+    if (!SetUp.Read(source)) FatalError(FatalCode::InvalidDescription, SetUp.Error());
+    if (!SetUp.ConnectionsRead() && platform::StopRequested()) StopEarly(0, true);
+    if (SetUp.ConnectionsRead()) {
         OpenSampleFiles();
-        for (int i = 0; i < Bus.header.ModuleCount; ++i)
-            CreateModuleOnBus(Bus, i, Entries[i], Bus.header, SampleFiles[i]);
-    } else {
-        std::snprintf(ConnectionError, sizeof ConnectionError, "%s", reader.Error());
+        if (!SetUp.MakeModules()) FatalError(FatalCode::SampleFileNotOpened);
     }
     PrintComplete();
 }
 
 void InitialiseFeedbackPhase() {
     PrintLabel(Feedback);
-    InitialiseFeedback(Bus);
+    SetUp.StartFeedback();
     PrintComplete();
 }
 
@@ -215,9 +199,7 @@ void ShowProgress(std::int32_t index, std::int32_t count) {
 void ProcessSignal() {
     PrintLabel(Processing);
     Console().SaveCursor();
-    FillConstantTable(Bus);
-    if (!ConnectionsRead) FatalError(FatalCode::InvalidDescription, ConnectionError);
-    ConnectInputs(Bus, Connections);
+    if (!SetUp.Connect()) FatalError(FatalCode::InvalidDescription, SetUp.Error());
     std::remove(DescriptionFileName);
 
     // The display follows every sample whose index is a positive multiple of the interval,
@@ -229,7 +211,7 @@ void ProcessSignal() {
         StopIfAsked(done, true);
         const std::int32_t stop =
             nextShown < count ? static_cast<std::int32_t>(nextShown + 1) : count;
-        RunSampleLoop(Bus, done, stop);
+        if (!RunSampleLoop(Bus, done, stop)) FatalError(FatalCode::SampleNotWritten);
         done = stop;
         if (done == nextShown + 1) {
             ShowProgress(static_cast<std::int32_t>(nextShown), count);
@@ -250,7 +232,8 @@ void CloseDownProcesses() {
         if (Bus.ModuleTable[i].typeCode == FileDumpType && !SampleFiles[i].Flush())
             FatalError(FatalCode::SampleNotWritten);
     for (int i = 0; i < Bus.header.ModuleCount; ++i)
-        if (Bus.ModuleTable[i].typeCode == FileDumpType) FileDumpClose(Bus.States[i].fileDump);
+        if (Bus.ModuleTable[i].typeCode == FileDumpType && !FileDumpClose(Bus.States[i].fileDump))
+            FatalError(FatalCode::SampleNotWritten);
     PrintComplete();
 }
 
@@ -308,9 +291,8 @@ int RunEngine() {
         PlayFailureTune();
     } else {
         FileTextSource source(Description);
-        DescriptionReader reader(source);
         InitialiseSynthesiser();
-        StartUpProcesses(reader);
+        StartUpProcesses(source);
         StopIfAsked(0);
         InitialiseFeedbackPhase();
         ProcessSignal();

@@ -9,6 +9,8 @@ packages+=(alsa-utils)
 # Previews play through Qt Multimedia's audio sink; a test plays them through a PulseAudio
 # server of its own and records them back.
 packages+=(qt6-multimedia-dev pulseaudio pulseaudio-utils)
+# The LV2 instrument, its resampler, and the hosts and tools its tests load it in.
+packages+=(lv2-dev libsamplerate0-dev liblilv-dev lilv-utils sordi jalv jackd2 libjack-jackd2-dev)
 # The manual pages' tests render them with man.
 packages+=(man-db groff-base)
 missing=()

@@ -458,6 +458,21 @@ TEST(Cvnrender, OnATerminalShowsTheEnginesConsoleWithoutItsPrompt) {
     EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));
 }
 
+// The engine's last line can stop short of its end (the prompt it would have printed is left
+// out): cvnrender's reason must start on a line of its own, not run on from the engine's words.
+TEST(Cvnrender, OnATerminalItsReasonStartsOnALineOfItsOwn) {
+    TempFolder home;
+    std::filesystem::create_directories(home / "tmp");
+    { std::ofstream(home / "blocker") << "a file where a folder is expected"; }
+    TerminalRun run(
+        {"--output-dir", home / "blocker/sub", "--length", "0.1", Example("bass-sweep.CVN")}, home);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(run.Finish(), 2) << run.output;
+    EXPECT_NE(run.output.find("Could not open sample file for output\r\ncvnrender: cannot write"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(Cvnrender, RendersWithStandardDescriptorsClosed) {
     TempFolder home;
     auto args = [](const std::string& engine, const std::string& out) {
