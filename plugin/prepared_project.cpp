@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "key_file.h"
 #include "preview_render.h"
 #include "project_file.h"
 
@@ -58,6 +59,14 @@ bool ReadProjectSource(const std::string& path, ProjectSource& source, std::stri
     source.Path = path;
     source.Bytes = std::move(bytes);
     source.Keys.reset();
+    // The key rule lives in its own file beside the project; the session keeps it with the
+    // project's bytes, so it is read now, while the path still means something. A key file
+    // that cannot be read leaves the default rule, as the editor does.
+    Patch cells;
+    if (DecodeProject(source.Bytes, cells, nullptr) == FileResult::Done) {
+        ReadKeyFile(path, cells);
+        source.Keys = KeySettingsOf(cells);
+    }
     return true;
 }
 
