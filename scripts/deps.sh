@@ -10,6 +10,8 @@ packages+=(alsa-utils)
 packages+=(qt6-multimedia-dev)
 # The manual pages' tests render them with man.
 packages+=(man-db groff-base)
+# The exported SoundFonts are played back by a real SoundFont player in the tests.
+packages+=(fluidsynth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
