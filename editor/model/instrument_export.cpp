@@ -456,7 +456,9 @@ namespace {
 // The folder dir names, made whole ("out/" is "out", "name" is "./name").
 fs::path TargetFolder(const std::string& dir) {
     fs::path target = fs::path(dir);
-    while (target.has_parent_path() && !target.has_filename()) target = target.parent_path();
+    // "out/" names out; "/" has no parent but itself.
+    while (!target.has_filename() && target.has_parent_path() && target.parent_path() != target)
+        target = target.parent_path();
     if (!target.filename().empty() && target.parent_path().empty()) target = fs::path(".") / target;
     return target;
 }
