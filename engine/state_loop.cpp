@@ -148,8 +148,7 @@ int StateKey(const SignalBus& bus, const Heard& heard, StateWords& words) {
                 break;  // a File dump keeps nothing that is heard
         }
         for (int o = 0; o < 2; ++o)
-            if (heard.carried[i][o])
-                words[n++] = static_cast<std::uint16_t>(bus.OutputTable[i][o]);
+            if (heard.carried[i][o]) words[n++] = static_cast<std::uint16_t>(bus.OutputTable[i][o]);
     }
     return n;
 }

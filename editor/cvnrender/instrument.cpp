@@ -28,8 +28,9 @@ int ExportInstrument(const Options& options, const Patch& cells) {
     if (options.Length) {
         std::optional<std::int32_t> count = ParseSampleLength(*options.Length, options.Unit);
         if (!count)
-            return fail(kExitUsage, "--length takes a positive number of seconds, or of samples "
-                                    "with --unit samples");
+            return fail(kExitUsage,
+                        "--length takes a positive number of seconds, or of samples "
+                        "with --unit samples");
         request.SampleCount = *count;
     } else {
         request.SampleCount = DefaultNoteSamples(cells);
@@ -37,8 +38,9 @@ int ExportInstrument(const Options& options, const Patch& cells) {
     const std::vector<int> dumps = FileDumpCells(cells);
     if (options.Dump) {
         if (*options.Dump > int(dumps.size()))
-            return fail(kExitUsage, "--dump " + std::to_string(*options.Dump) + ": the project has " +
-                                        std::to_string(dumps.size()) + " File dumps");
+            return fail(kExitUsage, "--dump " + std::to_string(*options.Dump) +
+                                        ": the project has " + std::to_string(dumps.size()) +
+                                        " File dumps");
         request.DumpCell = dumps[*options.Dump - 1];
     }
     // Refused before anything is rendered, and again at the end in case it appeared meanwhile.
@@ -82,8 +84,7 @@ int ExportInstrument(const Options& options, const Patch& cells) {
         case InstrumentWrite::Failed:
             return fail(kExitOutput, why + "; nothing was written");
     }
-    return PrintOut(InstrumentReport(render.Result) + "Instrument: " + *options.Instrument +
-                    "\n")
+    return PrintOut(InstrumentReport(render.Result) + "Instrument: " + *options.Instrument + "\n")
                ? 0
                : kExitOutput;
 }

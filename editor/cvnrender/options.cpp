@@ -148,7 +148,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             if (!value(dump)) return parsed;
             std::optional<int> number = ParseKey(*dump);
             if (!number || *number < 1 || *number > 10) {
-                parsed.Error = "--dump takes a File dump's number from 1 to 10, not \"" + *dump + "\"";
+                parsed.Error =
+                    "--dump takes a File dump's number from 1 to 10, not \"" + *dump + "\"";
                 return parsed;
             }
             o.Dump = number;

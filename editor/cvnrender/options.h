@@ -31,9 +31,9 @@ struct Options {
     std::optional<int> Key;  // render the patch transposed to this key (0 ... 127)
     // Export an instrument into this folder instead of rendering the sample files.
     std::optional<std::string> Instrument;
-    int KeyStep = 4;  // semitones between the instrument's notes
-    int LowKey = 24;  // C1
-    int HighKey = 96;  // C7
+    int KeyStep = 4;          // semitones between the instrument's notes
+    int LowKey = 24;          // C1
+    int HighKey = 96;         // C7
     std::optional<int> Dump;  // the File dump recorded, counted from 1 in the engine's order
     bool Force = false;       // replace an instrument folder that exists
 };

@@ -59,7 +59,8 @@ std::string InstrumentPrefix(const std::string& projectPath) {
     const std::string name = fs::path(projectPath).stem().string();
     std::string prefix;
     for (unsigned char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         if (plain)
             prefix += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         else if (!prefix.empty() && prefix.back() != '_')
@@ -128,8 +129,7 @@ void PlaceLoop(InstrumentNote& note) {
 
 }  // namespace
 
-InstrumentRender RenderInstrument(const InstrumentRequest& request,
-                                  const std::atomic<bool>* cancel,
+InstrumentRender RenderInstrument(const InstrumentRequest& request, const std::atomic<bool>* cancel,
                                   const std::function<void(int, int)>& progress) {
     InstrumentRender render;
     render.Result.Prefix = request.Prefix;
@@ -221,8 +221,8 @@ std::string SfzText(const Instrument& instrument) {
     std::string text = "// " + instrument.Prefix + ": " + std::to_string(instrument.Notes.size()) +
                        " notes rendered by Corvane, 16-bit mono at 44100 Hz\n";
     for (const InstrumentNote& note : instrument.Notes)
-        text += "// " + note.Stem + ".wav " +
-                (note.Loops ? "loops" : "does not loop (one-shot)") + "\n";
+        text += "// " + note.Stem + ".wav " + (note.Loops ? "loops" : "does not loop (one-shot)") +
+                "\n";
     text += "\n<group>\n";
     for (const InstrumentNote& note : instrument.Notes) {
         text += "<region> sample=" + note.Stem + ".wav lokey=" + std::to_string(note.LowKey) +
@@ -257,7 +257,8 @@ class Riff {
     void Id(const char* id) { bytes.insert(bytes.end(), id, id + 4); }
     // A fixed-length name, zero-padded: the SoundFont's 20-byte names end in a zero.
     void Name(const std::string& name, std::size_t length) {
-        for (std::size_t k = 0; k < length; ++k) U8(k + 1 < length && k < name.size() ? name[k] : 0);
+        for (std::size_t k = 0; k < length; ++k)
+            U8(k + 1 < length && k < name.size() ? name[k] : 0);
     }
     // Starts a chunk; End fills in its size and pads it to an even length.
     std::size_t Begin(const char* id) {
@@ -324,10 +325,10 @@ std::vector<unsigned char> SoundFontBytes(const Instrument& instrument) {
     at = r.Begin("phdr");
     for (int p = 0; p < 2; ++p) {
         r.Name(p == 0 ? instrument.Prefix : "EOP", 20);
-        r.U16(0);      // preset 0
-        r.U16(0);      // bank 0
-        r.U16(p);      // its first zone
-        r.U32(0);      // library, genre, morphology: unused
+        r.U16(0);  // preset 0
+        r.U16(0);  // bank 0
+        r.U16(p);  // its first zone
+        r.U32(0);  // library, genre, morphology: unused
         r.U32(0);
         r.U32(0);
     }
@@ -437,8 +438,8 @@ fs::path MakeFolderBeside(const fs::path& target, const char* what, std::string*
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%06x", random() & 0xFFFFFF);
-        fs::path folder = target.parent_path() /
-                          ("." + target.filename().string() + "." + what + "-" + suffix);
+        fs::path folder =
+            target.parent_path() / ("." + target.filename().string() + "." + what + "-" + suffix);
         if (mkdir(folder.c_str(), 0777) == 0) return folder;
         if (errno != EEXIST) {
             *why = "cannot make a folder beside " + target.string() + ": " + std::strerror(errno);

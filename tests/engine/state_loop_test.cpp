@@ -35,7 +35,8 @@ void ExpectRepeats(const std::string& text, const StateLoop& loop, const std::st
     for (const MemoryRender::Dump& dump : render.dumps) {
         const auto& s = dump.samples;
         for (std::size_t n = loop.start; n + loop.length < s.size(); ++n)
-            ASSERT_EQ(s[n], s[n + loop.length]) << what << ": module " << dump.module << " sample " << n;
+            ASSERT_EQ(s[n], s[n + loop.length])
+                << what << ": module " << dump.module << " sample " << n;
     }
 }
 

@@ -23,7 +23,8 @@ inline std::string FileText(const std::filesystem::path& path) {
 
 inline std::uint32_t Le32(const std::string& b, std::size_t at) {
     return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 inline std::uint16_t Le16(const std::string& b, std::size_t at) {
     return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
@@ -102,8 +103,8 @@ inline std::vector<std::string> SfzProblems(const std::filesystem::path& sfz,
             if (header.empty()) problems.push_back(where() + name + " before any header");
             bool valid = true;
             if (keyOpcodes.count(name) || numberOpcodes.count(name)) {
-                valid = value.find_first_not_of("0123456789") == std::string::npos &&
-                        value.size() < 10;
+                valid =
+                    value.find_first_not_of("0123456789") == std::string::npos && value.size() < 10;
                 if (valid && keyOpcodes.count(name)) valid = std::stoi(value) <= 127;
             } else if (name == "loop_mode") {
                 valid = loopModes.count(value) > 0;
@@ -144,8 +145,8 @@ inline std::vector<std::string> SfzProblems(const std::filesystem::path& sfz,
         for (int k = lo; k <= hi && k < 128; ++k) ++coveredBy[k];
         low = std::min(low, lo);
         high = std::max(high, hi);
-        const std::string mode = region.opcodes.count("loop_mode") ? region.opcodes.at("loop_mode")
-                                                                   : "no_loop";
+        const std::string mode =
+            region.opcodes.count("loop_mode") ? region.opcodes.at("loop_mode") : "no_loop";
         if (mode == "loop_continuous" || mode == "loop_sustain") {
             const int start = region.Number("loop_start"), end = region.Number("loop_end");
             if (start < 0 || end < 0 || start >= end || end >= int(samples.size()))
@@ -207,10 +208,11 @@ inline SoundFont ReadSoundFont(const std::filesystem::path& path) {
         }
         at += 8 + size + (size % 2);
     }
-    if (lists != std::vector<std::string>{"INFO", "sdta", "pdta"}) fail("lists not INFO, sdta, pdta");
-    for (const char* id : {"INFO/ifil", "INFO/isng", "INFO/INAM", "sdta/smpl", "pdta/phdr",
-                           "pdta/pbag", "pdta/pmod", "pdta/pgen", "pdta/inst", "pdta/ibag",
-                           "pdta/imod", "pdta/igen", "pdta/shdr"})
+    if (lists != std::vector<std::string>{"INFO", "sdta", "pdta"})
+        fail("lists not INFO, sdta, pdta");
+    for (const char* id :
+         {"INFO/ifil", "INFO/isng", "INFO/INAM", "sdta/smpl", "pdta/phdr", "pdta/pbag", "pdta/pmod",
+          "pdta/pgen", "pdta/inst", "pdta/ibag", "pdta/imod", "pdta/igen", "pdta/shdr"})
         if (!chunks.count(id)) fail(std::string("no ") + id);
     if (!sf.problems.empty()) return sf;
     if (Le16(chunks["INFO/ifil"], 0) != 2) fail("ifil is not version 2");
@@ -218,8 +220,15 @@ inline SoundFont ReadSoundFont(const std::filesystem::path& path) {
         const char* id;
         std::size_t size;
     };
-    for (Record r : {Record{"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
-                     {"ibag", 4}, {"imod", 10}, {"igen", 4}, {"shdr", 46}}) {
+    for (Record r : {Record{"phdr", 38},
+                     {"pbag", 4},
+                     {"pmod", 10},
+                     {"pgen", 4},
+                     {"inst", 22},
+                     {"ibag", 4},
+                     {"imod", 10},
+                     {"igen", 4},
+                     {"shdr", 46}}) {
         const std::string& c = chunks[std::string("pdta/") + r.id];
         if (c.size() % r.size || c.size() < r.size) fail(std::string(r.id) + " has a bad size");
     }
@@ -272,10 +281,16 @@ inline SoundFont ReadSoundFont(const std::filesystem::path& path) {
         sf.data.push_back(static_cast<std::int16_t>(Le16(smpl, at)));
     for (std::size_t s = 0; s < samples; ++s) {
         const std::size_t at = 46 * s;
-        SoundFontSample sample{name(shdr, at), Le32(shdr, at + 20), Le32(shdr, at + 24),
-                               Le32(shdr, at + 28), Le32(shdr, at + 32), Le32(shdr, at + 36),
-                               std::uint8_t(shdr[at + 40]), Le16(shdr, at + 44)};
-        if (sample.end > sf.data.size() || sample.start >= sample.end) fail(sample.name + ": bad end");
+        SoundFontSample sample{name(shdr, at),
+                               Le32(shdr, at + 20),
+                               Le32(shdr, at + 24),
+                               Le32(shdr, at + 28),
+                               Le32(shdr, at + 32),
+                               Le32(shdr, at + 36),
+                               std::uint8_t(shdr[at + 40]),
+                               Le16(shdr, at + 44)};
+        if (sample.end > sf.data.size() || sample.start >= sample.end)
+            fail(sample.name + ": bad end");
         for (std::uint32_t k = sample.end; k < sample.end + 46; ++k)
             if (k >= sf.data.size() || sf.data[k] != 0) {
                 fail(sample.name + ": not followed by 46 zero samples");

@@ -1,8 +1,6 @@
 // Instrument export: names, keys and loops, the files against readers of their formats, writing
 // whole or not at all, cvnrender --instrument against its own renders at a key, and the
 // SoundFont played by a real SoundFont player.
-#include "instrument_export.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "catalogue.h"
 #include "editor_state.h"
+#include "instrument_export.h"
 #include "instrument_files.h"
 #include "project_file.h"
 #include "temp_folder.h"
@@ -87,7 +86,8 @@ TEST(Instrument, KeysAreLimitedToThoseTheKeyRuleReaches) {
     EXPECT_EQ(plan.Keys.front(), 28);
     EXPECT_EQ(plan.Keys.back(), 96);
     ASSERT_EQ(plan.Skipped.size(), 1u);
-    EXPECT_NE(plan.Skipped[0].find("would be -300 at key 24"), std::string::npos) << plan.Skipped[0];
+    EXPECT_NE(plan.Skipped[0].find("would be -300 at key 24"), std::string::npos)
+        << plan.Skipped[0];
     EXPECT_EQ(PlanKeys(bass, 0, 20, 1).Keys.size(), 0u);
 }
 
@@ -158,9 +158,9 @@ TEST(Instrument, FilesPassReadersOfTheirFormats) {
         const std::vector<std::int16_t> wav =
             WavSamples(folder / ("organ/" + regions[z].opcodes.at("sample")), &why);
         EXPECT_EQ(wav, note.Samples);
-        EXPECT_EQ(std::vector<std::int16_t>(sf.data.begin() + sample.start,
-                                            sf.data.begin() + sample.end),
-                  note.Samples);
+        EXPECT_EQ(
+            std::vector<std::int16_t>(sf.data.begin() + sample.start, sf.data.begin() + sample.end),
+            note.Samples);
         if (note.Loops) {
             EXPECT_EQ(sample.loopStart - sample.start, std::uint32_t(note.LoopStart));
             EXPECT_EQ(sample.loopEnd - sample.start, std::uint32_t(note.LoopEnd));
@@ -344,7 +344,8 @@ TEST(Instrument, ASoundFontPlayerPlaysTheRightNotesAtTheRightPitchAndSustainsLoo
     // C3, E3, G#3, C4: the Cs loop, the others are one-shots of a quarter second.
     const InstrumentRender render = RenderInstrument(OrganRequest(48, 60, 4, 11025));
     ASSERT_TRUE(render.Ok);
-    ASSERT_EQ(WriteInstrument(render.Result, folder / "inst", false, nullptr), InstrumentWrite::Done);
+    ASSERT_EQ(WriteInstrument(render.Result, folder / "inst", false, nullptr),
+              InstrumentWrite::Done);
     testing_support::WriteBytes(folder / "tune.mid",
                                 MidiFile({{60, 0, 1500}, {52, 1600, 2100}, {61, 2200, 2700}}));
     std::string out;
