@@ -67,7 +67,7 @@ int ExportInstrument(const Options& options, const Patch& cells) {
     });
     done = true;
     watcher.join();
-    std::cout << "\n";
+    std::cout << "\n" << std::flush;
     for (const std::string& skipped : render.Skipped)
         std::cerr << "cvnrender: left out: " << skipped << "\n";
     if (int signal = CaughtTermination()) {

@@ -166,7 +166,9 @@ bool frmInstrument::Export() {
     request.SampleCount = *count;
     request.DumpCell = cboDump_->currentData().toInt();
     cancel_->store(false);
+    exportFolder_ = folder;
     SetEditable(false);
+    cmdCancelButton_->setText(QStringLiteral("Cancel"));
     txtReport_->clear();
     lblResult_->clear();
     pgbProgress_->setValue(0);
@@ -215,7 +217,7 @@ void frmInstrument::Conclude() {
         const int notes = int(outcome.Render.Result.Notes.size());
         result = QStringLiteral("%1 notes written into %2: %3 loop, %4 are one-shots.")
                      .arg(notes)
-                     .arg(txtFolder_->text().trimmed())
+                     .arg(QString::fromStdString(exportFolder_))
                      .arg(loops)
                      .arg(notes - loops);
         std::string report = InstrumentReport(outcome.Render.Result);
@@ -225,6 +227,7 @@ void frmInstrument::Conclude() {
     }
     lblProgress_->clear();
     lblResult_->setText(result);
+    cmdCancelButton_->setText(QStringLiteral("Close"));
     setWindowTitle(QStringLiteral("Export instrument - ") + QString::fromLatin1(ending));
     emit Ended();
 }

@@ -50,6 +50,7 @@ class frmInstrument : public QDialog {
 
     Patch cells_;
     std::string folderDefault_;
+    std::string exportFolder_;  // of the export running or last run
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     QFutureWatcher<Outcome> watcher_;
 

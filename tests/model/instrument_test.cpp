@@ -263,6 +263,29 @@ TEST(Instrument, CvnrenderExportsTheRendersOfEachKey) {
     EXPECT_NE(out.find("the project has 1 File dumps"), std::string::npos) << out;
 }
 
+// The example instrument is what scripts/make-example-instrument.sh exports today.
+TEST(Instrument, TheExampleIsWhatTheExportMakes) {
+    TempFolder folder;
+    const std::string examples = CORVANE_EXAMPLES_DIR "/instrument";
+    std::string out;
+    ASSERT_EQ(Shell(std::string(CVNRENDER_PATH) + " --instrument " + Quoted(folder / "SOFT_SAW") +
+                        " --keys-step sixth --low-key 36 --high-key 72 --length 0.1 " +
+                        Quoted(examples + "/soft-saw.CVN"),
+                    &out),
+              0)
+        << out;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder / "SOFT_SAW")) {
+        const std::string name = e.path().filename().string();
+        names.push_back(name);
+        EXPECT_EQ(FileText(e.path()), FileText(examples + "/SOFT_SAW/" + name)) << name;
+    }
+    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(examples + "/SOFT_SAW"), fs::directory_iterator()),
+              7);
+    EXPECT_TRUE(SfzProblems(examples + "/SOFT_SAW/SOFT_SAW.sfz").empty());
+}
+
 // Standard MIDI file of one track, a tick a millisecond: (key, on at ms, off at ms) notes on
 // channel 1 at full velocity.
 std::string MidiFile(const std::vector<std::array<int, 3>>& notes) {
