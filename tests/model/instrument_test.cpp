@@ -257,10 +257,26 @@ TEST(Instrument, CvnrenderExportsTheRendersOfEachKey) {
     EXPECT_NE(out.find("exists; --force replaces it"), std::string::npos) << out;
     EXPECT_EQ(Shell(export_ + " --force --keys-step octave", &out), 0) << out;
     EXPECT_EQ(fs::exists(folder / "inst/ORGAN_054_Fs3.wav"), false);
-    EXPECT_EQ(Shell(export_ + " --keys-step fifth", &out), 64);
-    EXPECT_NE(out.find("--keys-step must be semitone, third, sixth or octave"), std::string::npos);
     EXPECT_EQ(Shell(export_ + " --force --dump 2", &out), 64);
     EXPECT_NE(out.find("the project has 1 File dumps"), std::string::npos) << out;
+    const std::pair<const char*, const char*> refused[] = {
+        {"--keys-step fifth", "--keys-step must be semitone, third, sixth or octave"},
+        {"--low-key 128", "--low-key takes a key number from 0 to 127"},
+        {"--high-key C4",
+         "--high-key takes a key number from 0 to 127 (60 is middle C), not \"C4\""},
+        {"--low-key 70", "--low-key must not be above --high-key"},
+        {"--dump 0", "--dump takes a File dump's number from 1 to 10"},
+        {"--key 60", "--instrument cannot be used with --key"},
+        {"--validate", "--instrument cannot be used with --validate"},
+        {"--output-dir /tmp", "--instrument cannot be used with --output-dir"},
+        {"--force --length 0", "--length takes a positive number"},
+    };
+    for (auto [options, message] : refused) {
+        EXPECT_EQ(Shell(export_ + " " + options, &out), 64) << options;
+        EXPECT_NE(out.find(message), std::string::npos) << options << ": " << out;
+    }
+    // Nothing was left beside the instrument by any of it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 5);
 }
 
 // The example instrument is what scripts/make-example-instrument.sh exports today.
@@ -281,8 +297,8 @@ TEST(Instrument, TheExampleIsWhatTheExportMakes) {
         EXPECT_EQ(FileText(e.path()), FileText(examples + "/SOFT_SAW/" + name)) << name;
     }
     EXPECT_EQ(names.size(), 7u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(examples + "/SOFT_SAW"), fs::directory_iterator()),
-              7);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(examples + "/SOFT_SAW"), fs::directory_iterator()), 7);
     EXPECT_TRUE(SfzProblems(examples + "/SOFT_SAW/SOFT_SAW.sfz").empty());
 }
 
