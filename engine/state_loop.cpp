@@ -8,72 +8,39 @@
 #include <bit>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "description_reader.h"
 #include "file_dump.h"
-#include "lowpass_filter.h"
+#include "run_setup.h"
 #include "signal_bus.h"
-#include "wave_tables.h"
 
 namespace corvane {
 
 namespace {
 
-void MakeSharedTables() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        BuildWaveTables();
-        BuildLevelSampleBytes();
-        FilterState unused;
-        FilterInit(unused);
-    });
-}
-
-class CollectingSink final : public ModuleSink {
-  public:
-    explicit CollectingSink(std::vector<ModuleEntry>& entries) : entries_(entries) {}
-    void CreateModule(int, const ModuleEntry& entry, const RunHeader&) override {
-        entries_.push_back(entry);
-    }
-
-  private:
-    std::vector<ModuleEntry>& entries_;
-};
-
-// A bus ready to run, its File dumps writing into the null device: the samples are not wanted
-// here, and a write there never fails.
+// A bus ready to run, set up as the program sets one up, its File dumps writing into the null
+// device: the samples are not wanted here, and a write there never fails.
 struct Run {
-    std::unique_ptr<SignalBus> bus = std::make_unique<SignalBus>();
-    std::unique_ptr<ConnectionSpecs> connections = std::make_unique<ConnectionSpecs>();
-    std::unique_ptr<std::array<SampleFile, MaxModules>> files =
-        std::make_unique<std::array<SampleFile, MaxModules>>();
+    SignalBus bus;
+    SampleFile files[MaxModules];
+    RunSetUp setUp{bus, files};
 
     std::string SetUp(std::string_view description) {
-        std::vector<ModuleEntry> entries;
-        entries.reserve(MaxModules);
         StringTextSource source(description);
-        DescriptionReader reader(source);
-        CollectingSink sink(entries);
-        if (!reader.ReadModuleSection(bus->header, sink) ||
-            !reader.ReadConnectionSection(bus->header, *connections))
-            return reader.Error();
-        for (int i = 0; i < bus->header.ModuleCount; ++i) {
-            if (entries[i].typeCode != FileDumpType) continue;
-            if (!(*files)[i].OpenStream(std::fopen("/dev/null", "wb")))
-                return "cannot open the null device for module " + std::to_string(i);
-        }
-        for (int i = 0; i < bus->header.ModuleCount; ++i)
-            CreateModuleOnBus(*bus, i, entries[i], bus->header, (*files)[i]);
-        FillConstantTable(*bus);
-        InitialiseFeedback(*bus);
-        ConnectInputs(*bus, *connections);
-        return "";
+        auto claim = [](RunSetUp& s) {
+            for (int i = 0; i < s.ModuleCount(); ++i) {
+                if (s.Entry(i).typeCode != FileDumpType) continue;
+                if (!s.File(i).OpenStream(std::fopen("/dev/null", "wb")))
+                    return s.Fail("cannot open the null device for the samples");
+            }
+            return true;
+        };
+        return SetUpRun(setUp, source, claim) ? "" : setUp.Error();
     }
 
     ~Run() {
-        for (SampleFile& file : *files)
+        for (SampleFile& file : files)
             if (file.IsOpen()) file.Close();
     }
 };
@@ -169,16 +136,15 @@ constexpr std::int32_t CancelCheckInterval = 4096;
 
 StateLoop FindStateLoop(std::string_view description, std::int32_t sampleLimit, int outputModule,
                         const std::atomic<bool>* cancel) {
-    MakeSharedTables();
     StateLoop result;
-    Run run;
-    result.error = run.SetUp(description);
+    auto run = std::make_unique<Run>();
+    result.error = run->SetUp(description);
     if (!result.error.empty()) return result;
-    SignalBus& bus = *run.bus;
+    SignalBus& bus = run->bus;
     const std::int32_t limit = sampleLimit >= 0 && sampleLimit < bus.header.SampleCount
                                    ? sampleLimit
                                    : bus.header.SampleCount;
-    const Heard heard = ModulesHeard(bus, *run.connections, outputModule);
+    const Heard heard = ModulesHeard(bus, run->setUp.Connections(), outputModule);
 
     // hashes[n] is the state's after n samples; the table holds sample numbers by hash.
     std::vector<std::uint64_t> hashes(static_cast<std::size_t>(limit) + 1);
@@ -190,10 +156,10 @@ StateLoop FindStateLoop(std::string_view description, std::int32_t sampleLimit, 
 
     // Whether the state after sample count `than` (words) is that after `at` samples.
     auto confirm = [&](std::int32_t at) {
-        Run again;
-        if (!again.SetUp(description).empty()) return false;
-        RunSampleLoop(*again.bus, 0, at, SampleOrder::OneByOne);
-        return StateKey(*again.bus, heard, earlier) == wordCount && earlier == words;
+        auto again = std::make_unique<Run>();
+        if (!again->SetUp(description).empty()) return false;
+        if (!RunSampleLoop(again->bus, 0, at, SampleOrder::OneByOne)) return false;
+        return StateKey(again->bus, heard, earlier) == wordCount && earlier == words;
     };
 
     for (std::int32_t n = 0;; ++n) {
@@ -218,7 +184,11 @@ StateLoop FindStateLoop(std::string_view description, std::int32_t sampleLimit, 
             result.cancelled = true;
             break;
         }
-        RunSampleLoop(bus, n, n + 1, SampleOrder::OneByOne);
+        // The null device takes every sample; a refusal all the same ends the search.
+        if (!RunSampleLoop(bus, n, n + 1, SampleOrder::OneByOne)) {
+            result.error = "the samples could not be written";
+            return result;
+        }
         wordCount = StateKey(bus, heard, words);
     }
     result.examined = limit;

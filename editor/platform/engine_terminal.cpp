@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "paths.h"
-#include "standard_descriptors.h"
+#include "platform_services.h"
 
 namespace corvane {
 namespace {
@@ -31,16 +31,12 @@ void RemoveWhenRead(std::shared_ptr<RenderFolder> folder, int waitedMs) {
 bool StartEngineInTerminal(const std::string& launcher, std::unique_ptr<RenderFolder> folder) {
     std::shared_ptr<RenderFolder> shared(std::move(folder));
     auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(QString::fromStdString(launcher));
-    process->setArguments({QStringLiteral("~CVN0001.TMP")});
-    process->setWorkingDirectory(QString::fromStdString(shared->Path()));
     process->setStandardInputFile(QProcess::nullDevice());
-    NullClosedStandardDescriptors(*process);
     QObject::connect(process, &QProcess::finished, process, [process, shared] {
         process->deleteLater();
         RemoveWhenRead(shared, 0);
     });
-    process->start();
+    ThePlatform().StartEngine(*process, launcher, shared->Path());
     if (process->waitForStarted(5000)) return true;
     delete process;
     shared->Remove();

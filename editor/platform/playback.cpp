@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform_services.h"
+#include "preferences.h"
 
 namespace corvane {
 namespace {
@@ -26,7 +27,8 @@ struct PlayerCommand {
 
 // The raw files the engine writes: 16-bit little-endian mono at 44100 Hz.
 std::optional<PlayerCommand> FindPlayer(const QString& path) {
-    const QString chosen = qEnvironmentVariable("CORVANE_PLAYER");
+    // CORVANE_PLAYER, else the SamplePlayer setting.
+    const QString chosen = QString::fromStdString(ChosenSamplePlayer());
     if (!chosen.isEmpty()) return PlayerCommand{chosen, {path}};
     const bool wave = IsWaveFile(path);
     // pw-play reads only files with a header.

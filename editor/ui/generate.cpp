@@ -12,10 +12,11 @@
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preferences.h"
 #include "render.h"
 #include "render_folder.h"
 #include "render_preparation.h"
-#include "run_program.h"
+#include "sample_file_name.h"
 #include "sample_file_problems.h"
 #include "settings.h"
 #include "text_box.h"
@@ -61,9 +62,7 @@ void ShowGenerationError(QWidget* parent, const std::string& detail) {
 }  // namespace
 
 bool EngineInTerminal() {
-    return QString::fromStdString(GetIni(kEngineWindowKey))
-               .trimmed()
-               .compare("terminal", Qt::CaseInsensitive) == 0;
+    return ReadPreferences().EngineInTerminal;
 }
 
 bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
@@ -84,6 +83,14 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
         const bool written =
             preparation.OverlongPaths.empty() &&
             WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
+        if (!preparation.DirectoryProblem.empty()) {
+            ShowGenerationError(parent, std::string("The ") + kSampleFileDirectoryKey +
+                                            " setting " +
+                                            QuotedForMessage(preparation.SampleDirectory, 4096) +
+                                            " in " + SettingsFilePath() + " holds " +
+                                            preparation.DirectoryProblem + ". Change it.");
+            return false;
+        }
         if (!written) {
             ShowGenerationError(parent,
                                 preparation.OverlongPaths.empty() && preparation.Text.Refused()
