@@ -6,9 +6,11 @@
 
 #include "dialogs.h"
 #include "help.h"
+#include "instrument.h"
 #include "live_tools.h"
 #include "orla.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "preview_tools.h"
 #include "render_folder.h"
 #include "resource.h"
@@ -34,6 +36,14 @@ corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
     };
     InstallPreviewHooks(hooks);
     InstallLiveHooks(hooks);
+    // The instrument records the File dump the preview bar plays, unless the user picks another.
+    hooks.ExportInstrument = [](QWidget* parent, EditorState& state) {
+        int dump = -1;
+        if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
+            if (PreviewTools* tools = PreviewTools::Of(*window))
+                dump = tools->Player().ChosenDump();
+        ShowExportInstrumentDialog(parent, state, dump);
+    };
     return hooks;
 }
 

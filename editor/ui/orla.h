@@ -50,6 +50,8 @@ struct EditorHooks {
     // cell's output shown in the scope. Items whose hook is missing are left out.
     Command Preview;
     Command Scope;
+    // File, Export instrument...: the patch as a sampler instrument.
+    Command ExportInstrument;
     Command ShowInScope;
     // File ▸ Render performance...: what was played, rendered into a sample file.
     Command RenderPerformance;
