@@ -188,6 +188,14 @@ int Run(const Options& options) {
     const int status = RenderInTemporaryFolder(description, engine, options.Tunes);
     const std::vector<std::string> samplePaths =
         SamplePathsInEngineOrder(cells, preparation.SampleDirectory);
+    if (status == 128 + SIGINT || status == 128 + SIGTERM || status == 128 + SIGHUP) {
+        // Stopped, the engine wrote out what it had rendered (its last line has a line end):
+        // the partial files are named as finished ones are.
+        std::string report;
+        for (const std::string& path : samplePaths)
+            if (fs::exists(path)) report += "Sample file: " + path + "\n";
+        return Print(report, status);
+    }
     if (status != 0) {
         std::string problem = SampleFileProblemLine(status, samplePaths);
         return problem.empty() ? status : Fail(status, problem);

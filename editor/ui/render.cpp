@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -156,7 +157,13 @@ void frmRender::ShowProgress() {
     if (ended_ && !cancelled_ && process_.exitStatus() == QProcess::NormalExit &&
         process_.exitCode() == 0)
         done = total_;
-    pgbProgress_->setValue(total_ > 0 ? static_cast<int>(done * 1000 / total_) : ended_ ? 1000 : 0);
+    // The engine counts in thousands as it goes; once it has ended, the file says how many
+    // samples it holds, to the last one.
+    if (ended_ && heldCount_) done = *heldCount_;
+    pgbProgress_->setValue(total_ > 0 ? static_cast<int>(std::min<std::int64_t>(done, total_) *
+                                                         1000 / total_)
+                                      : ended_ ? 1000
+                                               : 0);
     lblProgress_->setText(QString("%1 of %2 samples, %3")
                               .arg(done)
                               .arg(total_)
@@ -183,9 +190,11 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
     } else if (exitCode == 0) {
         Conclude("Sample generation has finished.", "finished");
         ListSampleFiles();
+        ShowProgress();
     } else if (exitCode >= kFirstSignalStatus && exitCode <= kLastSignalStatus) {
         Conclude("Interrupted: what was rendered has been written out.", "interrupted");
         ListSampleFiles();
+        ShowProgress();
     } else {
         QString text = message.isEmpty() ? QString("The engine ended with status %1.").arg(exitCode)
                                          : message + ".";
@@ -228,6 +237,8 @@ void frmRender::ListSampleFiles() {
         // background when it is long.
         auto* readBack = new SampleFileReadBack(path, this);
         const std::optional<SampleFileFormat>& format = readBack->Format();
+        // Every File dump of a run holds the same count.
+        if (format && !heldCount_) heldCount_ = format->SampleCount;
         auto* label =
             new QLabel(format ? QString("%1\n%2, %3")
                                     .arg(name, Seconds(format->Seconds()),

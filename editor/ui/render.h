@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ class frmRender : public QDialog {
     std::unique_ptr<RenderFolder> folder_;
     std::vector<std::string> samplePaths_;
     std::int32_t total_;
+    std::optional<std::int64_t> heldCount_;  // what the first sample file holds, once ended
     QProcess process_;
     ConsoleScreen screen_;
     QElapsedTimer clock_;
