@@ -182,8 +182,10 @@ std::optional<double> ParseNoteText(std::string_view text) {
     if (letter < 'a' || letter > 'g') return std::nullopt;
     int note = kSteps[letter - 'a'];
     std::size_t at = 1;
-    if (at < text.size() && text[at] == '#') note += 1, ++at;
-    else if (at < text.size() && text[at] == 'b') note -= 1, ++at;
+    if (at < text.size() && text[at] == '#')
+        note += 1, ++at;
+    else if (at < text.size() && text[at] == 'b')
+        note -= 1, ++at;
     bool negative = at < text.size() && text[at] == '-';
     if (negative) ++at;
     const std::size_t digits = at;
@@ -211,20 +213,23 @@ std::string UnitMeaning(std::string_view unitName) {
         const char* Text;
     };
     static constexpr Meaning kMeanings[] = {
-        {"fast Hz", "The pitch as a frequency: 100 units a semitone, 1200 an octave; 6900 units "
-                    "is 440 Hz, 0 is 8.176 Hz."},
+        {"fast Hz",
+         "The pitch as a frequency: 100 units a semitone, 1200 an octave; 6900 units "
+         "is 440 Hz, 0 is 8.176 Hz."},
         {"slow Hz", "A slow rate that grows in step with the level: 1000 units are 8.176 Hz."},
         {"semitones", "The level in semitones, 100 units each: 6900 units is 69 semitones."},
         {"percent", "The level as a share of full scale, 12000 units: 6000 units is 50 percent."},
         {"b.p.m.", "A quarter of the slow Hz rate, per minute: 1000 units are 122.637 b.p.m."},
         {"msec", "Milliseconds, one unit each: 500 units is half a second."},
-        {"zeta", "The resonance as a damping ratio: 2 at 0 units (none), 0.5 at 9000 units, 0 "
-                 "at 12000 (the most)."},
+        {"zeta",
+         "The resonance as a damping ratio: 2 at 0 units (none), 0.5 at 9000 units, 0 "
+         "at 12000 (the most)."},
         {"amp factor", "The same number as percent: full scale, 12000 units, is 100."},
         {"volts", "One volt a 1000 units; full scale, 12000 units, is 12 volts."},
         {"units", "The level itself, as the engine takes it: -12000 ... +12000."},
-        {"notes", "The pitch as a note and octave with cents: 6900 units is A4 (440 Hz), 6000 "
-                  "is middle C (C4). The project stores it in semitones."},
+        {"notes",
+         "The pitch as a note and octave with cents: 6900 units is A4 (440 Hz), 6000 "
+         "is middle C (C4). The project stores it in semitones."},
     };
     for (const Meaning& meaning : kMeanings)
         if (unitName == meaning.Name) return meaning.Text;

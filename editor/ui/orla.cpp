@@ -20,8 +20,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -30,6 +30,7 @@
 
 #include "aboutorl.h"
 #include "cell_description.h"
+#include "cell_picture.h"
 #include "connect.h"
 #include "engine_start.h"
 #include "forms.h"
@@ -794,7 +795,10 @@ void MainWindow::StartDrag(int cell) {
     mime->setData(QString::fromLatin1(kCellMimeType), QByteArray::number(cell));
     auto* drag = new QDrag(icons_[cell]);
     drag->setMimeData(mime);
-    drag->setPixmap(resources_->ModuleIcon(state_.Cells[cell].TypeCode));
+    // The module as its cell shows it: its own waveform, envelope shape or format.
+    const CellRecord& record = state_.Cells[cell];
+    drag->setPixmap(
+        QPixmap::fromImage(CellPicture(resources_->ModuleIcon(record.TypeCode), record)));
     drag->setHotSpot(mouseDown_ / scale_);
     drag->exec(Qt::MoveAction);
 }

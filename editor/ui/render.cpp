@@ -160,10 +160,10 @@ void frmRender::ShowProgress() {
     // The engine counts in thousands as it goes; once it has ended, the file says how many
     // samples it holds, to the last one.
     if (ended_ && heldCount_) done = *heldCount_;
-    pgbProgress_->setValue(total_ > 0 ? static_cast<int>(std::min<std::int64_t>(done, total_) *
-                                                         1000 / total_)
-                                      : ended_ ? 1000
-                                               : 0);
+    pgbProgress_->setValue(
+        total_ > 0 ? static_cast<int>(std::min<std::int64_t>(done, total_) * 1000 / total_)
+        : ended_   ? 1000
+                   : 0);
     lblProgress_->setText(QString("%1 of %2 samples, %3")
                               .arg(done)
                               .arg(total_)
@@ -271,6 +271,7 @@ void frmRender::ListSampleFiles() {
         });
         auto* waveform = new WaveformView(this);
         waveform->setObjectName(QString("wavSampleFile%1").arg(row));
+        waveform->setAccessibleName("Waveform of " + QFileInfo(name).fileName());
         waveform->setFixedSize(160, 40);
         waveform->SetEmptyText(format ? (readBack->Long() ? QStringLiteral("Reading ...")
                                                           : QStringLiteral("Cannot be read"))

@@ -12,9 +12,9 @@
 
 #include "catalogue.h"
 #include "length.h"
-#include "sample_file_name.h"
 #include "render_problems.h"
 #include "renders_to_window.h"
+#include "sample_file_name.h"
 #include "waveform_columns.h"
 
 namespace corvane {
@@ -32,7 +32,8 @@ QString ScopeOutputName(const Patch& cells, CellProbe probe) {
                        .arg(probe.Cell / kGridColumns + 1)
                        .arg(probe.Cell % kGridColumns + 1);
     if (!cell.Identifier.empty())
-        name += QStringLiteral(" (%1)").arg(QString::fromStdString(EscapedForMessage(cell.Identifier)));
+        name +=
+            QStringLiteral(" (%1)").arg(QString::fromStdString(EscapedForMessage(cell.Identifier)));
     return name + QStringLiteral(": ") + QString::fromStdString(type.OutputNames[probe.Output]);
 }
 
@@ -185,9 +186,9 @@ void ScopePlot::paintEvent(QPaintEvent*) {
         QString caption =
             names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
         if (summary.Rises > 0) caption += QStringLiteral("  ") + RisesText(summary.Rises);
-        painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(caption, Qt::ElideRight,
-                                                          captionRow.width()));
+        painter.drawText(
+            captionRow, Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(caption, Qt::ElideRight, captionRow.width()));
     }
 }
 

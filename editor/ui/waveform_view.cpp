@@ -17,6 +17,7 @@ constexpr double kMinSamplesPerColumn = 1.0 / 8;
 
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent), emptyText_(NoPreviewText()) {
     setObjectName(QStringLiteral("picWaveform"));
+    setAccessibleName(QStringLiteral("Waveform"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -131,14 +132,27 @@ void WaveformView::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(0, 90, 0));
     std::vector<QLine> lines;
     lines.reserve(columns.size());
-    for (int x = 0; x < int(columns.size()); ++x)
-        lines.emplace_back(x, y(columns[x].Max), x, y(columns[x].Min));
+    // Each column reaches the one before it, so a steep edge is one line, not dashes.
+    for (int x = 0; x < int(columns.size()); ++x) {
+        int low = columns[x].Min, high = columns[x].Max;
+        if (x > 0) {
+            low = std::min<int>(low, columns[x - 1].Max);
+            high = std::max<int>(high, columns[x - 1].Min);
+        }
+        lines.emplace_back(x, y(high), x, y(low));
+    }
     painter.drawLines(lines.data(), int(lines.size()));
+    // A thumbnail has no room for its times (the text beside it gives the length); a larger
+    // view draws them on a patch of the background, where the trace cannot hide them.
+    if (height() < 3 * fontMetrics().height()) return;
+    const QString times = QStringLiteral("%1 … %2 s")
+                              .arg(first_ / 44100.0, 0, 'f', 4)
+                              .arg((first_ + count_) / 44100.0, 0, 'f', 4);
+    const QRect text(2, 2, painter.fontMetrics().horizontalAdvance(times) + 4,
+                     painter.fontMetrics().height());
+    painter.fillRect(text, QColor(255, 255, 240, 225));
     painter.setPen(Qt::black);
-    painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("%1 … %2 s")
-                         .arg(first_ / 44100.0, 0, 'f', 4)
-                         .arg((first_ + count_) / 44100.0, 0, 'f', 4));
+    painter.drawText(text, Qt::AlignCenter, times);
 }
 
 void WaveformView::wheelEvent(QWheelEvent* event) {

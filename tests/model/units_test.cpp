@@ -136,8 +136,8 @@ TEST(Units, NotesShowAPitchAndStoreSemitones) {
         int level;
         const char* text;
     };
-    const Case cases[] = {{6900, "A4"},  {6000, "C4"},        {4900, "C#3"},
-                          {0, "C-1"},    {12000, "C9"},       {6912, "A4 +12c"},
+    const Case cases[] = {{6900, "A4"},     {6000, "C4"},       {4900, "C#3"},
+                          {0, "C-1"},       {12000, "C9"},      {6912, "A4 +12c"},
                           {6897, "A4 -3c"}, {6950, "A#4 -50c"}, {2300, "B0"}};
     for (const Case& c : cases) {
         EXPECT_EQ(NoteText(c.level), c.text) << c.level;

@@ -1,8 +1,8 @@
 // Preview, waveform and scope in the main window, with a recording sound output in place of
 // the device: what reaches the sink, what an edit does to a running preview, and the scope
 // following edits.
-#include <QAction>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -198,9 +198,9 @@ class PreviewTest : public WindowTestBase {
         };
         QCOMPARE(read(probe1, QAccessible::Name), QStringLiteral("Oscillator [1, 1]: Main output"));
         QCOMPARE(read(probe1, QAccessible::Description), QStringLiteral("Probe 1"));
-        QCOMPARE(read(scope.findChild<QSpinBox*>(QStringLiteral("txtScopeLength")),
-                      QAccessible::Name),
-                 QStringLiteral("Span length"));
+        QCOMPARE(
+            read(scope.findChild<QSpinBox*>(QStringLiteral("txtScopeLength")), QAccessible::Name),
+            QStringLiteral("Span length"));
         const QString summary = read(&scope.Plot(), QAccessible::Description);
         QVERIFY2(summary.startsWith(QStringLiteral("50.0 ms from 0.0 ms. Oscillator [1, 1]: "
                                                    "Main output: audio signal from ")),
