@@ -77,6 +77,25 @@ class PreviewTest : public WindowTestBase {
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
+    void everyControlOfTheBarHasAName() {
+        auto* bar = window_->findChild<QWidget*>(QStringLiteral("tbrPreview"));
+        QVERIFY(bar);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+        int buttons = 0;
+        for (int n = 0; n < face->childCount(); ++n) {
+            QAccessibleInterface* child = face->child(n);
+            const QAccessible::Role role = child->role();
+            if (role != QAccessible::Button && role != QAccessible::CheckBox &&
+                role != QAccessible::ComboBox)
+                continue;
+            ++buttons;
+            QVERIFY2(!child->text(QAccessible::Name).isEmpty() ||
+                         !child->text(QAccessible::Description).isEmpty(),
+                     qPrintable(child->object()->objectName()));
+        }
+        QVERIFY(buttons >= 2);
+    }
+
     void spaceOnTheGridPlaysTheFirstDumpsSamplesAndAgainStops() {
         PlaceTone(window_->State());
         window_->SetModified(true);
