@@ -2,6 +2,7 @@
 #include "render.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -129,6 +130,7 @@ frmRender::~frmRender() {
 void frmRender::Start() {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     clock_.start();
+    startedAt_ = QDateTime::currentDateTime();
     ticker_.start();
     ShowProgress();
     ThePlatform().StartEngine(process_, engine_, folder_->Path());
@@ -237,8 +239,11 @@ void frmRender::ListSampleFiles() {
         // background when it is long.
         auto* readBack = new SampleFileReadBack(path, this);
         const std::optional<SampleFileFormat>& format = readBack->Format();
-        // Every File dump of a run holds the same count.
-        if (format && !heldCount_) heldCount_ = format->SampleCount;
+        // Every File dump of a run holds the same count. A run stopped before its first sample
+        // leaves the file of an earlier run, which is no count of this one (the margin allows
+        // for the file system's coarser clock).
+        if (format && !heldCount_ && QFileInfo(name).lastModified() >= startedAt_.addMSecs(-100))
+            heldCount_ = format->SampleCount;
         auto* label =
             new QLabel(format ? QString("%1\n%2, %3")
                                     .arg(name, Seconds(format->Seconds()),

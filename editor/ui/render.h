@@ -2,6 +2,7 @@
 // it arrives, its progress, Cancel, and what the run left: the sample files, or why none.
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -76,6 +77,7 @@ class frmRender : public QDialog {
     std::vector<std::string> samplePaths_;
     std::int32_t total_;
     std::optional<std::int64_t> heldCount_;  // what the first sample file holds, once ended
+    QDateTime startedAt_;
     QProcess process_;
     ConsoleScreen screen_;
     QElapsedTimer clock_;
