@@ -1,6 +1,8 @@
 // The scope window and its plot.
 #include "scope.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -61,6 +63,13 @@ LaneSummary Summarise(const std::vector<SignalLevel>& levels) {
 QString RisesText(int rises) {
     return rises == 1 ? QStringLiteral("1 rise to full scale")
                       : QStringLiteral("%1 rises to full scale").arg(rises);
+}
+
+// The scope is a window of its own beside the editor, and reads as one.
+QAccessibleInterface* ScopeAccessibleFactory(const QString&, QObject* object) {
+    if (auto* scope = qobject_cast<ScopeWindow*>(object))
+        return new QAccessibleWidget(scope, QAccessible::Window);
+    return nullptr;
 }
 
 }  // namespace
@@ -221,6 +230,8 @@ QString ScopePlot::Summary() const {
 ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window), sampleFileDirectory_(std::move(sampleFileDirectory)) {
     setObjectName(QStringLiteral("frmScope"));
+    static const bool accessible = (QAccessible::installFactory(ScopeAccessibleFactory), true);
+    (void)accessible;
     setWindowTitle(QStringLiteral("Scope"));
     for (CellProbe& probe : probes_) probe = {-1, 1};
     cells_ = EmptyPatch();

@@ -217,6 +217,7 @@ class PreviewTest : public WindowTestBase {
         };
         QCOMPARE(read(probe1, QAccessible::Name), QStringLiteral("Oscillator [1, 1]: Main output"));
         QCOMPARE(read(probe1, QAccessible::Description), QStringLiteral("Probe 1"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&scope)->role(), QAccessible::Window);
         QCOMPARE(
             read(scope.findChild<QSpinBox*>(QStringLiteral("txtScopeLength")), QAccessible::Name),
             QStringLiteral("Span length"));
