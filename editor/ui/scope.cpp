@@ -98,6 +98,20 @@ std::vector<SignalLevel> ScopePlot::Levels(int p) const {
     return {all.begin() + first_, all.end()};
 }
 
+void ScopePlot::SetPlayhead(std::int64_t sample) {
+    if (sample == playhead_) return;
+    const int before = PlayheadX();
+    playhead_ = sample;
+    if (PlayheadX() != before) update();
+}
+
+int ScopePlot::PlayheadX() const {
+    if (!result_ || playhead_ < first_) return -1;
+    const std::int64_t count = std::max(0, result_->SampleCount - first_);
+    if (playhead_ >= first_ + count) return -1;
+    return int((playhead_ - first_) * (width() - 1) / std::max<std::int64_t>(count - 1, 1));
+}
+
 void ScopePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -198,6 +212,10 @@ void ScopePlot::paintEvent(QPaintEvent*) {
         painter.drawText(
             captionRow, Qt::AlignLeft | Qt::AlignVCenter,
             painter.fontMetrics().elidedText(caption, Qt::ElideRight, captionRow.width()));
+    }
+    if (const int x = PlayheadX(); x >= 0) {
+        painter.setPen(QPen(QColor(220, 90, 0), 1));
+        painter.drawLine(x, 0, x, height() - axis);
     }
 }
 

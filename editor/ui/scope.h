@@ -39,6 +39,11 @@ class ScopePlot : public QWidget {
     // The plot in words, for a screen reader: the span, then each probe's kind of signal, its
     // range and its rises to full scale. Also the plot's accessible description.
     QString Summary() const;
+    // The sample the preview is heard at, drawn where it falls in the span; −1 for none.
+    void SetPlayhead(std::int64_t sample);
+    std::int64_t Playhead() const { return playhead_; }
+    // The playhead's column, or −1 when it lies outside the span.
+    int PlayheadX() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +52,7 @@ class ScopePlot : public QWidget {
     std::shared_ptr<const PreviewResult> result_;
     std::int32_t first_ = 0;
     std::array<QString, kScopeProbes> names_;
+    std::int64_t playhead_ = -1;
 };
 
 class ScopeWindow : public QWidget {
