@@ -195,14 +195,22 @@ void ScopePlot::paintEvent(QPaintEvent*) {
             // More samples than pixels: each column spans its samples' minimum and maximum, so
             // no sample is skipped and no beat of the sampling shows; a column reaches the one
             // before it, so a steep edge is one line, not dashes.
-            const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, width());
+            // A column a pixel of the screen: at scale 2 twice as many as the layout has.
+            const int columnCount = int(std::lround(width() * devicePixelRatioF()));
+            const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, columnCount);
+            const qreal step = qreal(width()) / qreal(std::max<std::size_t>(columns.size(), 1));
+            QPen trace(colour);
+            trace.setCosmetic(true);
+            trace.setWidth(0);
+            painter.setPen(trace);
             for (int x = 0; x < int(columns.size()); ++x) {
                 int low = columns[x].Min, high = columns[x].Max;
                 if (x > 0) {
                     low = std::min<int>(low, columns[x - 1].Max);
                     high = std::max<int>(high, columns[x - 1].Min);
                 }
-                painter.drawLine(x, y(high), x, y(low));
+                const qreal at = (x + 0.5) * step;
+                painter.drawLine(QLineF(at, y(high), at, y(low)));
             }
         }
         painter.setPen(colour.darker());

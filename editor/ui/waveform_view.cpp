@@ -112,13 +112,16 @@ int WaveformView::PlayheadX() const {
 }
 
 const std::vector<WaveColumn>& WaveformView::Columns() {
-    if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != width()) {
-        columns_ = samples_   ? ReduceColumns(*samples_, first_, count_, width())
-                   : outline_ ? ReduceColumns(*outline_, first_, count_, width())
+    // A column a pixel of the screen, not of the layout: at scale 2 twice as many, so that the
+    // picture is as fine as the screen shows it.
+    const int columnCount = int(std::lround(width() * devicePixelRatioF()));
+    if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != columnCount) {
+        columns_ = samples_   ? ReduceColumns(*samples_, first_, count_, columnCount)
+                   : outline_ ? ReduceColumns(*outline_, first_, count_, columnCount)
                               : std::vector<WaveColumn>{};
         columnsFirst_ = first_;
         columnsCount_ = count_;
-        columnsWidth_ = width();
+        columnsWidth_ = columnCount;
     }
     return columns_;
 }
@@ -141,8 +144,12 @@ void WaveformView::paintEvent(QPaintEvent*) {
         return;
     }
     const std::vector<WaveColumn>& columns = Columns();
-    painter.setPen(QColor(0, 90, 0));
-    std::vector<QLine> lines;
+    QPen trace(QColor(0, 90, 0));
+    trace.setCosmetic(true);
+    trace.setWidth(0);  // one pixel of the screen, one column
+    painter.setPen(trace);
+    const qreal step = columns.empty() ? 1.0 : qreal(width()) / qreal(columns.size());
+    std::vector<QLineF> lines;
     lines.reserve(columns.size());
     // Each column reaches the one before it, so a steep edge is one line, not dashes.
     for (int x = 0; x < int(columns.size()); ++x) {
@@ -151,7 +158,8 @@ void WaveformView::paintEvent(QPaintEvent*) {
             low = std::min<int>(low, columns[x - 1].Max);
             high = std::max<int>(high, columns[x - 1].Min);
         }
-        lines.emplace_back(x, y(high), x, y(low));
+        const qreal at = (x + 0.5) * step;
+        lines.emplace_back(at, y(high), at, y(low));
     }
     painter.drawLines(lines.data(), int(lines.size()));
     if (const int x = PlayheadX(); x >= 0) {
