@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "key_file.h"
 #include "project_file.h"
 
 namespace corvane::plugin {
@@ -54,6 +55,14 @@ bool ReadProjectSource(const std::string& path, ProjectSource& source, std::stri
     source.Path = path;
     source.Bytes = std::move(bytes);
     source.Keys.reset();
+    // The key rule lives in its own file beside the project; the session keeps it with the
+    // project's bytes, so it is read now, while the path still means something. A key file
+    // that cannot be read leaves the default rule, as the editor does.
+    Patch cells;
+    if (DecodeProject(source.Bytes, cells, nullptr) == FileResult::Done) {
+        ReadKeyFile(path, cells);
+        source.Keys = KeySettingsOf(cells);
+    }
     return true;
 }
 

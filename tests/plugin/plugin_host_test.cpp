@@ -134,6 +134,20 @@ TEST(PluginHost, TheSessionKeepsTheProjectAndItsKeyRule) {
     EXPECT_EQ(FirstDifference(host.Left, ExpectedMix(cells, {{62, 0, 60}}, 6000)), -1);
 }
 
+// A project chosen by path brings the key rule saved beside it, as the editor reads it.
+TEST(PluginHost, AProjectChosenByPathPlaysByTheKeyFileBesideIt) {
+    TempFolder folder;
+    const std::string project = folder / "SONG.CVN";
+    fs::copy_file(kExample, project);
+    std::ofstream(project + ".keys") << "Corvane key rule 1\nreference 57\n";
+    LilvHost host;
+    Load(host, project);
+    Play(host, {{57, 0, 60}}, 6000, {300});
+    EXPECT_EQ(FirstDifference(host.Left, ExpectedMix(ReadPatch(kExample), {{57, 0, 60}}, 6000)),
+              -1);
+    EXPECT_TRUE(host.Log.empty()) << host.Log.front();
+}
+
 TEST(PluginHost, AProjectThatCannotBeReadIsLoggedAndLeavesItSilent) {
     TempFolder folder;
     const std::string junk = folder / "JUNK.CVN";
