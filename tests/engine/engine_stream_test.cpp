@@ -30,6 +30,7 @@ std::string SomePatch(std::mt19937& random, int round, const std::string& prefix
 
 TEST(EngineStream, PiecesOfAnySizeHoldTheProgramsFiles) {
     std::mt19937 random(20261225);
+    int compared = 0;
     for (int round = 0; round < 6; ++round) {
         TempDir dir;
         const std::string text = SomePatch(random, round, dir / "dump", 9000 + 311 * round);
@@ -45,8 +46,10 @@ TEST(EngineStream, PiecesOfAnySizeHoldTheProgramsFiles) {
             const std::string bytes(reinterpret_cast<const char*>(streamed.dumps[d].data()),
                                     2 * streamed.dumps[d].size());
             EXPECT_EQ(bytes, file) << "round " << round << ", module " << stream.DumpModule(d);
+            ++compared;
         }
     }
+    EXPECT_GE(compared, 6);
 }
 
 // Against the memory render, many more patches, some with WAV files, each rendered on past its
