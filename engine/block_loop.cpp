@@ -391,6 +391,9 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
                 case GroupRunner::Mixed:
                     RunMixedGroup(bus, g, samples);
                     break;
+                case GroupRunner::FilterChain:
+                    RunFilterChain(bus, members, plan.chainLength[g], samples);
+                    break;
             }
         }
         for (int i = 0; i < count; ++i) {

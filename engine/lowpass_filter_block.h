@@ -38,6 +38,10 @@ void RunFilterAlone(SignalBus& bus, int module, int n);
 // and resonance from outside, each cut-off reading each filter at most once), for n samples.
 void RunFilterPair(SignalBus& bus, const int* members, int n);
 
+// Filters `members`, each alone in its group and each after the first reading the one before
+// it as its audio, as the plan found them fit for it, for n samples.
+void RunFilterChain(SignalBus& bus, const int* members, int length, int n);
+
 // A feedback group of `size` filters and nothing else, for n samples.
 void RunFilterGroup(SignalBus& bus, const int* members, int size, int n);
 
