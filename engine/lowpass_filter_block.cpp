@@ -25,6 +25,7 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
     BlockIo io[Room];
     FilterRegisters registers[Room];
     const FilterWeights* weights[Room];
+    WeighedLevels weighed[Room];
     for (int s = 0; s < size; ++s) {
         io[s] = IoAtBlockStart(plan, members[s]);
         registers[s] = FilterRegisters(bus.States[members[s]].filter);
@@ -36,7 +37,7 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
             const BlockIo& o = io[s];
             o.main[t] = StepGroupFilter<EstimateOrder::PastOutputLast, WeightsFrom::TableIfAny>(
                 registers[s], o.in[0][t], o.in[1][t], o.in[2][t], o.in[3][t],
-                FilterResonance(o.in[4][t]), weights[s]);
+                FilterResonance(o.in[4][t]), weights[s], &weighed[s]);
         }
     }
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
@@ -60,9 +61,11 @@ inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, Signa
     // this way, each output passes a single addition on its way to the next filter's cut-off.
     const std::int32_t rows = std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t];
     const bool setResonance = f.weights != nullptr;
+    // A wired resonance's weights are worked out every sample here: keeping the last ones as
+    // the other runners do costs the pair's two states their registers, more than it saves.
     const SignalLevel out = StepGroupFilter<EstimateOrder::PastOutputLast, WeightsFrom::TableIfAny>(
         f.registers, f.audio[t], rows, first & f.fromFirst, second & f.fromSecond,
-        FilterResonance(f.resonance[setResonance ? 0 : t]), f.weights);
+        FilterResonance(f.resonance[setResonance ? 0 : t]), f.weights, nullptr);
     f.out[t] = out;
     return out;
 }
@@ -149,24 +152,16 @@ void RunFilterPair(SignalBus& bus, const int* members, int n) {
 // n ticks of a filter alone whose cut-off or resonance moves, the same as n FilterSteps: the
 // state stays on its registers from tick to tick (a tick stores each value as the float it
 // holds, and loads it back exactly: see FilterRegisters), and the weights are worked out again
-// only where the cut-off or resonance level differs from the sample before. WeighFilter depends
-// on the two levels alone, so the weights kept are the very ones it would give; a swept cut-off
-// changes level only every few dozen samples, and the division goes with it.
+// only where the cut-off or resonance level differs from the sample before (WeighedLevels).
 namespace {
 void FilterRunMoving(FilterState& s, const BlockIo& io, int n) {
     FilterRegisters r(s);
-    SignalLevel cutoff = FilterCutoff(io.in[1][0], io.in[2][0], io.in[3][0]);
-    SignalLevel resonance = FilterResonance(io.in[4][0]);
-    FilterWeights w = WeighFilter(cutoff, resonance);
+    WeighedLevels weighed;
     for (int j = 0; j < n; ++j) {
-        const SignalLevel c = FilterCutoff(io.in[1][j], io.in[2][j], io.in[3][j]);
-        const SignalLevel q = FilterResonance(io.in[4][j]);
-        if (c != cutoff || q != resonance) {
-            cutoff = c;
-            resonance = q;
-            w = WeighFilter(cutoff, resonance);
-        }
-        io.main[j] = FilterTickOn(r, io.in[0][j], w, cutoff, resonance);
+        const SignalLevel cutoff = FilterCutoff(io.in[1][j], io.in[2][j], io.in[3][j]);
+        const SignalLevel resonance = FilterResonance(io.in[4][j]);
+        io.main[j] =
+            FilterTickOn(r, io.in[0][j], weighed.For(cutoff, resonance), cutoff, resonance);
     }
     s = r.Stored();
 }
