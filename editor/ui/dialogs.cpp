@@ -15,8 +15,7 @@
 
 namespace corvane {
 
-bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex,
-                      const EditorState& /*state*/) {
+bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex, const EditorState& state) {
     std::unique_ptr<ModuleDialog> dialog;
     switch (cell.TypeCode) {
         case kOscillator:
@@ -36,7 +35,17 @@ bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex,
         default:
             return false;
     }
-    if (dialog->exec() != QDialog::Accepted) return false;
+    // Live: each change goes to the views as the patch would be after OK.
+    ModuleDialog* shown = dialog.get();
+    QObject::connect(shown, &ModuleDialog::Edited, shown, [shown, cellIndex, &state] {
+        if (cellIndex < 0 || cellIndex >= kCellCount) return;
+        Patch live = state.Cells;
+        live[cellIndex] = shown->Current();
+        emit PreviewBroadcast::Instance().LiveEdit(live);
+    });
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    emit PreviewBroadcast::Instance().LiveEnded(accepted);
+    if (!accepted) return false;
     cell = dialog->Result();
     return true;
 }

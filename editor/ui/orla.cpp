@@ -226,6 +226,7 @@ class MainWindow::CommandAdapter : public CommandHost {
         window_.undoStack_->clear();
         // A new or opened patch is worked on from the grid: its current cell has the keyboard.
         window_.FocusCell(window_.state_.CurrentCell);
+        if (window_.hooks_.PatchReplaced) window_.hooks_.PatchReplaced(window_, window_.state_);
     }
 
   private:
@@ -385,6 +386,9 @@ void MainWindow::BuildMenus() {
     addItem(file, "mnuFileSaveas", "Save &As...", [this] {
         SaveProjectAs(state_, *host_);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    if (hooks_.ExportInstrument)
+        addItem(file, "mnuFileExportInstrument", "Export &instrument...",
+                [this] { RunCommand(hooks_.ExportInstrument, "Export instrument"); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
     addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));

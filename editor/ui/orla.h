@@ -50,11 +50,15 @@ struct EditorHooks {
     // cell's output shown in the scope. Items whose hook is missing are left out.
     Command Preview;
     Command Scope;
+    // File, Export instrument...: the patch as a sampler instrument.
+    Command ExportInstrument;
     Command ShowInScope;
     // Called once the window has started, to add tools of its own; and after every change of
     // the patch (edits, New, Open), with the patch as it is now.
     std::function<void(MainWindow&)> Attach;
     std::function<void(MainWindow&, const EditorState&)> PatchChanged;
+    // Before that, when New or Open replaced the patch as a whole.
+    std::function<void(MainWindow&, const EditorState&)> PatchReplaced;
 };
 
 // Grid geometry at the window's default size, in pixels of its client area. A larger window

@@ -49,6 +49,20 @@ std::vector<SignalLevel> ScopePlot::Levels(int p) const {
     return {all.begin() + first_, all.end()};
 }
 
+void ScopePlot::SetPlayhead(std::int64_t sample) {
+    if (sample == playhead_) return;
+    const int before = PlayheadX();
+    playhead_ = sample;
+    if (PlayheadX() != before) update();
+}
+
+int ScopePlot::PlayheadX() const {
+    if (!result_ || playhead_ < first_) return -1;
+    const std::int64_t count = std::max(0, result_->SampleCount - first_);
+    if (playhead_ >= first_ + count) return -1;
+    return int((playhead_ - first_) * (width() - 1) / std::max<std::int64_t>(count - 1, 1));
+}
+
 void ScopePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -135,6 +149,10 @@ void ScopePlot::paintEvent(QPaintEvent*) {
             caption += marks == 1 ? QStringLiteral("  1 rise to full scale")
                                   : QStringLiteral("  %1 rises to full scale").arg(marks);
         painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
+    }
+    if (const int x = PlayheadX(); x >= 0) {
+        painter.setPen(QPen(QColor(220, 90, 0), 1));
+        painter.drawLine(x, 0, x, height() - axis);
     }
 }
 
