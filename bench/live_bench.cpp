@@ -16,7 +16,6 @@
 #include "catalogue.h"
 #include "key_sounds.h"
 #include "live_synth.h"
-#include "preview_render.h"
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
@@ -73,19 +72,17 @@ int main() {
     const Patch cells = DensePatch();
     int modules = 0;
     for (const CellRecord& cell : cells) modules += cell.IsOccupied();
-    std::vector<live::KeyLength> keys;
-    for (int key = 36; key < 84; ++key) keys.push_back({key, 2 * 44100});
     std::string why;
     const auto prepareStart = Clock::now();
-    auto sounds = live::RenderKeySounds(cells, keys, why);
+    auto sounds = live::PrepareKeySounds(cells, why);
     const double prepareMs =
         std::chrono::duration<double, std::milli>(Clock::now() - prepareStart).count();
     if (!sounds) {
         std::fprintf(stderr, "live_bench: %s\n", why.c_str());
         return 1;
     }
-    std::printf("%d-module patch, %zu keys of 2 s prepared in %.0f ms\n", modules, keys.size(),
-                prepareMs);
+    std::printf("%d-module patch, streams for %d voice slots prepared in %.0f ms\n", modules,
+                live::kSoundSlots, prepareMs);
 
     // Note-on to first sample: the device thread renders a block every period.
     live::LiveSynth synth;
@@ -133,10 +130,9 @@ int main() {
         kPeriod, kPeriodMs, Percentile(latencies, 0.5), Percentile(latencies, 0.95),
         Percentile(latencies, 1.0));
 
-    // Sixteen voices held: the mix's share of each period, and the engine's share were it to
-    // render them as they play (its memory render of 16 keys, per period of sound).
+    // Sixteen voices held: each period the engine streams every voice and the mix adds them.
     live::LiveSynth held;
-    auto heldSounds = live::RenderKeySounds(cells, keys, why);
+    auto heldSounds = live::PrepareKeySounds(cells, why);
     held.SendSounds(heldSounds);
     for (int v = 0; v < 16; ++v) {
         const std::uint8_t on[] = {0x90, std::uint8_t(48 + v), 127};
@@ -149,27 +145,10 @@ int main() {
         held.Render(block.data(), kPeriod);
         periods.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    const double mixWorst = Percentile(periods, 1.0);
-    std::vector<live::KeyLength> sixteen;
-    for (int v = 0; v < 16; ++v) sixteen.push_back({48 + v, 44100});
-    const auto engineStart = Clock::now();
-    PreviewRequest request;
-    request.SampleFileDirectory = "/";
-    request.SampleCount = 44100;
-    for (const live::KeyLength& key : sixteen) {
-        request.Cells = TransposePatch(cells, key.Key).Cells;
-        RenderPreview(request, nullptr);
-    }
-    const double engineMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - engineStart).count();
-    const double enginePerPeriod = engineMs / (44100.0 / kPeriod);
+    const double worst = Percentile(periods, 1.0);
     std::printf(
-        "16 voices of the dense patch, %d-sample period (%.2f ms): mixing takes at worst "
-        "%.4f ms, headroom %.1f%% of the period\n",
-        kPeriod, kPeriodMs, mixWorst, 100.0 * (1.0 - mixWorst / kPeriodMs));
-    std::printf(
-        "the engine rendering those 16 voices on one core would take %.4f ms a period: "
-        "headroom %.1f%%\n",
-        enginePerPeriod, 100.0 * (1.0 - (enginePerPeriod + mixWorst) / kPeriodMs));
+        "16 voices of the dense patch, %d-sample period (%.2f ms): streaming and mixing take at "
+        "worst %.4f ms, headroom %.1f%% of the period\n",
+        kPeriod, kPeriodMs, worst, 100.0 * (1.0 - worst / kPeriodMs));
     return 0;
 }

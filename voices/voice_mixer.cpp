@@ -21,6 +21,10 @@ int VoiceMixer::SoundingVoices() const {
     return count;
 }
 
+bool VoiceMixer::Sounding(int slot) const {
+    return slot >= 0 && slot < slots_ && voices_[slot].Now != State::Free;
+}
+
 void VoiceMixer::NoteOn(int key, int velocity) {
     if (velocity <= 0) {
         NoteOff(key);

@@ -43,6 +43,8 @@ class VoiceMixer {
     void Render(std::int16_t* out, int count);
 
     int SoundingVoices() const;
+    // Whether the voice of slot is sounding (held, sustained or fading).
+    bool Sounding(int slot) const;
 
   private:
     // The mix is computed this many samples at a time.

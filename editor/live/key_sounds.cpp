@@ -1,83 +1,55 @@
-// What a voice plays: the patch transposed to its key, rendered by the engine ahead of time.
+// What a voice plays: the patch transposed to its key, streamed by the engine.
 #include "key_sounds.h"
 
 #include <algorithm>
-#include <mutex>
-#include <thread>
+#include <vector>
 
-#include "preview_render.h"
+#include "description_writer.h"
 
 namespace corvane::live {
 
-std::unique_ptr<KeySounds> RenderKeySounds(const Patch& cells, const std::vector<KeyLength>& keys,
-                                           std::string& why, const std::atomic<bool>* cancel) {
+std::unique_ptr<KeySounds> PrepareKeySounds(const Patch& cells, std::string& why,
+                                            const std::atomic<bool>* cancel) {
+    std::optional<StreamPatch> patch = MakeStreamPatch(cells, why);
+    if (!patch) return nullptr;
     auto sounds = std::make_unique<KeySounds>();
-    for (const CellRecord& cell : cells) sounds->DumpCount += cell.TypeCode == kFileDump;
+    sounds->DumpCount = patch->DumpCount;
+    // The engine keeps its File dumps in module order.
+    Patch numbered = cells;
+    BuildDescription(numbered, 44100, "/");
+    std::vector<std::pair<int, int>> dumps;  // module, cell
+    for (int k = 0; k < kCellCount; ++k)
+        if (numbered[k].TypeCode == kFileDump) dumps.push_back({numbered[k].DescriptionIndex, k});
+    std::sort(dumps.begin(), dumps.end());
     sounds->DumpOfCell.fill(-1);
-    std::once_flag dumpOrder;
-    std::vector<std::string> failures(keys.size());
-    std::atomic<std::size_t> next{0};
-    // Each render is the engine's own, and renders share nothing: one per thread at a time.
-    auto work = [&] {
-        for (std::size_t i = next++; i < keys.size(); i = next++) {
-            if (cancel && *cancel) return;
-            const int key = keys[i].Key;
-            TransposedPatch played = TransposePatch(cells, key);
-            if (!played.Ok()) {
-                sounds->Problem[key] = KeyProblemText(cells, played.OutOfRange.front(), key);
-                continue;
-            }
-            PreviewRequest request;
-            request.Cells = std::move(played.Cells);
-            request.SampleCount = std::max<std::int32_t>(keys[i].Samples, 1);
-            request.SampleFileDirectory = "/";  // only named in the description
-            PreviewResult result = RenderPreview(request, cancel);
-            if (!result.Ok) {
-                failures[i] = result.Problem;
-                continue;
-            }
-            // Every key has the patch's wiring, and so the same order of File dumps.
-            std::call_once(dumpOrder, [&] { sounds->DumpOfCell = result.DumpOfCell; });
-            for (auto& dump : result.Render.dumps)
-                sounds->Samples[key].push_back(std::move(dump.samples));
-        }
-    };
-    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1u, 6u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads && t < keys.size(); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    for (const std::string& failure : failures)
-        if (!failure.empty()) {
-            why = failure;
+    for (std::size_t d = 0; d < dumps.size(); ++d) sounds->DumpOfCell[dumps[d].second] = int(d);
+    for (int key = kLowestKey; key <= kHighestKey; ++key) {
+        if (patch->Playable[key]) continue;
+        TransposedPatch played = TransposePatch(cells, key);
+        if (!played.OutOfRange.empty())
+            sounds->Problem[key] = KeyProblemText(cells, played.OutOfRange.front(), key);
+    }
+    for (auto& voice : sounds->Voices) {
+        if (cancel && *cancel) {
+            why = "cancelled";
             return nullptr;
         }
-    if (cancel && *cancel) {
-        why = "cancelled";
-        return nullptr;
+        voice = std::make_unique<StreamVoice>();
+        if (!voice->Prepare(*patch, why)) return nullptr;
     }
     return sounds;
 }
 
 void SoundsVoice::Restart(int key) {
     playing_ = *current_;
-    key_ = key;
-    position_ = 0;
+    if (playing_) playing_->Voices[slot_]->Restart(key);
 }
 
 void SoundsVoice::Render(int dump, std::int16_t* out, int count) {
-    const std::vector<std::int16_t>* samples = nullptr;
-    if (playing_ && dump >= 0 && dump < int(playing_->Samples[key_].size()))
-        samples = &playing_->Samples[key_][dump];
-    std::size_t copied = 0;
-    if (samples && position_ < samples->size()) {
-        copied = std::min<std::size_t>(std::size_t(count), samples->size() - position_);
-        std::copy_n(samples->data() + position_, copied, out);
-        position_ += copied;
-    }
-    std::fill(out + copied, out + count, std::int16_t(0));
-    // Played out: the sounds are no longer needed by this voice.
-    if (copied < std::size_t(count)) playing_ = nullptr;
+    if (playing_)
+        playing_->Voices[slot_]->Render(dump, out, count);
+    else
+        std::fill(out, out + count, std::int16_t(0));
 }
 
 }  // namespace corvane::live

@@ -1,10 +1,8 @@
-// What a voice plays: the patch transposed to its key, rendered by the engine from the first
-// sample.
+// What a voice plays: the patch transposed to its key, streamed by the engine from the first
+// sample for as long as the note is held.
 //
-// This is the one place where voices get their samples. For now each key is rendered ahead by
-// the engine's memory render, off the audio thread, and played from memory; a streaming engine
-// voice, reset to its key at the note-on, takes the place of KeySounds and SoundsVoice here and
-// nothing else changes.
+// This is the one place where voices get their samples: a set of engine streams, one for each
+// voice slot, prepared off the audio thread and started over at the key of each note.
 #pragma once
 
 #include <array>
@@ -12,55 +10,51 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "key_rule.h"
 #include "patch.h"
+#include "stream_voice.h"
+#include "voice_mixer.h"
 #include "voice_source.h"
 
 namespace corvane::live {
 
 inline constexpr int kKeys = kHighestKey + 1;
+inline constexpr int kSoundSlots = voices::kDefaultVoices;
 
-// The sounds of some keys of one patch; never changed once made.
+// The voices of one patch: a prepared stream for each slot; never changed once made but by the
+// slot's own voice playing it.
 struct KeySounds {
     int DumpCount = 0;  // the patch's File dumps
     // The dump (in the engine's order) of each cell holding a File dump; -1 for other cells.
     std::array<int, kCellCount> DumpOfCell{};
-    // Samples[key][dump]; empty for a key not rendered or one the patch cannot be played at.
-    std::array<std::vector<std::vector<std::int16_t>>, kKeys> Samples;
-    // Why a key cannot be played: a following constant pushed out of its range.
+    // Why a key cannot be played (a following constant pushed out of its range); empty at a
+    // key that plays.
     std::array<std::string, kKeys> Problem;
+    std::array<std::unique_ptr<StreamVoice>, kSoundSlots> Voices;
 };
 
-struct KeyLength {
-    int Key = 0;
-    std::int32_t Samples = 0;
-};
+// Prepares a stream of the patch for every voice slot. Null, with the reason, when the patch
+// cannot be rendered at all (or cancel was set).
+std::unique_ptr<KeySounds> PrepareKeySounds(const Patch& cells, std::string& why,
+                                            const std::atomic<bool>* cancel = nullptr);
 
-// Renders the patch at each key for as many samples as asked, on several threads. Null, with
-// the reason, when the patch cannot be rendered at all; a key it cannot be played at is left
-// empty with its Problem.
-std::unique_ptr<KeySounds> RenderKeySounds(const Patch& cells, const std::vector<KeyLength>& keys,
-                                           std::string& why,
-                                           const std::atomic<bool>* cancel = nullptr);
-
-// One voice slot playing from the sounds that *current points to when a note starts; a note
-// keeps the sounds it started with, so an edited patch plays from the next note on.
+// One voice slot playing the voice of its slot in the sounds that *current points to when a
+// note starts; a note keeps the sounds it started with, so an edited patch plays from the next
+// note on.
 class SoundsVoice : public voices::VoiceSource {
   public:
-    explicit SoundsVoice(const KeySounds* const* current) : current_(current) {}
+    SoundsVoice(const KeySounds* const* current, int slot) : current_(current), slot_(slot) {}
     void Restart(int key) override;
     void Render(int dump, std::int16_t* out, int count) override;
-    // The sounds this voice still reads; null once it has played them out.
+    // The sounds this voice still reads; null once let go.
     const KeySounds* Playing() const { return playing_; }
     void LetGo() { playing_ = nullptr; }
 
   private:
     const KeySounds* const* current_;
+    int slot_ = 0;
     const KeySounds* playing_ = nullptr;
-    int key_ = 0;
-    std::size_t position_ = 0;
 };
 
 }  // namespace corvane::live

@@ -9,7 +9,7 @@ namespace {
 template <std::size_t... I>
 std::array<SoundsVoice, sizeof...(I)> MakeSlots(const KeySounds* const* current,
                                                 std::index_sequence<I...>) {
-    return {((void)I, SoundsVoice(current))...};
+    return {SoundsVoice(current, int(I))...};
 }
 
 std::array<voices::VoiceSource*, kLiveVoices> Pointers(std::array<SoundsVoice, kLiveVoices>& s) {
@@ -114,8 +114,9 @@ void LiveSynth::TakeEvents() {
 }
 
 void LiveSynth::GiveBackUnplayed() {
-    if (mixer_.SoundingVoices() == 0)
-        for (SoundsVoice& voice : slots_) voice.LetGo();
+    // A slot whose note has faded reads its sounds no more.
+    for (int i = 0; i < kLiveVoices; ++i)
+        if (!mixer_.Sounding(i)) slots_[i].LetGo();
     for (KeySounds*& sounds : retiring_) {
         if (!sounds) continue;
         const bool playing = std::any_of(slots_.begin(), slots_.end(), [&](const SoundsVoice& v) {

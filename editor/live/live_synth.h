@@ -21,7 +21,7 @@
 
 namespace corvane::live {
 
-inline constexpr int kLiveVoices = voices::kDefaultVoices;
+inline constexpr int kLiveVoices = kSoundSlots;
 
 class LiveSynth {
   public:

@@ -11,7 +11,7 @@
 namespace corvane::live {
 namespace {
 
-// Plays nothing, and notes how far each note played: how long each key's render must be.
+// Plays nothing, and notes how far each note played: which keys the performance plays.
 class MeasuringVoice : public voices::VoiceSource {
   public:
     explicit MeasuringVoice(std::array<std::int64_t, kKeys>& lengths) : lengths_(lengths) {}
@@ -74,28 +74,26 @@ PerformanceResult RenderPerformance(const Patch& cells, const MidiPerformance& p
 
     // How long each key sounds, from the voices' own allocation and fades.
     std::array<std::int64_t, kKeys> lengths{};
-    std::vector<MeasuringVoice> measuring(voices::kDefaultVoices, MeasuringVoice(lengths));
+    std::vector<MeasuringVoice> measuring(kSoundSlots, MeasuringVoice(lengths));
     std::vector<voices::VoiceSource*> sources;
     for (auto& voice : measuring) sources.push_back(&voice);
     Perform(sources, performance, 0, length, nullptr);
 
-    std::vector<KeyLength> keys;
-    for (int key = 0; key < kKeys; ++key)
-        if (lengths[key] > 0) keys.push_back({key, std::int32_t(lengths[key])});
     std::string why;
-    std::unique_ptr<KeySounds> sounds = RenderKeySounds(cells, keys, why);
+    std::unique_ptr<KeySounds> sounds = PrepareKeySounds(cells, why);
     if (!sounds) {
         result.Problem = why;
         return result;
     }
-    for (const KeyLength& key : keys)
-        if (!sounds->Problem[key.Key].empty()) {
-            result.Problem = sounds->Problem[key.Key];
+    for (int key = 0; key < kKeys; ++key)
+        if (lengths[key] > 0 && !sounds->Problem[key].empty()) {
+            result.Problem = sounds->Problem[key];
             return result;
         }
 
     const KeySounds* current = sounds.get();
-    std::vector<SoundsVoice> voices(voices::kDefaultVoices, SoundsVoice(&current));
+    std::vector<SoundsVoice> voices;
+    for (int slot = 0; slot < kSoundSlots; ++slot) voices.emplace_back(&current, slot);
     sources.clear();
     for (auto& voice : voices) sources.push_back(&voice);
     result.DumpCells.assign(std::size_t(sounds->DumpCount), -1);

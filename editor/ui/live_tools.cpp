@@ -35,8 +35,6 @@
 namespace corvane {
 namespace {
 
-// Each key's sound is rendered ahead this long at most (longer notes fall silent).
-constexpr std::int32_t kLiveSoundSamples = 5 * 44100;
 // The computer keyboard has no touch: its notes play at full velocity, as the patch renders.
 constexpr int kKeyVelocity = 127;
 
@@ -221,13 +219,9 @@ void LiveTools::RequestSounds() {
     if (renderer_.joinable()) renderer_.join();
     soundsReady_ = false;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
-    const std::int32_t length = std::min(PreviewSampleCount(cells_), kLiveSoundSamples);
-    renderer_ = std::thread([this, cells = cells_, cancel = cancel_, length] {
-        std::vector<live::KeyLength> keys;
-        for (int key = 0; key < live::kKeys; ++key) keys.push_back({key, length});
+    renderer_ = std::thread([this, cells = cells_, cancel = cancel_] {
         std::string why;
-        std::unique_ptr<live::KeySounds> sounds =
-            live::RenderKeySounds(cells, keys, why, cancel.get());
+        std::unique_ptr<live::KeySounds> sounds = live::PrepareKeySounds(cells, why, cancel.get());
         if (*cancel) return;
         std::lock_guard<std::mutex> lock(pendingLock_);
         pending_ = std::move(sounds);

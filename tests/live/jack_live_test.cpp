@@ -151,7 +151,7 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     }));
     const Patch cells = ReadPatch(std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN");
     std::string why;
-    auto sounds = live::RenderKeySounds(cells, {{60, 44100}, {64, 44100}}, why);
+    auto sounds = live::PrepareKeySounds(cells, why);
     ASSERT_TRUE(sounds) << why;
     live::LiveSynth synth;
     ASSERT_TRUE(synth.SendSounds(sounds));

@@ -12,10 +12,8 @@ namespace {
 TEST(LiveRealTime, RenderAllocatesAndLocksNothingAtAnyBlockSize) {
     const Patch cells = ReadPatch(std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN");
     std::string why;
-    std::vector<live::KeyLength> keys;
-    for (int key = 40; key < 80; ++key) keys.push_back({key, 20000});
     live::LiveSynth synth;
-    auto sounds = live::RenderKeySounds(cells, keys, why);
+    auto sounds = live::PrepareKeySounds(cells, why);
     ASSERT_TRUE(sounds) << why;
     ASSERT_TRUE(synth.SendSounds(sounds));
     std::vector<float> out(8192);
@@ -32,7 +30,7 @@ TEST(LiveRealTime, RenderAllocatesAndLocksNothingAtAnyBlockSize) {
         const std::uint8_t pedal[] = {0xB0, 64, std::uint8_t(size % 3 ? 127 : 0)};
         synth.Play(pedal, 3);
         if (size == 63) {
-            auto next = live::RenderKeySounds(cells, keys, why);
+            auto next = live::PrepareKeySounds(cells, why);
             ASSERT_TRUE(synth.SendSounds(next));
         }
         {

@@ -36,6 +36,9 @@ TEST(Performance, RendersEachNoteAtItsSampleByTheMixingRule) {
         {"a note held at the end is let go there",
          {{Message(7, 0x90, 72, 127)}, 3000},
          {{72, 127, 7, 3000}}},
+        {"a note held six seconds plays throughout",
+         {{Message(0, 0x90, 64, 127), Message(6 * 44100, 0x80, 64, 0)}, 6 * 44100 + 50},
+         {{64, 127, 0, 6 * 44100}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -58,11 +61,9 @@ TEST(Performance, AKeyThePatchCannotReachIsReported) {
     EXPECT_NE(rendered.Problem.find("at key 0,"), std::string::npos) << rendered.Problem;
 }
 
-std::unique_ptr<live::KeySounds> Sounds(const Patch& cells, std::vector<int> keys, int length) {
-    std::vector<live::KeyLength> asked;
-    for (int key : keys) asked.push_back({key, length});
+std::unique_ptr<live::KeySounds> Sounds(const Patch& cells) {
     std::string why;
-    auto sounds = live::RenderKeySounds(cells, asked, why);
+    auto sounds = live::PrepareKeySounds(cells, why);
     EXPECT_TRUE(sounds) << why;
     return sounds;
 }
@@ -70,7 +71,7 @@ std::unique_ptr<live::KeySounds> Sounds(const Patch& cells, std::vector<int> key
 TEST(LiveSynth, BlocksOfAnySizeGiveWhatThePlayedNotesRenderTo) {
     const Patch cells = ReadPatch(kExamples + "/bass-sweep.CVN");
     live::LiveSynth synth;
-    auto sounds = Sounds(cells, {55, 60, 62}, 30000);
+    auto sounds = Sounds(cells);
     ASSERT_TRUE(synth.SendSounds(sounds));
 
     // The editor's events fall between blocks of random sizes; the synth says where they fell.
@@ -112,13 +113,13 @@ TEST(LiveSynth, HeldNotesFinishAsTheyBeganAndTheNextNotesPlayTheEditedPatch) {
     const Patch before = ReadPatch(kExamples + "/bass-sweep.CVN");
     const Patch after = ReadPatch(kExamples + "/pwm-pad.CVN");
     live::LiveSynth synth;
-    auto first = Sounds(before, {60, 64}, 20000);
+    auto first = Sounds(before);
     ASSERT_TRUE(synth.SendSounds(first));
     std::vector<std::int16_t> heard(12000);
     const std::uint8_t on60[] = {0x90, 60, 127}, on64[] = {0x90, 64, 127};
     synth.Play(on60, 3);
     synth.Render(heard.data(), 3000);
-    auto second = Sounds(after, {60, 64}, 20000);
+    auto second = Sounds(after);
     ASSERT_TRUE(synth.SendSounds(second));
     synth.Play(on64, 3);
     synth.Render(heard.data() + 3000, 9000);
