@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "length.h"
 #include "memory_render.h"
 #include "patch.h"
 
@@ -16,8 +17,8 @@ namespace corvane {
 
 // Without an envelope to say how long the patch lasts, a preview plays two seconds; with one,
 // it plays what Generate would propose, up to a minute.
-inline constexpr std::int32_t kDefaultPreviewSamples = 2 * 44100;
-inline constexpr std::int32_t kMaxPreviewSamples = 60 * 44100;
+inline constexpr std::int32_t kDefaultPreviewSamples = 2 * kSampleRate;
+inline constexpr std::int32_t kMaxPreviewSamples = 60 * kSampleRate;
 
 std::int32_t PreviewSampleCount(const Patch& cells);
 

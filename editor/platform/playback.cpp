@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <optional>
 
+#include "length.h"
 #include "platform_services.h"
 
 namespace corvane {
@@ -24,7 +25,7 @@ struct PlayerCommand {
     QStringList Arguments;
 };
 
-// The raw files the engine writes: 16-bit little-endian mono at 44100 Hz.
+// The raw files the engine writes: 16-bit little-endian mono at kSampleRate.
 std::optional<PlayerCommand> FindPlayer(const QString& path) {
     const QString chosen = qEnvironmentVariable("CORVANE_PLAYER");
     if (!chosen.isEmpty()) return PlayerCommand{chosen, {path}};
@@ -34,17 +35,18 @@ std::optional<PlayerCommand> FindPlayer(const QString& path) {
         const QString program = QStandardPaths::findExecutable("pw-play");
         if (!program.isEmpty()) return PlayerCommand{program, {path}};
     }
+    const QString rate = QString::number(kSampleRate);
     QString program = QStandardPaths::findExecutable("paplay");
     if (!program.isEmpty()) {
         if (wave) return PlayerCommand{program, {path}};
         return PlayerCommand{program,
-                             {"--raw", "--format=s16le", "--rate=44100", "--channels=1", path}};
+                             {"--raw", "--format=s16le", "--rate=" + rate, "--channels=1", path}};
     }
     program = QStandardPaths::findExecutable("aplay");
     if (!program.isEmpty()) {
         if (wave) return PlayerCommand{program, {"-q", path}};
         return PlayerCommand{program,
-                             {"-q", "-t", "raw", "-f", "S16_LE", "-r", "44100", "-c", "1", path}};
+                             {"-q", "-t", "raw", "-f", "S16_LE", "-r", rate, "-c", "1", path}};
     }
     return std::nullopt;
 }

@@ -7,12 +7,14 @@
 #include <QBuffer>
 #include <QMediaDevices>
 
+#include "length.h"
+
 namespace corvane {
 namespace {
 
 QAudioFormat SampleFormat() {
     QAudioFormat format;
-    format.setSampleRate(44100);
+    format.setSampleRate(kSampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     return format;

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "length.h"
 #include "renders_to_window.h"
 
 namespace corvane {
@@ -12,7 +13,7 @@ std::mutex latestMutex;
 std::shared_ptr<const PreviewResult> latestPreview;
 
 QString SecondsText(std::int32_t samples) {
-    return QString::number(samples / 44100.0, 'f', 2) + QStringLiteral(" s");
+    return QString::number(SamplesToSeconds(samples), 'f', 2) + QStringLiteral(" s");
 }
 
 }  // namespace

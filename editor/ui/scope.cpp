@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "catalogue.h"
+#include "length.h"
 #include "render_problems.h"
 #include "renders_to_window.h"
 #include "waveform_columns.h"
@@ -68,7 +69,7 @@ void ScopePlot::paintEvent(QPaintEvent*) {
         painter.drawLine(x, 0, x, height() - axis);
         if (d % labelEvery != 0) continue;
         painter.setPen(Qt::darkGray);
-        const double ms = (first_ + double(count) * d / 10) * 1000.0 / 44100;
+        const double ms = SamplesToMilliseconds(first_ + double(count) * d / 10);
         const Qt::Alignment align = d == 0    ? Qt::AlignLeft
                                     : d == 10 ? Qt::AlignRight
                                               : Qt::AlignHCenter;
@@ -228,8 +229,8 @@ void ScopeWindow::SetProbe(int p, CellProbe probe) {
 void ScopeWindow::SetSpan(std::int32_t first, std::int32_t count) {
     // The boxes count milliseconds; the span is kept to whole ones.
     const QSignalBlocker a(spanStart_), b(spanLength_);
-    spanStart_->setValue(int(std::int64_t(first) * 1000 / 44100));
-    spanLength_->setValue(std::max(1, int(std::int64_t(count) * 1000 / 44100)));
+    spanStart_->setValue(int(WholeMilliseconds(first)));
+    spanLength_->setValue(std::max(1, int(WholeMilliseconds(count))));
     Rerender();
 }
 
@@ -258,9 +259,9 @@ void ScopeWindow::FillProbeLists() {
 void ScopeWindow::Rerender() {
     PreviewRequest request;
     request.Cells = cells_;
-    const std::int32_t first = std::int32_t(std::int64_t(spanStart_->value()) * 44100 / 1000);
+    const std::int32_t first = std::int32_t(MillisecondsToSamples(spanStart_->value()));
     const std::int32_t count =
-        std::max<std::int32_t>(1, std::int32_t(std::int64_t(spanLength_->value()) * 44100 / 1000));
+        std::max<std::int32_t>(1, std::int32_t(MillisecondsToSamples(spanLength_->value())));
     // The engine starts from sample 0 every time: the span's end is the render's length.
     request.SampleCount = first + count;
     request.SampleFileDirectory = sampleFileDirectory_;
@@ -276,7 +277,7 @@ void ScopeWindow::Finished(std::shared_ptr<const PreviewResult> result, std::uin
     for (int p = 0; p < kScopeProbes; ++p)
         if (probes_[p].Cell >= 0 && result->Cells[probes_[p].Cell].IsOccupied())
             names[p] = OutputName(result->Cells, probes_[p]);
-    const std::int32_t first = std::int32_t(std::int64_t(spanStart_->value()) * 44100 / 1000);
+    const std::int32_t first = std::int32_t(MillisecondsToSamples(spanStart_->value()));
     status_->setText(result->Ok ? QStringLiteral("%1 samples from sample %2.")
                                       .arg(result->SampleCount - first)
                                       .arg(first)

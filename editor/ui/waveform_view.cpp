@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "length.h"
+
 namespace corvane {
 namespace {
 
@@ -101,8 +103,8 @@ void WaveformView::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::black);
     painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
                      QStringLiteral("%1 … %2 s")
-                         .arg(first_ / 44100.0, 0, 'f', 4)
-                         .arg((first_ + count_) / 44100.0, 0, 'f', 4));
+                         .arg(SamplesToSeconds(first_), 0, 'f', 4)
+                         .arg(SamplesToSeconds(first_ + count_), 0, 'f', 4));
 }
 
 void WaveformView::wheelEvent(QWheelEvent* event) {
