@@ -12,8 +12,11 @@
 
 namespace corvane {
 
-// The name the engine opens in its current directory.
+// The name the engine opens in its current directory, and the argument the editor starts it
+// with, spelt as the launcher has always been given it; the engine ignores the argument and
+// reads kDescriptionFileName.
 inline constexpr const char* kDescriptionFileName = "~cvn0001.tmp";
+inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 // The engine reads sample file paths up to the platform's longest path.
 inline constexpr std::size_t kMaxSamplePathLength = PATH_MAX - 1;
 

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "description_writer.h"
 #include "paths.h"
 #include "standard_descriptors.h"
 
@@ -17,7 +18,8 @@ namespace {
 constexpr int kDescriptionWaitMs = 10 * 60 * 1000;
 
 void RemoveWhenRead(std::shared_ptr<RenderFolder> folder, int waitedMs) {
-    const QString description = QString::fromStdString(JoinPath(folder->Path(), "~cvn0001.tmp"));
+    const QString description =
+        QString::fromStdString(JoinPath(folder->Path(), kDescriptionFileName));
     if (!QFile::exists(description) || waitedMs >= kDescriptionWaitMs) {
         folder->Remove();
         return;
@@ -32,7 +34,7 @@ bool StartEngineInTerminal(const std::string& launcher, std::unique_ptr<RenderFo
     std::shared_ptr<RenderFolder> shared(std::move(folder));
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(QString::fromStdString(launcher));
-    process->setArguments({QStringLiteral("~CVN0001.TMP")});
+    process->setArguments({QString::fromLatin1(kDescriptionArgument)});
     process->setWorkingDirectory(QString::fromStdString(shared->Path()));
     process->setStandardInputFile(QProcess::nullDevice());
     NullClosedStandardDescriptors(*process);

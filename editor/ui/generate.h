@@ -23,8 +23,6 @@ inline constexpr const char* kEngineName = "cvnvse";
 inline constexpr const char* kEngineLauncherName = "cvnvse.pif";
 // "terminal": the engine runs through its launcher in a terminal; else in the render window.
 inline constexpr const char* kEngineWindowKey = "EngineWindow";
-// The argument the launcher is given; the file itself is written under kDescriptionFileName.
-inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 
 // Whether the EngineWindow setting asks for the terminal.
 bool EngineInTerminal();

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "description_writer.h"
 #include "platform_services.h"
 #include "sample_file_problems.h"
 #include "waveform_view.h"
@@ -150,7 +151,7 @@ frmRender::~frmRender() {
 
 void frmRender::Start() {
     process_.setProgram(QString::fromStdString(engine_));
-    process_.setArguments({QStringLiteral("~CVN0001.TMP")});
+    process_.setArguments({QString::fromLatin1(kDescriptionArgument)});
     process_.setWorkingDirectory(QString::fromStdString(folder_->Path()));
     process_.setProcessChannelMode(QProcess::MergedChannels);
     clock_.start();
