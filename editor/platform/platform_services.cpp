@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <utility>
 
 #include "editor_state.h"
 #include "help.h"
@@ -120,7 +119,7 @@ void PlatformServices::ShowHelpOnHelp() {
 
 RunResult PlatformServices::RunProgram(QWidget* parent, const std::string& program,
                                        const std::string& arguments) {
-    return corvane::RunProgram(parent, program, arguments);
+    return corvane::RunProgram(*this, parent, program, arguments);
 }
 
 void PlatformServices::ShowPlaying(QWidget* parent, const QString& message, QProcess& player) {
@@ -133,20 +132,7 @@ void PlatformServices::ShowPlaying(QWidget* parent, const QString& message, QPro
 
 void PlatformServices::PlaySampleFile(QWidget* parent, const std::string& path,
                                       const std::string& shownName) {
-    corvane::PlaySampleFile(parent, path, shownName);
-}
-
-namespace {
-PlatformServices* installed = nullptr;
-}  // namespace
-
-PlatformServices& ThePlatform() {
-    static PlatformServices real;
-    return installed ? *installed : real;
-}
-
-PlatformServices* InstallPlatform(PlatformServices* services) {
-    return std::exchange(installed, services);
+    corvane::PlaySampleFile(*this, parent, path, shownName);
 }
 
 BusyPointer::BusyPointer(PlatformServices& services) : services_(services) {

@@ -1,7 +1,8 @@
 // What the windows ask of the platform: message boxes, file dialogs, modal windows and pop-up
 // menus, help, playback, starting a program and the busy pointer. The windows reach the
 // platform only through this class, so that tests can answer a question or pick a menu item
-// without a real dialog. Every function does the real thing unless a test overrides it.
+// without a real dialog. Every function does the real thing unless a test overrides it. The
+// program makes one and hands it to the main window, which hands it on to every dialog.
 #pragma once
 
 #include <QString>
@@ -58,16 +59,10 @@ class PlatformServices {
                                 const std::string& shownName);
 };
 
-// The services the dialogs use, which they cannot be handed one by one: the ones installed,
-// else the real ones.
-PlatformServices& ThePlatform();
-// Installs services (nullptr: the real ones again); returns the ones installed before.
-PlatformServices* InstallPlatform(PlatformServices* services);
-
 // Shows the busy pointer while it lives.
 class BusyPointer {
   public:
-    explicit BusyPointer(PlatformServices& services = ThePlatform());
+    explicit BusyPointer(PlatformServices& services);
     ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;

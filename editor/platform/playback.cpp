@@ -111,16 +111,16 @@ std::string PlayingMessage(const std::string& shownName) {
     return "Playing sample file " + shownName + "\nClick OK to resume editing";
 }
 
-void PlaySampleFile(QWidget* parent, const std::string& path, const std::string& shownName) {
+void PlaySampleFile(PlatformServices& services, QWidget* parent, const std::string& path,
+                    const std::string& shownName) {
     SamplePlayer player(path);
     if (!player.Started()) {
-        ThePlatform().ShowError(
-            parent, QString::fromStdString("Cannot play sample file " + shownName + ": " +
-                                           player.Failure()));
+        services.ShowError(parent, QString::fromStdString("Cannot play sample file " + shownName +
+                                                          ": " + player.Failure()));
         return;
     }
-    ThePlatform().ShowPlaying(parent, QString::fromStdString(PlayingMessage(shownName)),
-                              *player.Process());
+    services.ShowPlaying(parent, QString::fromStdString(PlayingMessage(shownName)),
+                         *player.Process());
     player.Stop();
 }
 

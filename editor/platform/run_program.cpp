@@ -10,12 +10,13 @@
 
 namespace corvane {
 
-RunResult RunProgram(QWidget* parent, const std::string& program, const std::string& arguments) {
+RunResult RunProgram(PlatformServices& services, QWidget* parent, const std::string& program,
+                     const std::string& arguments) {
     const QString directory = QDir::currentPath();
     // An absolute path, so that the name is never looked up on the search path.
     const QString path = QDir(directory).absoluteFilePath(QString::fromStdString(program));
     if (!FileExists(path.toStdString())) {
-        ThePlatform().ShowError(parent, kProgramNotFoundMessage);
+        services.ShowError(parent, kProgramNotFoundMessage);
         return RunResult::NotFound;
     }
     QProcess process;

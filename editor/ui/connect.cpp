@@ -33,8 +33,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 
 }  // namespace
 
-ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells, int source,
-                             int destination, QWidget* parent)
+ConnectDialog::ConnectDialog(PlatformServices& services, const ResourceWindow& resources,
+                             const Patch& cells, int source, int destination, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmConnect"));
     setWindowTitle(QStringLiteral("Make connection"));
@@ -90,7 +90,7 @@ ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
-            [] { ThePlatform().ShowHelp(HelpContext::Connections); });
+            [&services] { services.ShowHelp(HelpContext::Connections); });
 
     if (choice.Possible()) {
         outputs_->button(1)->setChecked(true);

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 
 #include <memory>
+#include <utility>
 
 #include "envelope.h"
 #include "filedump.h"
@@ -9,28 +10,27 @@
 #include "lowpass.h"
 #include "oscillat.h"
 #include "platform_services.h"
-#include "preview_player.h"
 #include "validate.h"
 #include "validation.h"
 
 namespace corvane {
 
-bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex,
-                      const EditorState& /*state*/) {
+bool OpenModuleDialog(PlatformServices& services, QWidget* parent, CellRecord& cell, int cellIndex,
+                      std::shared_ptr<const PreviewResult> preview) {
     std::unique_ptr<ModuleDialog> dialog;
     switch (cell.TypeCode) {
         case kOscillator:
-            dialog = std::make_unique<frmOscillator>(cell, parent);
+            dialog = std::make_unique<frmOscillator>(services, cell, parent);
             break;
         case kLowPassFilter:
-            dialog = std::make_unique<frmLowPass>(cell, parent);
+            dialog = std::make_unique<frmLowPass>(services, cell, parent);
             break;
         case kEnvelopeGenerator:
-            dialog = std::make_unique<frmEnvelope>(cell, parent);
+            dialog = std::make_unique<frmEnvelope>(services, cell, parent);
             break;
         case kFileDump: {
-            auto fileDump = std::make_unique<frmFileDump>(cell, parent);
-            fileDump->ShowPreview(PreviewPlayer::LatestPreview(), cellIndex);
+            auto fileDump = std::make_unique<frmFileDump>(services, cell, parent);
+            fileDump->ShowPreview(std::move(preview), cellIndex);
             dialog = std::move(fileDump);
         } break;
         default:
@@ -41,21 +41,21 @@ bool OpenModuleDialog(QWidget* parent, CellRecord& cell, int cellIndex,
     return true;
 }
 
-void ShowGenerateDialog(QWidget* parent, EditorState& state) {
+void ShowGenerateDialog(PlatformServices& services, QWidget* parent, EditorState& state) {
     // Validation's first warning: a render without a File dump writes nothing at all.
     const std::vector<std::string> warnings = ValidationWarnings(state.Cells);
     if (!warnings.empty() && warnings.front() == kNoFileDumpWarning &&
-        !ThePlatform().AskYesNo(
+        !services.AskYesNo(
             parent, QString::fromStdString(std::string(kNoFileDumpWarning) +
                                            "\n\nNothing would be written. Generate anyway?")))
         return;
-    GenerateCommand command(state, parent);
+    GenerateCommand command(services, state, parent);
     command.Dialog().exec();
     command.Finish();
 }
 
-void ShowValidateDialog(QWidget* parent, const EditorState& state) {
-    frmValidate dialog(state.Cells, parent);
+void ShowValidateDialog(PlatformServices& services, QWidget* parent, const EditorState& state) {
+    frmValidate dialog(services, state.Cells, parent);
     dialog.exec();
 }
 

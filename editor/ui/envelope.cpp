@@ -62,7 +62,8 @@ void EnvelopeGraph::paintEvent(QPaintEvent*) {
     }
 }
 
-frmEnvelope::frmEnvelope(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
+frmEnvelope::frmEnvelope(PlatformServices& services, const CellRecord& cell, QWidget* parent)
+    : ModuleDialog(services, cell, parent) {
     setObjectName("frmEnvelope");
     SetupDialog();
     AddAssertionInput(1);
@@ -117,7 +118,8 @@ frmEnvelope::frmEnvelope(const CellRecord& cell, QWidget* parent) : ModuleDialog
     steps_ = ReadEnvelopeSteps(cell_);
 
     // The vertical slider's top is its maximum, +12000, as the level scale wants.
-    levelRow_ = new ValueRow(levelSlider, levelUnits, levelBox, EnvelopeLevelInput(), this);
+    levelRow_ =
+        new ValueRow(services_, levelSlider, levelUnits, levelBox, EnvelopeLevelInput(), this);
     levelRow_->Load(steps_.StepLevel[0], cell_.Params[kEnvLevelUnit]);
 
     connect(levelSlider, &QSlider::valueChanged, this, [this](int level) {
@@ -197,7 +199,7 @@ bool frmEnvelope::ApplyTime() {
     applyingTime_ = true;
     std::optional<double> seconds = ParseNumber(txtTimeValue_->text().toStdString());
     if (!seconds) {
-        ThePlatform().ShowError(this, kInvalidNumberMessage);
+        services_.ShowError(this, kInvalidNumberMessage);
         txtTimeValue_->setFocus(Qt::OtherFocusReason);
         applyingTime_ = false;
         return false;

@@ -30,7 +30,7 @@ class frmEnvelope : public ModuleDialog {
     Q_OBJECT
 
   public:
-    frmEnvelope(const CellRecord& cell, QWidget* parent = nullptr);
+    frmEnvelope(PlatformServices& services, const CellRecord& cell, QWidget* parent = nullptr);
 
     const EnvelopeSteps& Steps() const { return steps_; }
 

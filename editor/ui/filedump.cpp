@@ -58,7 +58,8 @@ QString FilterFileNameEdit(const QString& old, const QString& input, int* cursor
     return old.left(prefix) + accepted + old.right(suffix);
 }
 
-frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
+frmFileDump::frmFileDump(PlatformServices& services, const CellRecord& cell, QWidget* parent)
+    : ModuleDialog(services, cell, parent) {
     setObjectName("frmFileDump");
     SetupDialog();
     QLabel* type = AddLabel("Label1", "Type", 360, 480, 615, 255);
@@ -93,7 +94,7 @@ frmFileDump::frmFileDump(const CellRecord& cell, QWidget* parent) : ModuleDialog
     });
     txtFileName_->installEventFilter(this);
     connect(cmdPlaySample_, &QPushButton::clicked, this, [this] {
-        ThePlatform().PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text()));
+        services_.PlaySampleFile(this, SamplePath(), Trimmed(txtFileName_->text()));
     });
     UpdatePlayButton();
     // Beside the contract's controls, in the room under the file name: the latest preview.

@@ -29,7 +29,7 @@ class frmFileDump : public ModuleDialog {
     Q_OBJECT
 
   public:
-    frmFileDump(const CellRecord& cell, QWidget* parent = nullptr);
+    frmFileDump(PlatformServices& services, const CellRecord& cell, QWidget* parent = nullptr);
 
     // The path of the sample file named in the box, in the sample file directory.
     std::string SamplePath() const;

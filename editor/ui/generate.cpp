@@ -32,7 +32,8 @@ std::string EngineProgramName(bool terminal) {
 // The engine (or its launcher) in the installation folder. Where there is none, says where it
 // looked and which setting to change; offers the one beside the running editor when there is
 // one there, and records that folder. "" when the user is left without an engine.
-std::string LocateEngine(QWidget* parent, EditorState& state, bool terminal) {
+std::string LocateEngine(PlatformServices& services, QWidget* parent, EditorState& state,
+                         bool terminal) {
     const std::string name = EngineProgramName(terminal);
     const std::string path = JoinPath(state.InstallDirectory, name);
     if (FileExists(path)) return path;
@@ -43,19 +44,19 @@ std::string LocateEngine(QWidget* parent, EditorState& state, bool terminal) {
                           SettingsFilePath() + ".";
     if (NormDir(own) != NormDir(state.InstallDirectory) && FileExists(besideEditor)) {
         message += "\n\nUse the one beside this editor, in " + own + ", and record that folder?";
-        if (!ThePlatform().AskYesNo(parent, QString::fromStdString(message))) return "";
+        if (!services.AskYesNo(parent, QString::fromStdString(message))) return "";
         PutIni(kInstallationDirectoryKey, own);
         state.InstallDirectory = NormDir(own);
         return besideEditor;
     }
-    ThePlatform().ShowError(parent, QString::fromStdString(message));
+    services.ShowError(parent, QString::fromStdString(message));
     return "";
 }
 
-void ShowGenerationError(QWidget* parent, const std::string& detail) {
+void ShowGenerationError(PlatformServices& services, QWidget* parent, const std::string& detail) {
     std::string message = kGenerationErrorMessage;
     if (!detail.empty()) message += "\n" + detail;
-    ThePlatform().ShowError(parent, QString::fromStdString(message));
+    services.ShowError(parent, QString::fromStdString(message));
 }
 
 }  // namespace
@@ -66,17 +67,18 @@ bool EngineInTerminal() {
                .compare("terminal", Qt::CaseInsensitive) == 0;
 }
 
-bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
+bool Generate(PlatformServices& services, QWidget* parent, EditorState& state,
+              std::int32_t sampleCount) {
     const bool terminal = EngineInTerminal();
-    const std::string engine = LocateEngine(parent, state, terminal);
+    const std::string engine = LocateEngine(services, parent, state, terminal);
     if (engine.empty()) return false;
     RenderPreparation preparation;
     auto folder = std::make_unique<RenderFolder>();
     {
-        BusyPointer busy;
+        BusyPointer busy(services);
         preparation = PrepareRender(state.Cells, sampleCount, GetIni(kSampleFileDirectoryKey));
         if (!folder->Made()) {
-            ShowGenerationError(parent, folder->Problem());
+            ShowGenerationError(services, parent, folder->Problem());
             return false;
         }
         // A refused patch is not rendered; nor one whose sample paths the engine could not read
@@ -85,7 +87,7 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
             preparation.OverlongPaths.empty() &&
             WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
         if (!written) {
-            ShowGenerationError(parent,
+            ShowGenerationError(services, parent,
                                 preparation.OverlongPaths.empty() && preparation.Text.Refused()
                                     ? RefusalText(preparation.Text, "\n")
                                     : "");
@@ -95,11 +97,11 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
     }
     if (terminal) {
         if (StartEngineInTerminal(engine, std::move(folder))) return true;
-        ShowGenerationError(parent, "cannot start " + engine);
+        ShowGenerationError(services, parent, "cannot start " + engine);
         return false;
     }
     auto* window =
-        new frmRender(engine, std::move(folder),
+        new frmRender(services, engine, std::move(folder),
                       render::SamplePathsInEngineOrder(state.Cells, preparation.SampleDirectory),
                       sampleCount, parent);
     window->show();
@@ -107,7 +109,8 @@ bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount) {
     return true;
 }
 
-frmGenerate::frmGenerate(const EditorState& state, QWidget* parent) : QDialog(parent) {
+frmGenerate::frmGenerate(PlatformServices& services, const EditorState& state, QWidget* parent)
+    : QDialog(parent), services_(services) {
     setObjectName("frmGenerate");
     setWindowTitle("Generate sample file");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -147,7 +150,7 @@ frmGenerate::frmGenerate(const EditorState& state, QWidget* parent) : QDialog(pa
     connect(ok, &QPushButton::clicked, this, &frmGenerate::OkCommand);
     connect(cancel, &QPushButton::clicked, this, &frmGenerate::reject);
     connect(help, &QPushButton::clicked, this,
-            [this] { ThePlatform().ShowHelp(HelpContext::Generate); });
+            [this] { services_.ShowHelp(HelpContext::Generate); });
 
     CenterForm(*this);
     txtSampleLength_->setText(QString::fromStdString(DefaultSampleLengthText(state.Cells)));
@@ -162,7 +165,7 @@ void frmGenerate::OkCommand() {
     std::optional<std::int32_t> count =
         ParseSampleLength(TrimBlanks(txtSampleLength_->text().toStdString()), unit);
     if (!count) {
-        ThePlatform().ShowError(this, kInvalidNumberMessage);
+        services_.ShowError(this, kInvalidNumberMessage);
         txtSampleLength_->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -170,12 +173,12 @@ void frmGenerate::OkCommand() {
     accept();
 }
 
-GenerateCommand::GenerateCommand(EditorState& state, QWidget* parent)
-    : state_(state), parent_(parent), dialog_(state, parent) {}
+GenerateCommand::GenerateCommand(PlatformServices& services, EditorState& state, QWidget* parent)
+    : services_(services), state_(state), parent_(parent), dialog_(services, state, parent) {}
 
 void GenerateCommand::Finish() {
     if (dialog_.result() == QDialog::Accepted && dialog_.SampleCount())
-        Generate(parent_, state_, *dialog_.SampleCount());
+        Generate(services_, parent_, state_, *dialog_.SampleCount());
 }
 
 }  // namespace corvane

@@ -14,6 +14,7 @@ class QComboBox;
 
 namespace corvane {
 
+class PlatformServices;
 class TextBox;
 
 inline constexpr const char* kGenerationErrorMessage = "Error during sample generation";
@@ -31,14 +32,15 @@ bool EngineInTerminal();
 // and runs the engine there: in the render window, or through its launcher in a terminal
 // (EngineWindow=terminal). The folder goes when the run ends. Every failure is reported to the
 // user; returns true when the engine was started.
-bool Generate(QWidget* parent, EditorState& state, std::int32_t sampleCount);
+bool Generate(PlatformServices& services, QWidget* parent, EditorState& state,
+              std::int32_t sampleCount);
 
 // Asks for the render length; changes nothing.
 class frmGenerate : public QDialog {
     Q_OBJECT
 
   public:
-    frmGenerate(const EditorState& state, QWidget* parent = nullptr);
+    frmGenerate(PlatformServices& services, const EditorState& state, QWidget* parent = nullptr);
 
     // The count of the last accepted length.
     std::optional<std::int32_t> SampleCount() const { return sampleCount_; }
@@ -46,6 +48,7 @@ class frmGenerate : public QDialog {
   private:
     void OkCommand();
 
+    PlatformServices& services_;
     TextBox* txtSampleLength_;
     QComboBox* cboLengthUnits_;
     std::optional<std::int32_t> sampleCount_;
@@ -54,7 +57,7 @@ class frmGenerate : public QDialog {
 // The Generate command: an accepted length is generated when the dialog has closed.
 class GenerateCommand {
   public:
-    GenerateCommand(EditorState& state, QWidget* parent = nullptr);
+    GenerateCommand(PlatformServices& services, EditorState& state, QWidget* parent = nullptr);
     GenerateCommand(const GenerateCommand&) = delete;
     GenerateCommand& operator=(const GenerateCommand&) = delete;
 
@@ -63,6 +66,7 @@ class GenerateCommand {
     void Finish();
 
   private:
+    PlatformServices& services_;
     EditorState& state_;
     QWidget* parent_;
     frmGenerate dialog_;

@@ -3,7 +3,8 @@
 
 namespace corvane {
 
-frmLowPass::frmLowPass(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
+frmLowPass::frmLowPass(PlatformServices& services, const CellRecord& cell, QWidget* parent)
+    : ModuleDialog(services, cell, parent) {
     setObjectName("frmLowPass");
     SetupDialog();
     AddAssertionInput(1);

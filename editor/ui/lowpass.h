@@ -9,7 +9,7 @@ class frmLowPass : public ModuleDialog {
     Q_OBJECT
 
   public:
-    frmLowPass(const CellRecord& cell, QWidget* parent = nullptr);
+    frmLowPass(PlatformServices& services, const CellRecord& cell, QWidget* parent = nullptr);
 
   private:
     void Store() override { StoreCommon(); }

@@ -18,13 +18,15 @@ namespace {
 corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
     using namespace corvane;
     EditorHooks hooks;
-    for (int type : {kOscillator, kLowPassFilter, kEnvelopeGenerator, kFileDump})
-        hooks.ModuleDialogs[type] = [](QWidget* parent, const EditorState& state,
-                                       CellRecord& cell) {
-            return OpenModuleDialog(parent, cell, state.CurrentCell, state);
-        };
-    hooks.Generate = [](QWidget* parent, EditorState& state) { ShowGenerateDialog(parent, state); };
-    hooks.Validate = [](QWidget* parent, EditorState& state) { ShowValidateDialog(parent, state); };
+    hooks.EditModule = [&platform](QWidget* parent, const EditorState& state, CellRecord& cell) {
+        return OpenModuleDialog(platform, parent, cell, state.CurrentCell, LatestPreview(parent));
+    };
+    hooks.Generate = [&platform](QWidget* parent, EditorState& state) {
+        ShowGenerateDialog(platform, parent, state);
+    };
+    hooks.Validate = [&platform](QWidget* parent, EditorState& state) {
+        ShowValidateDialog(platform, parent, state);
+    };
     hooks.PlaySampleFile = [&platform](QWidget* parent, const std::string& path,
                                        const std::string& shownName) {
         platform.PlaySampleFile(parent, path, shownName);
@@ -68,7 +70,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
     // Every window's icon, the help's and the render window's too.
     QApplication::setWindowIcon(corvane::ResourceWindow::AppIcon());
-    corvane::PlatformServices& platform = corvane::ThePlatform();
+    corvane::PlatformServices platform;
     int status = 0;
     {
         corvane::MainWindow window(platform, DialogHooks(platform));

@@ -21,7 +21,8 @@ QString Indexed(const char* name, int index) {
 
 }  // namespace
 
-ModuleDialog::ModuleDialog(const CellRecord& cell, QWidget* parent) : QDialog(parent), cell_(cell) {
+ModuleDialog::ModuleDialog(PlatformServices& services, const CellRecord& cell, QWidget* parent)
+    : QDialog(parent), services_(services), cell_(cell) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
@@ -97,7 +98,7 @@ void ModuleDialog::AddValueInput(int slot) {
     box->setAccessibleName(input + QStringLiteral(" value"));
     units->setAccessibleDescription(input + QStringLiteral(" unit"));
     slider->setAccessibleName(input + QStringLiteral(" level"));
-    auto* row = new ValueRow(slider, units, box, *info, this);
+    auto* row = new ValueRow(services_, slider, units, box, *info, this);
     row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]);
     valueRows_[slot] = row;
 }
@@ -125,7 +126,7 @@ void ModuleDialog::FinishDialog() {
     connect(ok, &QPushButton::clicked, this, &ModuleDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &ModuleDialog::reject);
     connect(help, &QPushButton::clicked, this,
-            [this] { ThePlatform().ShowHelp(ModuleHelpContext(cell_.TypeCode)); });
+            [this] { services_.ShowHelp(ModuleHelpContext(cell_.TypeCode)); });
     CenterForm(*this);
 }
 

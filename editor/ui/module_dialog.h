@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace corvane {
 
+class PlatformServices;
 class TextBox;
 class ValueRow;
 
@@ -27,7 +28,7 @@ class ModuleDialog : public QDialog {
     void accept() override;
 
   protected:
-    ModuleDialog(const CellRecord& cell, QWidget* parent);
+    ModuleDialog(PlatformServices& services, const CellRecord& cell, QWidget* parent);
 
     // Caption, size, label field, the name and arrow of every input and output of the type,
     // and the buttons. Call first.
@@ -52,6 +53,7 @@ class ModuleDialog : public QDialog {
     // The inputs' levels and units, and the trimmed label text.
     void StoreCommon();
 
+    PlatformServices& services_;
     CellRecord cell_;
     TextBox* identifierBox_ = nullptr;
 

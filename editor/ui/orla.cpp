@@ -411,7 +411,7 @@ void MainWindow::StartUp(const QString& openPath) {
     SetModified(false);
     show();
 
-    SplashWindow splash(*resources_, this);
+    SplashWindow splash(services_, *resources_, this);
     services_.ExecDialog(splash);
     // By now the window manager has framed the window, and may have put the client where the
     // frame was meant to go: the frame goes back to the saved place, so that it does not drift
@@ -568,19 +568,15 @@ void MainWindow::DropOnCell(int source, int target) {
         Apply(MoveChange(state_.Cells, source, target));
         return;
     }
-    dragSourceCell_ = source;
-    dropTargetCell_ = target;
     if (outcome.AsksFeedback &&
         !services_.AskYesNo(this, ToQString(FeedbackQuestion(state_.Cells[source]))))
         return;
-    ConnectDialog dialog(*resources_, state_.Cells, dragSourceCell_, dropTargetCell_, this);
+    ConnectDialog dialog(services_, *resources_, state_.Cells, source, target, this);
     if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
-    state_.PendingSource = {static_cast<std::int16_t>(dragSourceCell_),
-                            static_cast<std::int16_t>(dialog.SelectedOutput())};
-    state_.PendingDestination = {static_cast<std::int16_t>(dropTargetCell_),
-                                 static_cast<std::int16_t>(dialog.SelectedInput())};
-    Apply(ConnectChange(state_.Cells, state_.PendingSource, state_.PendingDestination));
-    ClearPending(state_);
+    Apply(ConnectChange(
+        state_.Cells,
+        {static_cast<std::int16_t>(source), static_cast<std::int16_t>(dialog.SelectedOutput())},
+        {static_cast<std::int16_t>(target), static_cast<std::int16_t>(dialog.SelectedInput())}));
 }
 
 void MainWindow::ShowNewMenu() {
@@ -623,10 +619,9 @@ void MainWindow::ShowModifyMenu() {
 void MainWindow::OpenModuleDialog() {
     const int current = state_.CurrentCell;
     const int typeCode = state_.Cells[current].TypeCode;
-    auto dialog = hooks_.ModuleDialogs.find(typeCode);
-    if (dialog != hooks_.ModuleDialogs.end() && dialog->second) {
+    if (hooks_.EditModule && IsModuleType(typeCode)) {
         CellRecord edited = state_.Cells[current];
-        if (dialog->second(this, state_, edited))
+        if (hooks_.EditModule(this, state_, edited))
             Apply(SettingsChange(state_.Cells, current, edited));
     } else if (IsModuleType(typeCode)) {
         NotAvailable(

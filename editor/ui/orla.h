@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +31,9 @@ class MainWindow;
 // What later windows plug into the main window. A missing entry makes its menu item say that
 // the feature is not available yet.
 struct EditorHooks {
-    // Edits cell, a copy of the current cell, in the dialog of its type; true when the user
-    // chose OK (the window then stores the copy and marks the patch modified).
+    // Edits cell, a copy of the current cell, in the dialog of its type (one hook for every
+    // type); true when the user chose OK (the window then stores the copy and marks the patch
+    // modified).
     using ModuleDialog =
         std::function<bool(QWidget* parent, const EditorState& state, CellRecord& cell)>;
     // A command of the Generate menu, shown modally.
@@ -42,7 +42,7 @@ struct EditorHooks {
     using SamplePlayer =
         std::function<void(QWidget* parent, const std::string& path, const std::string& shownName)>;
 
-    std::map<int, ModuleDialog> ModuleDialogs;  // by type code
+    ModuleDialog EditModule;
     Command Validate;
     Command Generate;
     SamplePlayer PlaySampleFile;
@@ -123,6 +123,8 @@ class MainWindow : public QMainWindow {
     ResourceWindow& Resources() { return *resources_; }
     CommandHost& Host();
     EditorHooks& Hooks() { return hooks_; }
+    // The grid's canvas: the cells' icons and labels and the connections between them.
+    QWidget& Grid() { return *canvas_; }
 
     // Operations the other windows use.
     void SetModified(bool modified);
@@ -192,8 +194,6 @@ class MainWindow : public QMainWindow {
     CellIcon* icons_[kCellCount] = {};
     QLabel* labels_[kCellCount] = {};
     QPoint mouseDown_;
-    int dragSourceCell_ = kNoSource;
-    int dropTargetCell_ = kNoSource;
     QPoint normalPosition_{100, 50};
     // Where the settings put the frame at start-up.
     QPoint restoredPosition_;

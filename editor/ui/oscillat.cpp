@@ -10,7 +10,8 @@
 
 namespace corvane {
 
-frmOscillator::frmOscillator(const CellRecord& cell, QWidget* parent) : ModuleDialog(cell, parent) {
+frmOscillator::frmOscillator(PlatformServices& services, const CellRecord& cell, QWidget* parent)
+    : ModuleDialog(services, cell, parent) {
     setObjectName("frmOscillator");
     SetupDialog();
     QLabel* type = AddLabel("Label1", "Type", 360, 480, 615, 255);

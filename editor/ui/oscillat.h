@@ -12,7 +12,7 @@ class frmOscillator : public ModuleDialog {
     Q_OBJECT
 
   public:
-    frmOscillator(const CellRecord& cell, QWidget* parent = nullptr);
+    frmOscillator(PlatformServices& services, const CellRecord& cell, QWidget* parent = nullptr);
 
   private:
     void Store() override;

@@ -1,27 +1,17 @@
 // The Preview command: background render, then the chosen File dump's samples to the sink.
 #include "preview_player.h"
 
-#include <mutex>
-
 #include "length.h"
 #include "renders_to_window.h"
 
 namespace corvane {
 namespace {
 
-std::mutex latestMutex;
-std::shared_ptr<const PreviewResult> latestPreview;
-
 QString SecondsText(std::int32_t samples) {
     return QString::number(SamplesToSeconds(samples), 'f', 2) + QStringLiteral(" s");
 }
 
 }  // namespace
-
-std::shared_ptr<const PreviewResult> PreviewPlayer::LatestPreview() {
-    std::lock_guard lock(latestMutex);
-    return latestPreview;
-}
 
 PreviewPlayer::PreviewPlayer(AudioOut& audio, std::string sampleFileDirectory, QObject* parent)
     : QObject(parent), audio_(audio), sampleFileDirectory_(std::move(sampleFileDirectory)) {
@@ -100,10 +90,6 @@ void PreviewPlayer::Finished(std::shared_ptr<const PreviewResult> result, std::u
     if (number != pending_) return;
     pending_ = 0;
     latest_ = std::move(result);
-    {
-        std::lock_guard lock(latestMutex);
-        latestPreview = latest_;
-    }
     if (active_)
         PlayLatest();
     else if (latest_->Ok)

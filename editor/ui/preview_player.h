@@ -39,9 +39,6 @@ class PreviewPlayer : public QObject {
     std::shared_ptr<const PreviewResult> Latest() const { return latest_; }
     QString Status() const { return status_; }
 
-    // The newest render of any player: what the File dump dialogs draw.
-    static std::shared_ptr<const PreviewResult> LatestPreview();
-
   signals:
     void StatusChanged(const QString& status);
     void ActiveChanged(bool active);

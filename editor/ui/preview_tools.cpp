@@ -46,6 +46,12 @@ void InstallPreviewHooks(EditorHooks& hooks, std::function<std::unique_ptr<Audio
     };
 }
 
+std::shared_ptr<const PreviewResult> LatestPreview(QWidget* parent) {
+    auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr);
+    PreviewTools* tools = window ? PreviewTools::Of(*window) : nullptr;
+    return tools ? tools->Player().Latest() : nullptr;
+}
+
 PreviewTools* PreviewTools::Of(MainWindow& window) {
     return window.findChild<PreviewTools*>(QStringLiteral("previewTools"),
                                            Qt::FindDirectChildrenOnly);
@@ -87,12 +93,10 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     connect(player_, &PreviewPlayer::ActiveChanged, previewAction_, &QAction::setChecked);
 
     // Space on the grid plays and stops, as the button does.
-    grid_ = window.findChild<QWidget*>(QStringLiteral("picGrid"));
-    if (grid_) {
-        grid_->setFocusPolicy(Qt::StrongFocus);
-        grid_->installEventFilter(this);
-        grid_->setFocus();
-    }
+    grid_ = &window.Grid();
+    grid_->setFocusPolicy(Qt::StrongFocus);
+    grid_->installEventFilter(this);
+    grid_->setFocus();
     FillDumpList(window.State().Cells);
 }
 

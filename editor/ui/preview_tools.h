@@ -18,12 +18,17 @@ class QLabel;
 namespace corvane {
 
 class PreviewPlayer;
+struct PreviewResult;
 class ScopeWindow;
 
 // Sets the hooks of the preview and the scope. makeAudio gives the sound output (by default
 // the system's, through Qt Multimedia).
 void InstallPreviewHooks(EditorHooks& hooks,
                          std::function<std::unique_ptr<AudioOut>()> makeAudio = {});
+
+// The preview last rendered by the main window that parent belongs to, for its File dump
+// dialogs to draw; nullptr when it has rendered none.
+std::shared_ptr<const PreviewResult> LatestPreview(QWidget* parent);
 
 // What InstallPreviewHooks attaches to the main window.
 class PreviewTools : public QObject {

@@ -74,9 +74,11 @@ std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path) 
     return written;
 }
 
-frmRender::frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
-                     std::vector<std::string> samplePaths, std::int32_t total, QWidget* parent)
+frmRender::frmRender(PlatformServices& services, std::string engine,
+                     std::unique_ptr<RenderFolder> folder, std::vector<std::string> samplePaths,
+                     std::int32_t total, QWidget* parent)
     : QDialog(parent),
+      services_(services),
       engine_(std::move(engine)),
       folder_(std::move(folder)),
       samplePaths_(std::move(samplePaths)),
@@ -260,7 +262,7 @@ void frmRender::ListSampleFiles() {
         play->setObjectName(QString("cmdPlay%1").arg(row));
         play->setAutoDefault(false);
         connect(play, &QPushButton::clicked, this, [this, path] {
-            ThePlatform().PlaySampleFile(
+            services_.PlaySampleFile(
                 this, path, QFileInfo(QString::fromStdString(path)).fileName().toStdString());
         });
         auto* folder = new QPushButton("Show folder", this);

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace corvane {
 
+class PlatformServices;
+
 // One sample file as the run left it, read from the file itself.
 struct WrittenSampleFile {
     std::string Path;
@@ -38,7 +40,7 @@ class frmRender : public QDialog {
   public:
     // engine is the program to run, folder holds the description it reads; samplePaths are the
     // File dumps' files in the engine's order, total the samples it renders.
-    frmRender(std::string engine, std::unique_ptr<RenderFolder> folder,
+    frmRender(PlatformServices& services, std::string engine, std::unique_ptr<RenderFolder> folder,
               std::vector<std::string> samplePaths, std::int32_t total, QWidget* parent = nullptr);
     ~frmRender() override;
 
@@ -64,6 +66,7 @@ class frmRender : public QDialog {
     // outcome: "finished", "interrupted" or "failed".
     void Conclude(const QString& result, const char* outcome);
 
+    PlatformServices& services_;
     std::string engine_;
     std::unique_ptr<RenderFolder> folder_;
     std::vector<std::string> samplePaths_;

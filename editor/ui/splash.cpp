@@ -43,7 +43,9 @@ QWidget* AddRule(QWidget& window, const char* name, int x0, int x1, int y, int h
     return rule;
 }
 
-SplashWindow::SplashWindow(const ResourceWindow& resources, QWidget* parent) : QDialog(parent) {
+SplashWindow::SplashWindow(PlatformServices& services, const ResourceWindow& resources,
+                           QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString());
     setFixedSize(Px(5400), Px(3720));
@@ -89,7 +91,7 @@ SplashWindow::SplashWindow(const ResourceWindow& resources, QWidget* parent) : Q
                                           ? HelpContext::AboutCorvane
                                           : HelpContext::Ordering;
             connect(button, &QPushButton::clicked, this,
-                    [topic] { ThePlatform().ShowHelp(topic); });
+                    [&services, topic] { services.ShowHelp(topic); });
         }
     }
     CenterForm(*this);

@@ -12,8 +12,9 @@
 
 namespace corvane {
 
-frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) {
-    BusyPointer busy;
+frmValidate::frmValidate(PlatformServices& services, const Patch& cells, QWidget* parent)
+    : QDialog(parent) {
+    BusyPointer busy(services);
     setObjectName("frmValidate");
     setWindowTitle("Validation report");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -55,7 +56,7 @@ frmValidate::frmValidate(const Patch& cells, QWidget* parent) : QDialog(parent) 
     // ESC closes the window as OK does (the dialog's reject).
     connect(ok, &QPushButton::clicked, this, &frmValidate::accept);
     connect(help, &QPushButton::clicked, this,
-            [this] { ThePlatform().ShowHelp(HelpContext::Validate); });
+            [&services] { services.ShowHelp(HelpContext::Validate); });
     CenterForm(*this);
     report->setFocus();
 }

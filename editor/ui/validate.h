@@ -7,11 +7,12 @@
 
 namespace corvane {
 
+class PlatformServices;
 class frmValidate : public QDialog {
     Q_OBJECT
 
   public:
-    frmValidate(const Patch& cells, QWidget* parent = nullptr);
+    frmValidate(PlatformServices& services, const Patch& cells, QWidget* parent = nullptr);
 };
 
 }  // namespace corvane

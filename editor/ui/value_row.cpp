@@ -11,9 +11,14 @@
 
 namespace corvane {
 
-ValueRow::ValueRow(QSlider* slider, QComboBox* unitList, TextBox* valueBox,
-                   const ValueInputInfo& info, QObject* parent)
-    : QObject(parent), slider_(slider), unitList_(unitList), valueBox_(valueBox), info_(info) {
+ValueRow::ValueRow(PlatformServices& services, QSlider* slider, QComboBox* unitList,
+                   TextBox* valueBox, const ValueInputInfo& info, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      slider_(slider),
+      unitList_(unitList),
+      valueBox_(valueBox),
+      info_(info) {
     slider_->setRange(std::min(info.SliderMin, info.SliderMax),
                       std::max(info.SliderMin, info.SliderMax));
     slider_->setSingleStep(1);
@@ -92,7 +97,7 @@ bool ValueRow::Apply() {
                                           : ApplyTypedValue(slider, unit, typed);
     if (!text) {
         refusedText_ = valueBox_->text();
-        ThePlatform().ShowError(valueBox_->window(), kInvalidNumberMessage);
+        services_.ShowError(valueBox_->window(), kInvalidNumberMessage);
         valueBox_->setFocus(Qt::OtherFocusReason);
         applying_ = false;
         return false;

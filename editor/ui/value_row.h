@@ -11,6 +11,7 @@ class QSlider;
 
 namespace corvane {
 
+class PlatformServices;
 class TextBox;
 
 class ValueRow : public QObject {
@@ -19,8 +20,8 @@ class ValueRow : public QObject {
   public:
     // The slider's range is info's; a reversed range (+12000 first) is shown on a vertical
     // slider, whose top is its maximum.
-    ValueRow(QSlider* slider, QComboBox* unitList, TextBox* valueBox, const ValueInputInfo& info,
-             QObject* parent);
+    ValueRow(PlatformServices& services, QSlider* slider, QComboBox* unitList, TextBox* valueBox,
+             const ValueInputInfo& info, QObject* parent);
 
     // Sets the unit position and the level; each redoes the value text.
     void Load(int level, int unitPosition);
@@ -47,6 +48,7 @@ class ValueRow : public QObject {
   private:
     SliderValue Bounds() const;
 
+    PlatformServices& services_;
     QSlider* slider_;
     QComboBox* unitList_;
     TextBox* valueBox_;

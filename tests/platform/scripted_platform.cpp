@@ -8,10 +8,7 @@
 
 namespace corvane {
 
-ScriptedPlatform::ScriptedPlatform() : previous_(InstallPlatform(this)) {}
-
 ScriptedPlatform::~ScriptedPlatform() {
-    InstallPlatform(previous_);
     CloseHelp();
 }
 

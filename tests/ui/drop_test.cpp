@@ -191,7 +191,7 @@ class DropTest : public WindowTestBase {
         Patch& cells = window_->State().Cells;
         PlaceModule(cells, 0, kOscillator);
         PlaceModule(cells, 1, kOscillator);
-        ConnectDialog dialog(window_->Resources(), cells, 0, 1);
+        ConnectDialog dialog(*services_, window_->Resources(), cells, 0, 1);
         QCOMPARE(dialog.size(), QSize(384, 168));
         Button(dialog, QStringLiteral("cmdHelp"))->click();
         QVERIFY(OpenHelpWindow() && OpenHelpWindow()->isVisible());

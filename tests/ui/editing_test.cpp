@@ -179,8 +179,7 @@ class EditingTest : public WindowTestBase {
         window_->DropOnCell(7, 1);
         QCOMPARE(window_->State().Cells[1].InputSource[1], (SourceRef{7, 1}));
         QCOMPARE(undo->text(), QStringLiteral("&Undo Connect Oscillator to File dump"));
-        window_->Hooks().ModuleDialogs[kFileDump] = [](QWidget*, const EditorState&,
-                                                       CellRecord& cell) {
+        window_->Hooks().EditModule = [](QWidget*, const EditorState&, CellRecord& cell) {
             cell.Identifier = "Out";
             cell.SampleFileName = "OUT.WAV";
             cell.Params[kFileDumpFormat] = 1;

@@ -113,7 +113,8 @@ class HelpAboutTest : public QObject {
     void splashContinuesOnlyWithContinue() {
         SetHelpFile(qEnvironmentVariable("CORVANE_HELP_SOURCE"));
         ResourceWindow resources;
-        SplashWindow splash(resources);
+        PlatformServices services;
+        SplashWindow splash(services, resources);
         QCOMPARE(splash.size(), QSize(360, 248));
         splash.show();
         for (auto [button, topic] : {std::pair{"cmdAbout", 41}, {"cmdOrdering", 49}}) {

@@ -278,8 +278,7 @@ class MainWindowTest : public WindowTestBase {
 
         bool answer = false;
         int calls = 0;
-        window_->Hooks().ModuleDialogs[kOscillator] = [&](QWidget*, const EditorState&,
-                                                          CellRecord& cell) {
+        window_->Hooks().EditModule = [&](QWidget*, const EditorState&, CellRecord& cell) {
             ++calls;
             cell.Identifier = "A17characterlabel";
             cell.InputLevel[1] = 1234;

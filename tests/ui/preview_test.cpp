@@ -151,8 +151,8 @@ class PreviewTest : public WindowTestBase {
         QCOMPARE(status->text(), sinkProblem_);
         QVERIFY(!tools_->Player().Active());
 
-        frmFileDump dialog(window_->State().Cells[5], window_.get());
-        dialog.ShowPreview(PreviewPlayer::LatestPreview(), 5);
+        frmFileDump dialog(*services_, window_->State().Cells[5], window_.get());
+        dialog.ShowPreview(tools_->Player().Latest(), 5);
         auto* view = dialog.findChild<WaveformView*>(QStringLiteral("picWaveform"));
         QVERIFY(view->HasSamples());
         QCOMPARE(view->Count(), std::int64_t(kDefaultPreviewSamples));
@@ -168,7 +168,7 @@ class PreviewTest : public WindowTestBase {
         QTest::keyClick(view, Qt::Key_Home);
         QCOMPARE(view->Count(), std::int64_t(kDefaultPreviewSamples));
         // A dump that was not rendered shows none.
-        dialog.ShowPreview(PreviewPlayer::LatestPreview(), 3);
+        dialog.ShowPreview(tools_->Player().Latest(), 3);
         QVERIFY(!view->HasSamples());
     }
 

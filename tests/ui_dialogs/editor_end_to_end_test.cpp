@@ -32,7 +32,9 @@ void EditorEndToEndTest::GeneratesTwoSeconds() {
 
     ScriptedPlatform services;
     EditorHooks hooks;
-    hooks.Generate = ShowGenerateDialog;
+    hooks.Generate = [&services](QWidget* parent, EditorState& state) {
+        ShowGenerateDialog(services, parent, state);
+    };
     std::unique_ptr<MainWindow> window = StartedWindow(services, hooks);
 
     services.onPopup = ChooseItem("mnuNewSelectModuleType10");

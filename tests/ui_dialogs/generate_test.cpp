@@ -116,12 +116,13 @@ class GenerateTest : public QObject {
 };
 
 void GenerateTest::DefaultLength() {
+    ScriptedPlatform messages;
     TempSettings settings;
     StandInInstallation installation;
     EditorState state;
     state.InstallDirectory = installation.Directory();
     {
-        frmGenerate dialog(state);
+        frmGenerate dialog(messages, state);
         QCOMPARE(Child<QLineEdit>(&dialog, "txtSampleLength")->text(), QString());
     }
     for (int k : {2, 6}) PlaceModule(state.Cells, k, kEnvelopeGenerator);
@@ -129,7 +130,7 @@ void GenerateTest::DefaultLength() {
     state.Cells[2].Params[kEnvFirstTime] = 1300;  // 1.5 s in all
     state.Cells[6].Params[kEnvStepCount] = 2;
     state.Cells[6].Params[kEnvFirstTime + 1] = 2150;  // 2.25 s in all
-    frmGenerate dialog(state);
+    frmGenerate dialog(messages, state);
     QCOMPARE(dialog.windowTitle(), QString("Generate sample file"));
     QCOMPARE(Child<QLineEdit>(&dialog, "txtSampleLength")->text(), QString("2.25"));
     auto* units = Child<QComboBox>(&dialog, "cboLengthUnits");
@@ -167,7 +168,7 @@ void GenerateTest::Lengths() {
     ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     frmGenerate& dialog = command.Dialog();
     QVERIFY(ShowActive(dialog));
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(unit);
@@ -200,12 +201,13 @@ void GenerateTest::Lengths() {
 }
 
 void GenerateTest::CancelWritesNothing() {
+    ScriptedPlatform messages;
     TempSettings settings;
     TempRuntime runtime;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     for (bool closeBox : {false, true}) {
-        GenerateCommand command(state);
+        GenerateCommand command(messages, state);
         frmGenerate& dialog = command.Dialog();
         QVERIFY(ShowActive(dialog));
         if (closeBox)
@@ -228,7 +230,7 @@ void GenerateTest::MissingEngine() {
     messages.yesNo = {false};
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     OkWithLength(command.Dialog(), "1");
     command.Finish();
     QCOMPARE(messages.questions.size(), 1);
@@ -247,7 +249,7 @@ void GenerateTest::MissingEngine() {
     PutIni(kEngineWindowKey, "terminal");
     const QString launcher = QCoreApplication::applicationDirPath() + "/cvnvse.pif";
     if (!QFile::exists(launcher)) {
-        GenerateCommand again(state);
+        GenerateCommand again(messages, state);
         OkWithLength(again.Dialog(), "1");
         again.Finish();
         QCOMPARE(messages.errors.size(), 1);
@@ -263,7 +265,7 @@ void GenerateTest::EngineBesideTheEditorIsOffered() {
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
     state.Cells[1].SampleFileName = "OFFERED.WAV";
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     Child<QComboBox>(&command.Dialog(), "cboLengthUnits")->setCurrentIndex(1);
     OkWithLength(command.Dialog(), "100");
     command.Finish();
@@ -296,7 +298,7 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     state.Cells[6].SampleFileName = "SOUND.WAV";
     state.Cells[6].InputSource[1] = SourceRef{0, 1};
     state.Cells[7] = state.Cells[6];
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     OkWithLength(command.Dialog(), "1");
     command.Finish();
     // Every problem, each on a line of its own under the usual message.
@@ -328,7 +330,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
             dialog->close();
         }
     });
-    ShowGenerateDialog(nullptr, state);
+    ShowGenerateDialog(messages, nullptr, state);
     QCOMPARE(messages.questions, QStringList{question});
     QVERIFY(!opened);
     // Yes: it opens as usual.
@@ -339,7 +341,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
             dialog->close();
         }
     });
-    ShowGenerateDialog(nullptr, state);
+    ShowGenerateDialog(messages, nullptr, state);
     QVERIFY(opened);
     QVERIFY(runtime.Entries().isEmpty());
     // A patch with a File dump is not asked about.
@@ -348,7 +350,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
     QTimer::singleShot(0, [] {
         if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
     });
-    ShowGenerateDialog(nullptr, state);
+    ShowGenerateDialog(messages, nullptr, state);
     QVERIFY(messages.questions.isEmpty());
 }
 
@@ -372,7 +374,8 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
     int saved[3];
     for (int fd = 0; fd < 3; ++fd) saved[fd] = dup(fd);
     for (int fd = 0; fd < 3; ++fd) close(fd);
-    const RunResult run = RunProgram(nullptr, kEngineLauncherName, kDescriptionArgument);
+    ScriptedPlatform messages;
+    const RunResult run = RunProgram(messages, nullptr, kEngineLauncherName, kDescriptionArgument);
     for (int fd = 0; fd < 3; ++fd) {
         dup2(saved[fd], fd);
         close(saved[fd]);
@@ -406,7 +409,7 @@ void GenerateTest::RealEngineWritesTheSampleThroughTheLauncher() {
     PlaceModule(state.Cells, 1, kFileDump);
     state.Cells[1].InputSource[1] = SourceRef{0, 1};
     state.Cells[1].SampleFileName = "TAKE.WAV";
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     Child<QComboBox>(&command.Dialog(), "cboLengthUnits")->setCurrentIndex(1);
     OkWithLength(command.Dialog(), "4410");
     command.Finish();

@@ -56,11 +56,12 @@ class ModuleDialogsTest : public QObject {
 };
 
 void ModuleDialogsTest::OscillatorOpensWithTheCell() {
+    ScriptedPlatform messages;
     CellRecord cell = Module(kOscillator);
     cell.Identifier = "LFO";
     cell.Params[kOscWaveform] = 2;
     cell.Params[kOscBipolar] = 0;
-    frmOscillator dialog(cell);
+    frmOscillator dialog(messages, cell);
     QCOMPARE(dialog.windowTitle(), QString("Oscillator"));
     QCOMPARE(dialog.size(), QSize(6120 / 15, 5190 / 15));
     QCOMPARE(Child<QLineEdit>(&dialog, "txtModuleIdentifier")->text(), QString("LFO"));
@@ -106,7 +107,7 @@ void ModuleDialogsTest::OkWritesBackCancelDoesNot() {
             QTest::mouseClick(Child<QPushButton>(dialog, ok ? "cmdOKButton" : "cmdCancelButton"),
                               Qt::LeftButton);
         });
-        QCOMPARE(OpenModuleDialog(nullptr, cell, 0, state), ok);
+        QCOMPARE(OpenModuleDialog(messages, nullptr, cell, 0, nullptr), ok);
         if (!ok) {
             QVERIFY(cell.SameContents(original));
             continue;
@@ -160,9 +161,9 @@ void ModuleDialogsTest::TypedValues() {
     const CellRecord cell = Module(typeCode);
     std::unique_ptr<ModuleDialog> dialog;
     if (typeCode == kOscillator)
-        dialog = std::make_unique<frmOscillator>(cell);
+        dialog = std::make_unique<frmOscillator>(messages, cell);
     else
-        dialog = std::make_unique<frmLowPass>(cell);
+        dialog = std::make_unique<frmLowPass>(messages, cell);
     auto* units = Child<QComboBox>(dialog.get(), qPrintable(Indexed("cboInputUnits", slot)));
     const int position = units->findText(unit);
     QVERIFY(position >= 0);
@@ -177,7 +178,8 @@ void ModuleDialogsTest::TypedValues() {
 }
 
 void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
-    frmOscillator dialog(Module(kOscillator));
+    ScriptedPlatform messages;
+    frmOscillator dialog(messages, Module(kOscillator));
     auto* units = Child<QComboBox>(&dialog, "cboInputUnits1");
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     auto* slider = Child<QSlider>(&dialog, "hsbInputSlider1");
@@ -194,7 +196,7 @@ void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
 
 void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
     ScriptedPlatform messages;
-    frmOscillator dialog(Module(kOscillator));
+    frmOscillator dialog(messages, Module(kOscillator));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     auto* slider = Child<QSlider>(&dialog, "hsbInputSlider1");
@@ -235,17 +237,18 @@ void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
         box->setText("48");
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    QVERIFY(OpenModuleDialog(nullptr, cell, 0, state));
+    QVERIFY(OpenModuleDialog(messages, nullptr, cell, 0, nullptr));
     QCOMPARE(int(cell.InputLevel[1]), 4800);
     QCOMPARE(messages.errors.size(), qsizetype(1));
 }
 
 void ModuleDialogsTest::WiredInputShowsExternal() {
+    ScriptedPlatform messages;
     CellRecord cell = Module(kOscillator);
     cell.InputSource[1] = SourceRef{3, 1};
     cell.InputSource[5] = SourceRef{4, 2};
     cell.InputLevel[1] = 1234;
-    frmOscillator dialog(cell);
+    frmOscillator dialog(messages, cell);
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     QCOMPARE(box->text(), QString("External"));
     QVERIFY(!box->isEnabled());
@@ -259,7 +262,8 @@ void ModuleDialogsTest::WiredInputShowsExternal() {
 }
 
 void ModuleDialogsTest::TabSelectsClickDoesNot() {
-    frmOscillator dialog(Module(kOscillator));
+    ScriptedPlatform messages;
+    frmOscillator dialog(messages, Module(kOscillator));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     QCOMPARE(box->text(), QString(" 60"));
@@ -272,9 +276,10 @@ void ModuleDialogsTest::TabSelectsClickDoesNot() {
 }
 
 void ModuleDialogsTest::LowPassRows() {
+    ScriptedPlatform messages;
     CellRecord cell = Module(kLowPassFilter);
     cell.InputSource[1] = SourceRef{0, 1};
-    frmLowPass dialog(cell);
+    frmLowPass dialog(messages, cell);
     QCOMPARE(dialog.windowTitle(), QString("Low-pass filter"));
     QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Present"));
     QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, "txtInputValue2")), QString("8372.018"));
@@ -284,8 +289,9 @@ void ModuleDialogsTest::LowPassRows() {
 }
 
 void ModuleDialogsTest::FileNameFilter() {
+    ScriptedPlatform messages;
     TempSettings settings;
-    frmFileDump dialog(Module(kFileDump));
+    frmFileDump dialog(messages, Module(kFileDump));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtFileName");
     QCOMPARE(box->text(), QString("SOUND.WAV"));
@@ -327,7 +333,7 @@ void ModuleDialogsTest::PlayButtonFollowsTheFile() {
     TempSettings settings;
     settings.MakeSampleFile("TAKE1.WAV");
     ScriptedPlatform messages;
-    frmFileDump dialog(Module(kFileDump));
+    frmFileDump dialog(messages, Module(kFileDump));
     QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Not present"));
     auto* play = Child<QPushButton>(&dialog, "cmdPlaySample");
     auto* box = Child<QLineEdit>(&dialog, "txtFileName");
@@ -359,14 +365,14 @@ void ModuleDialogsTest::WaveformOfTheLastRenderWithoutAPreview() {
         file.close();
         CellRecord cell = Module(kFileDump);
         cell.SampleFileName = name;
-        frmFileDump dialog(cell);
+        frmFileDump dialog(messages, cell);
         auto* view = Child<WaveformView>(&dialog, "picWaveform");
         QVERIFY2(view->HasSamples(), name);
         QCOMPARE(view->Count(), std::int64_t(4));
         QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
                  QString("Sample file: ") + WaveformSummary({16, -16, 32767, -32768}));
     }
-    frmFileDump never(Module(kFileDump));  // SOUND.WAV was never generated
+    frmFileDump never(messages, Module(kFileDump));  // SOUND.WAV was never generated
     QVERIFY(!Child<WaveformView>(&never, "picWaveform")->HasSamples());
 }
 

@@ -35,7 +35,7 @@ struct Run {
         folderPath = QString::fromStdString(folder->Path());
         WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
         samplePath = render::SamplePathsInEngineOrder(cells, sampleDirectory).front();
-        window = new frmRender(CVNVSE_PATH, std::move(folder), {samplePath}, samples);
+        window = new frmRender(services, CVNVSE_PATH, std::move(folder), {samplePath}, samples);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         window->Start();
@@ -43,6 +43,7 @@ struct Run {
     ~Run() { delete window; }
     QString Result() const { return Child<QLabel>(window, "lblResult")->text(); }
 
+    ScriptedPlatform services;
     frmRender* window;
     QString folderPath;
     std::string samplePath;
