@@ -50,93 +50,124 @@ std::vector<SignalLevel> ScopePlot::Levels(int p) const {
     return {all.begin() + first_, all.end()};
 }
 
+namespace {
+
+constexpr int kAxisHeight = 18;  // the time labels' row
+constexpr int kDivisions = 10;
+
+// Maps a level to a row of a lane: control signals never go below 0, so their lane spans
+// 0 … 12000, audio ±12000.
+struct LaneScale {
+    double Top, Bottom;
+    bool Control;
+    int Y(int level) const {
+        const double low = Control ? 0 : -FullScale;
+        return int(std::lround(Bottom - (level - low) * (Bottom - Top) / (FullScale - low)));
+    }
+};
+
+// Marks every rise to full scale (sync pulses, triggers) with a faint tick the lane's height;
+// returns how many there were.
+int DrawRiseMarks(QPainter& painter, const QRect& lane, const std::vector<std::int16_t>& samples,
+                  QColor colour, int width) {
+    const auto n = std::int64_t(samples.size());
+    colour.setAlpha(70);
+    painter.setPen(QPen(colour, 1));
+    int marks = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+        if (samples[i] == FullScale && (i == 0 || samples[i - 1] != FullScale)) {
+            const int x = int(i * (width - 1) / std::max<std::int64_t>(n - 1, 1));
+            painter.drawLine(x, lane.top(), x, lane.bottom());
+            ++marks;
+        }
+    return marks;
+}
+
+void DrawTrace(QPainter& painter, const LaneScale& scale, const std::vector<std::int16_t>& samples,
+               int width) {
+    const auto n = std::int64_t(samples.size());
+    if (n <= width) {
+        // Fewer samples than pixels: a step a sample, so envelope steps and sync pulses keep
+        // their edges.
+        QPolygon steps;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const int x0 = int(i * width / n), x1 = int((i + 1) * width / n);
+            steps << QPoint(x0, scale.Y(samples[i])) << QPoint(x1, scale.Y(samples[i]));
+        }
+        painter.drawPolyline(steps);
+    } else {
+        const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, width);
+        for (int x = 0; x < int(columns.size()); ++x)
+            painter.drawLine(x, scale.Y(columns[x].Max), x, scale.Y(columns[x].Min));
+    }
+}
+
+}  // namespace
+
 void ScopePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const int axis = 18;  // the time labels' row
-    const int lanes = kScopeProbes;
-    const int laneHeight = (height() - axis) / lanes;
+    DrawTimeGrid(painter);
+    const int laneHeight = (height() - kAxisHeight) / kScopeProbes;
+    for (int p = 0; p < kScopeProbes; ++p)
+        DrawLane(painter, p, QRect(0, p * laneHeight, width(), laneHeight));
+}
+
+void ScopePlot::DrawTimeGrid(QPainter& painter) const {
     std::int32_t count = 0;
     if (result_) count = std::max(0, result_->SampleCount - first_);
-    // Time grid, shared by the lanes: ten divisions of the span, labelled every division, or
-    // every second or fifth where the labels would run into each other.
+    // Shared by the lanes: ten divisions of the span, labelled every division, or every second
+    // or fifth where the labels would run into each other.
     const int labelWidth = painter.fontMetrics().horizontalAdvance(QStringLiteral("00000.0 ms"));
-    const int division = std::max(1, (width() - 1) / 10);
+    const int division = std::max(1, (width() - 1) / kDivisions);
     const int labelEvery = labelWidth + 8 <= division ? 1 : labelWidth + 8 <= 2 * division ? 2 : 5;
-    painter.setPen(QColor(225, 225, 225));
-    for (int d = 0; d <= 10; ++d) {
-        const int x = d * (width() - 1) / 10;
-        painter.drawLine(x, 0, x, height() - axis);
+    const QColor gridColour(225, 225, 225);
+    for (int d = 0; d <= kDivisions; ++d) {
+        const int x = d * (width() - 1) / kDivisions;
+        painter.setPen(gridColour);
+        painter.drawLine(x, 0, x, height() - kAxisHeight);
         if (d % labelEvery != 0) continue;
         painter.setPen(Qt::darkGray);
-        const double ms = SamplesToMilliseconds(first_ + double(count) * d / 10);
-        const Qt::Alignment align = d == 0    ? Qt::AlignLeft
-                                    : d == 10 ? Qt::AlignRight
-                                              : Qt::AlignHCenter;
-        QRect label(x - labelWidth / 2 - 4, height() - axis, labelWidth + 8, axis);
+        const double ms = SamplesToMilliseconds(first_ + double(count) * d / kDivisions);
+        const Qt::Alignment align = d == 0            ? Qt::AlignLeft
+                                    : d == kDivisions ? Qt::AlignRight
+                                                      : Qt::AlignHCenter;
+        QRect label(x - labelWidth / 2 - 4, height() - kAxisHeight, labelWidth + 8, kAxisHeight);
         if (d == 0) label.moveLeft(0);
-        if (d == 10) label.moveRight(width() - 1);
+        if (d == kDivisions) label.moveRight(width() - 1);
         painter.drawText(label, align | Qt::AlignVCenter,
                          QStringLiteral("%1 ms").arg(ms, 0, 'f', 1));
-        painter.setPen(QColor(225, 225, 225));
     }
-    for (int p = 0; p < lanes; ++p) {
-        const QRect lane(0, p * laneHeight, width(), laneHeight);
-        painter.setPen(QColor(160, 160, 160));
-        painter.drawLine(lane.bottomLeft(), lane.bottomRight());
-        const std::vector<SignalLevel> levels = Levels(p);
-        if (levels.empty()) {
-            painter.setPen(Qt::gray);
-            painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
-                             names_[p].isEmpty() ? QStringLiteral("(no probe)") : names_[p]);
-            continue;
-        }
-        // Control signals never go below 0: their lane spans 0 … 12000, audio ±12000.
-        const bool control = *std::min_element(levels.begin(), levels.end()) >= 0;
-        const double top = lane.top() + 4, bottom = lane.bottom() - 4;
-        auto y = [&](int level) {
-            const double low = control ? 0 : -FullScale;
-            return int(std::lround(bottom - (level - low) * (bottom - top) / (FullScale - low)));
-        };
-        painter.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
-        painter.drawLine(0, y(0), width(), y(0));
-        painter.drawLine(0, y(FullScale), width(), y(FullScale));
-        if (!control) painter.drawLine(0, y(-FullScale), width(), y(-FullScale));
-        const QColor colour = kTraceColours[p];
-        // Sync and trigger marks: every rise to full scale, a tick the lane's height.
-        std::vector<std::int16_t> samples(levels.begin(), levels.end());
-        const auto n = std::int64_t(samples.size());
-        painter.setPen(QPen(QColor(colour.red(), colour.green(), colour.blue(), 70), 1));
-        int marks = 0;
-        for (std::int64_t i = 0; i < n; ++i)
-            if (samples[i] == FullScale && (i == 0 || samples[i - 1] != FullScale)) {
-                const int x = int(i * (width() - 1) / std::max<std::int64_t>(n - 1, 1));
-                painter.drawLine(x, lane.top(), x, lane.bottom());
-                ++marks;
-            }
-        painter.setPen(QPen(colour, 1));
-        if (n <= width()) {
-            // Fewer samples than pixels: a step a sample, so envelope steps and sync pulses
-            // keep their edges.
-            QPolygon steps;
-            for (std::int64_t i = 0; i < n; ++i) {
-                const int x0 = int(i * width() / n), x1 = int((i + 1) * width() / n);
-                steps << QPoint(x0, y(samples[i])) << QPoint(x1, y(samples[i]));
-            }
-            painter.drawPolyline(steps);
-        } else {
-            const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, width());
-            for (int x = 0; x < int(columns.size()); ++x)
-                painter.drawLine(x, y(columns[x].Max), x, y(columns[x].Min));
-        }
-        painter.setPen(colour.darker());
-        QString caption =
-            names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
-        if (marks > 0)
-            caption += marks == 1 ? QStringLiteral("  1 rise to full scale")
-                                  : QStringLiteral("  %1 rises to full scale").arg(marks);
-        painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
+}
+
+void ScopePlot::DrawLane(QPainter& painter, int p, const QRect& lane) const {
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawLine(lane.bottomLeft(), lane.bottomRight());
+    const std::vector<SignalLevel> levels = Levels(p);
+    if (levels.empty()) {
+        painter.setPen(Qt::gray);
+        painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
+                         names_[p].isEmpty() ? QStringLiteral("(no probe)") : names_[p]);
+        return;
     }
+    const LaneScale scale{lane.top() + 4.0, lane.bottom() - 4.0,
+                          *std::min_element(levels.begin(), levels.end()) >= 0};
+    painter.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
+    painter.drawLine(0, scale.Y(0), width(), scale.Y(0));
+    painter.drawLine(0, scale.Y(FullScale), width(), scale.Y(FullScale));
+    if (!scale.Control) painter.drawLine(0, scale.Y(-FullScale), width(), scale.Y(-FullScale));
+    const QColor colour = kTraceColours[p];
+    const std::vector<std::int16_t> samples(levels.begin(), levels.end());
+    const int marks = DrawRiseMarks(painter, lane, samples, colour, width());
+    painter.setPen(QPen(colour, 1));
+    DrawTrace(painter, scale, samples, width());
+    painter.setPen(colour.darker());
+    QString caption = names_[p] + (scale.Control ? QStringLiteral("  (0 … 12000)")
+                                                 : QStringLiteral("  (±12000)"));
+    if (marks > 0)
+        caption += marks == 1 ? QStringLiteral("  1 rise to full scale")
+                              : QStringLiteral("  %1 rises to full scale").arg(marks);
+    painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 
 ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)

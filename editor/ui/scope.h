@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QPainter;
 class QSpinBox;
 
 namespace corvane {
@@ -31,6 +32,11 @@ class ScopePlot : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The time grid and its labels along the foot.
+    void DrawTimeGrid(QPainter& painter) const;
+    // Probe p's lane: its scale lines, rise marks, trace and caption, or "(no probe)".
+    void DrawLane(QPainter& painter, int p, const QRect& lane) const;
+
     std::shared_ptr<const PreviewResult> result_;
     std::int32_t first_ = 0;
     std::array<QString, kScopeProbes> names_;
