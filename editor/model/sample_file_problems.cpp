@@ -14,7 +14,7 @@
 
 #include "description_writer.h"
 
-namespace corvane::render {
+namespace corvane {
 namespace {
 
 // The engine's statuses for a sample file that could not be opened, and one not written whole.
@@ -79,4 +79,4 @@ std::string SampleFileProblemLine(int engineStatus, const std::vector<std::strin
     return "";
 }
 
-}  // namespace corvane::render
+}  // namespace corvane

@@ -22,8 +22,8 @@ QString Title() {
     return QString::fromLatin1(kAppTitle);
 }
 
-// The dialog shows the captions users know, while the patterns behind them suit this system:
-// project names match in any case, and "All files" must also match names without a dot.
+// The dialog shows the captions of kProjectFileFilter, while the patterns behind them suit this
+// system: project names match in any case, and "All files" must also match names without a dot.
 QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
     auto* dialog = new QFileDialog(parent, QString::fromLatin1(title));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -35,8 +35,9 @@ QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
         dialog->setDirectory(QString::fromStdString(folder));
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         types && types->count() == 2) {
-        types->setItemText(0, QStringLiteral("Corvane projects (*.CVN)"));
-        types->setItemText(1, QStringLiteral("All files (*.*)"));
+        const QStringList filter = QString::fromLatin1(kProjectFileFilter).split('|');
+        types->setItemText(0, filter.value(0));
+        types->setItemText(1, filter.value(2));
     }
     return dialog;
 }

@@ -100,10 +100,9 @@ bool Generate(PlatformServices& services, QWidget* parent, EditorState& state,
         ShowGenerationError(services, parent, "cannot start " + engine);
         return false;
     }
-    auto* window =
-        new frmRender(services, engine, std::move(folder),
-                      render::SamplePathsInEngineOrder(state.Cells, preparation.SampleDirectory),
-                      sampleCount, parent);
+    auto* window = new frmRender(services, engine, std::move(folder),
+                                 SamplePathsInEngineOrder(state.Cells, preparation.SampleDirectory),
+                                 sampleCount, parent);
     window->show();
     window->Start();
     return true;

@@ -28,8 +28,8 @@ class ResourceWindow;
 class PlatformServices;
 class MainWindow;
 
-// What later windows plug into the main window. A missing entry makes its menu item say that
-// the feature is not available yet.
+// What the dialogs and the preview plug into the main window (main.cpp sets them, a test its
+// own). A missing entry makes its menu item say that the feature is not available yet.
 struct EditorHooks {
     // Edits cell, a copy of the current cell, in the dialog of its type (one hook for every
     // type); true when the user chose OK (the window then stores the copy and marks the patch

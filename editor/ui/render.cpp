@@ -216,7 +216,7 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
     } else {
         QString text = message.isEmpty() ? QString("The engine ended with status %1.").arg(exitCode)
                                          : message + ".";
-        const std::string problem = render::SampleFileProblemLine(exitCode, samplePaths_);
+        const std::string problem = SampleFileProblemLine(exitCode, samplePaths_);
         if (!problem.empty()) {
             text += "\n" + QString::fromStdString(problem);
         } else {

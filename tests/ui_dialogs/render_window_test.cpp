@@ -34,7 +34,7 @@ struct Run {
         auto folder = std::make_unique<RenderFolder>();
         folderPath = QString::fromStdString(folder->Path());
         WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
-        samplePath = render::SamplePathsInEngineOrder(cells, sampleDirectory).front();
+        samplePath = SamplePathsInEngineOrder(cells, sampleDirectory).front();
         window = new frmRender(services, CVNVSE_PATH, std::move(folder), {samplePath}, samples);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
