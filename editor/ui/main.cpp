@@ -4,36 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs.h"
+#include "editor_hooks.h"
 #include "help.h"
 #include "orla.h"
 #include "platform_services.h"
-#include "preview_tools.h"
 #include "resource.h"
 #include "standard_descriptors.h"
 
 namespace {
-
-// The module dialogs, Generate, the validation report and playback, plugged into the window.
-corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
-    using namespace corvane;
-    EditorHooks hooks;
-    hooks.EditModule = [&platform](QWidget* parent, const EditorState& state, CellRecord& cell) {
-        return OpenModuleDialog(platform, parent, cell, state.CurrentCell, LatestPreview(parent));
-    };
-    hooks.Generate = [&platform](QWidget* parent, EditorState& state) {
-        ShowGenerateDialog(platform, parent, state);
-    };
-    hooks.Validate = [&platform](QWidget* parent, EditorState& state) {
-        ShowValidateDialog(platform, parent, state);
-    };
-    hooks.PlaySampleFile = [&platform](QWidget* parent, const std::string& path,
-                                       const std::string& shownName) {
-        platform.PlaySampleFile(parent, path, shownName);
-    };
-    InstallPreviewHooks(hooks);
-    return hooks;
-}
 
 constexpr const char* kUsage =
     "Usage: CORVEDIT [PROJECT.CVN]\n"
@@ -73,7 +51,7 @@ int main(int argc, char* argv[]) {
     corvane::PlatformServices platform;
     int status = 0;
     {
-        corvane::MainWindow window(platform, DialogHooks(platform));
+        corvane::MainWindow window(platform, corvane::EditorWindowHooks(platform));
         const QStringList arguments = QApplication::arguments();
         window.StartUp(arguments.size() > 1 ? arguments.at(1) : QString());
         status = QApplication::exec();

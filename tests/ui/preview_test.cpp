@@ -2,14 +2,17 @@
 // the device: what reaches the sink, what an edit does to a running preview, and the scope
 // following edits.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "audio_out.h"
 #include "catalogue.h"
 #include "description_writer.h"
+#include "editor_hooks.h"
 #include "filedump.h"
 #include "help.h"
 #include "memory_render.h"
@@ -58,14 +61,13 @@ class PreviewTest : public WindowTestBase {
   private slots:
     void init() {
         SetUpBed();
-        EditorHooks hooks;
-        InstallPreviewHooks(hooks, [this] {
+        // The program's own hooks, with a sound output that records.
+        window_ = StartedWindow(*services_, EditorWindowHooks(*services_, [this] {
             auto sink = std::make_unique<RecordingAudioOut>();
             sink->problem = sinkProblem_;
             sink_ = sink.get();
             return sink;
-        });
-        window_ = StartedWindow(*services_, std::move(hooks));
+        }));
         tools_ = PreviewTools::Of(*window_);
         QVERIFY(tools_);
     }
@@ -150,6 +152,19 @@ class PreviewTest : public WindowTestBase {
         QVERIFY(sink_->played.empty());
         QCOMPARE(status->text(), sinkProblem_);
         QVERIFY(!tools_->Player().Active());
+
+        // Opened from the grid, the File dump's dialog is handed that render.
+        std::int64_t drawn = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* opened = qobject_cast<frmFileDump*>(QApplication::activeModalWidget())) {
+                auto* view = opened->findChild<WaveformView*>(QStringLiteral("picWaveform"));
+                drawn = view->HasSamples() ? view->Count() : 0;
+                opened->reject();
+            }
+        });
+        window_->State().CurrentCell = 5;
+        window_->OpenModuleDialog();
+        QCOMPARE(drawn, std::int64_t(kDefaultPreviewSamples));
 
         frmFileDump dialog(*services_, window_->State().Cells[5], window_.get());
         dialog.ShowPreview(tools_->Player().Latest(), 5);
