@@ -13,6 +13,8 @@
 
 #include "description_writer.h"
 #include "engine_process.h"
+#include "key_file.h"
+#include "key_rule.h"
 #include "length.h"
 #include "options.h"
 #include "project_file.h"
@@ -119,6 +121,22 @@ int Run(const Options& options) {
             return Fail(kExitProject, options.Project + " is not a Corvane project file");
         default:
             return Fail(kExitProject, "Error opening " + options.Project + ": " + why);
+    }
+    const std::string keyProblem = ReadKeyFile(options.Project, cells);
+    if (!keyProblem.empty()) std::cerr << "cvnrender: warning: " << keyProblem << "\n";
+
+    if (options.Key) {
+        TransposedPatch played = TransposePatch(cells, *options.Key);
+        for (int cell : played.Unable)
+            std::cerr << "cvnrender: warning: " << UnableText(cells, cell) << "\n";
+        if (!played.Ok()) {
+            std::string problems;
+            for (const KeyProblem& problem : played.OutOfRange)
+                problems += "\n  " + KeyProblemText(cells, problem, *options.Key);
+            return Fail(kExitUsage, options.Project + " cannot be played at key " +
+                                        std::to_string(*options.Key) + ":" + problems);
+        }
+        cells = played.Cells;
     }
 
     if (options.RunMode == Mode::Validate) {

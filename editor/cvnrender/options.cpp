@@ -19,6 +19,9 @@ std::string UsageText() {
            "                          status 0 when it finds no problems, 1 otherwise\n"
            "  --engine PATH           the engine to run (default: cvnvse beside cvnrender);\n"
            "                          a relative PATH is taken from the current directory\n"
+           "  --key K                 render the patch transposed to key K (0 ... 127, 60 is\n"
+           "                          middle C): the oscillators that follow the key move by\n"
+           "                          K minus the patch's reference key, in semitones\n"
            "  --tunes                 let the engine play its closing tune (finished or\n"
            "                          failed) on the speaker (default: silent)\n"
            "  --help                  show this text\n"
@@ -30,8 +33,8 @@ std::string UsageText() {
            "  2        the engine could not open a sample file\n"
            "  3        the engine found the description invalid\n"
            "  4        the engine could not write a sample file\n"
-           "  64       a usage error: bad arguments, a bad length, or an --output-dir that\n"
-           "           cannot be used\n"
+           "  64       a usage error: bad arguments, a bad length, an --output-dir that\n"
+           "           cannot be used, or a --key that would take a pitch out of its range\n"
            "  65       the project cannot be read, or holds what the engine would\n"
            "           refuse (the reasons are given)\n"
            "  69       the engine cannot be started\n"
@@ -45,6 +48,21 @@ std::string UsageText() {
            "           and SIGTERM are passed on to the engine, which is waited for\n"
            "Any other status is the engine's own.\n";
 }
+
+namespace {
+
+std::optional<int> ParseKey(const std::string& text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int key = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        key = key * 10 + (c - '0');
+    }
+    if (key > 127) return std::nullopt;
+    return key;
+}
+
+}  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
@@ -83,6 +101,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             if (!value(o.OutputDirectory)) return parsed;
         } else if (arg == "--engine") {
             if (!value(o.Engine)) return parsed;
+        } else if (arg == "--key") {
+            std::optional<std::string> key;
+            if (!value(key)) return parsed;
+            o.Key = ParseKey(*key);
+            if (!o.Key) {
+                parsed.Error =
+                    "--key takes a key number from 0 to 127 (60 is middle C), not \"" + *key + "\"";
+                return parsed;
+            }
         } else if (arg == "--print-description") {
             printDescription = true;
         } else if (arg == "--tunes") {

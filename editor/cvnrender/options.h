@@ -27,7 +27,8 @@ struct Options {
     LengthUnit Unit = LengthUnit::Seconds;
     std::optional<std::string> OutputDirectory;
     std::optional<std::string> Engine;
-    bool Tunes = false;  // let the engine play its tunes on the speaker
+    bool Tunes = false;      // let the engine play its tunes on the speaker
+    std::optional<int> Key;  // render the patch transposed to this key (0 ... 127)
 };
 
 // Reads the arguments after the program name. Option values are always the next argument, even

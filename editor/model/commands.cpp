@@ -2,6 +2,8 @@
 // messages and file dialogs left to a host that the windows supply.
 #include "commands.h"
 
+#include "key_file.h"
+
 namespace corvane {
 namespace {
 
@@ -24,7 +26,7 @@ class Busy {
 FileResult Write(const std::string& path, const EditorState& state, CommandHost& host,
                  std::string& why) {
     Busy busy(host);
-    return WriteProjectFile(path, state.Cells, &why);
+    return WriteProjectAndKeyFile(path, state.Cells, &why);
 }
 
 }  // namespace
@@ -65,11 +67,12 @@ namespace {
 
 // Reads path into the cells; on failure says why and leaves a new, empty project.
 void ReadNamedProject(EditorState& state, CommandHost& host, const std::string& path) {
-    std::string why;
+    std::string why, keyProblem;
     FileResult result;
     {
         Busy busy(host);
         result = ReadProjectFile(path, state.Cells, &why);
+        if (result == FileResult::Done) keyProblem = ReadKeyFile(path, state.Cells);
     }
     switch (result) {
         case FileResult::Done:
@@ -79,6 +82,8 @@ void ReadNamedProject(EditorState& state, CommandHost& host, const std::string& 
             host.RedrawAll();
             SetModified(state, host, false);
             host.ProjectFileUsed(path);
+            // The project is open whatever its key file says; only the rule falls back.
+            if (!keyProblem.empty()) host.ShowError(keyProblem);
             break;
         case FileResult::NotProjectFile:
             host.ShowError(NotProjectFileMessage(path));

@@ -7,7 +7,7 @@ bool CellRecord::SameContents(const CellRecord& other) const {
     return Identifier == other.Identifier && TypeCode == other.TypeCode &&
            InputSource == other.InputSource && InputLevel == other.InputLevel &&
            InputUnit == other.InputUnit && Params == other.Params &&
-           SampleFileName == other.SampleFileName;
+           SampleFileName == other.SampleFileName && KeyRuleCode == other.KeyRuleCode;
 }
 
 DefaultCellTable InitDefaultCells() {

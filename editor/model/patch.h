@@ -44,10 +44,14 @@ struct CellRecord {
     std::string SampleFileName;
     // Position among the modules of the last description written; not stored in projects.
     std::int16_t DescriptionIndex = 0;
+    // How the module takes the key the patch is played in (key_rule.h): kept in the keys file
+    // beside the project, never in the project file; 0 is the default rule.
+    std::int16_t KeyRuleCode = 0;
 
     bool IsOccupied() const { return TypeCode != kEmptyCell; }
     bool IsConnected(int input) const { return InputSource[input].Cell != kNoSource; }
-    // Compares what a project file stores (everything but DescriptionIndex).
+    // Compares what is saved of the cell, in the project file and beside it (everything but
+    // DescriptionIndex).
     bool SameContents(const CellRecord& other) const;
 };
 

@@ -14,13 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "file_links.h"
 #include "number_text.h"
 
 namespace corvane {
 namespace {
-
-// As many links in a chain as the kernel itself follows before it gives up (ELOOP).
-constexpr int kMaxLinkHops = 40;
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -116,28 +114,6 @@ void EndLine(Line& line, const std::string& lineEnd) {
         line.End = lineEnd;
     else if (line.End.back() != '\n')
         line.End += '\n';
-}
-
-// The file that path leads to through any chain of symbolic links: path itself when it is no
-// link or names nothing yet; nothing when the chain is broken beyond reading or too long.
-std::optional<std::string> FollowLinks(const std::string& path) {
-    std::string current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0)
-            return errno == ENOENT ? std::optional<std::string>(current) : std::nullopt;
-        if (!S_ISLNK(info.st_mode)) return current;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(length));
-        if (target.front() != '/') {
-            const std::size_t slash = current.rfind('/');
-            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
-        }
-        current = target;
-    }
-    return std::nullopt;
 }
 
 // The file at path, created empty when missing (with a new file's usual mode), open and under

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#include "file_links.h"
 
 namespace corvane {
 namespace {
@@ -216,9 +219,18 @@ std::string BackupPath(const std::string& path) {
     return path.substr(0, hasExtension ? dot : path.size()) + ".BAK";
 }
 
-FileResult WriteProjectFile(const std::string& path, const Patch& cells, std::string* why) {
+FileResult WriteProjectFile(const std::string& named, const Patch& cells, std::string* why) {
     std::string bytes;
     if (!EncodeProject(cells, bytes, why)) return FileResult::Error;
+    // Renaming over a link would replace the link: the file it leads to is saved instead.
+    const std::optional<std::string> linkTarget = FollowLinks(named);
+    if (!linkTarget) {
+        Say(why, "cannot follow the link to its file: " + ErrorText());
+        return FileResult::Error;
+    }
+    const std::string& path = *linkTarget;
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
 
     // The temporary file sits beside the project so that the final rename stays on one file
     // system; O_EXCL keeps it from taking over anything that already exists.
@@ -233,7 +245,11 @@ FileResult WriteProjectFile(const std::string& path, const Patch& cells, std::st
         Say(why, "cannot create a file beside it: " + ErrorText());
         return FileResult::Error;
     }
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = WriteAll(fd, bytes) && (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0);
+    // Someone else's project (edited as root, say) keeps its owner where that is allowed.
+    if (written && replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
+    written = written && ::fsync(fd) == 0;
     std::string writeError = written ? "" : ErrorText();
     if (::close(fd) != 0 && written) {
         written = false;
@@ -247,7 +263,7 @@ FileResult WriteProjectFile(const std::string& path, const Patch& cells, std::st
 
     const std::string backup = BackupPath(path);
     bool madeBackup = false;
-    if (::access(path.c_str(), F_OK) == 0 && backup != path) {
+    if (replacing && backup != path) {
         // rename replaces an older backup in one step.
         if (::rename(path.c_str(), backup.c_str()) != 0) {
             Say(why, "cannot make the backup " + backup + ": " + ErrorText());

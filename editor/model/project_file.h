@@ -30,7 +30,9 @@ FileResult DecodeProject(std::string_view bytes, Patch& cells, std::string* why 
 // Writes cells to path. The new contents go to a temporary file beside it first; only when that
 // is complete does an older backup (BackupPath) go, an existing project become that backup, and
 // the new file take its place. On any failure the project file is left as it was and the
-// temporary file removed.
+// temporary file removed. A symbolic link stays a link: all of this happens at the file it
+// leads to (its backup named after it, beside it), and a replaced project keeps its mode (and
+// its owner, where that is allowed).
 FileResult WriteProjectFile(const std::string& path, const Patch& cells,
                             std::string* why = nullptr);
 

@@ -21,6 +21,21 @@ struct WaveColumn {
 std::vector<WaveColumn> ReduceColumns(std::span<const std::int16_t> samples, std::int64_t first,
                                       std::int64_t count, int columnCount);
 
+// A signal too long to keep, kept as one minimum and maximum per block of SamplesPerBlock
+// samples (the last block may be shorter): enough to draw it at any width down to a block a
+// column.
+struct WaveOutline {
+    std::int64_t SampleCount = 0;
+    std::int64_t SamplesPerBlock = 1;
+    std::vector<WaveColumn> Blocks;
+};
+
+// As ReduceColumns over the samples the outline stands for: a column holds every block that
+// one of its samples falls in, so the picture never misses a peak; zoomed in past a block a
+// column, the block under the column.
+std::vector<WaveColumn> ReduceColumns(const WaveOutline& outline, std::int64_t first,
+                                      std::int64_t count, int columnCount);
+
 // The largest magnitude among the samples (32768 for a −32768).
 int PeakMagnitude(std::span<const std::int16_t> samples);
 

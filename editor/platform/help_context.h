@@ -15,6 +15,7 @@ enum class HelpContext : int {
     Connections = 34,
     AboutCorvane = 41,
     Ordering = 49,
+    Keyboard = 60,
 };
 
 // A module dialog's topic: its type code is its context number.

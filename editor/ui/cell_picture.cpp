@@ -172,6 +172,21 @@ void PaintInputTags(QPainter& painter, const CellRecord& cell) {
     painter.restore();
 }
 
+void PaintKeyMark(QPainter& painter, const QSize& size, const CellKeyRule& rule) {
+    if (!rule.Follows) return;
+    painter.save();
+    // Two white keys and the black one between them, 9 pixels wide, clear of the output points.
+    const QRect white(size.width() - 11, size.height() - 10, 8, 8);
+    const QColor outline = rule.Unable() ? QColor(200, 0, 0) : QColor(Qt::black);
+    painter.fillRect(white, Qt::white);
+    painter.setPen(outline);
+    painter.drawRect(white);
+    painter.drawLine(white.center().x() + 1, white.center().y(), white.center().x() + 1,
+                     white.bottom());
+    painter.fillRect(QRect(white.left() + 3, white.top(), 3, 5), outline);
+    painter.restore();
+}
+
 void PaintFocusMark(QPainter& painter, const QSize& size) {
     painter.save();
     painter.setPen(QPen(QColor(255, 140, 0), 2));

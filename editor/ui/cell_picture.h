@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <QRectF>
 
+#include "key_rule.h"
 #include "patch.h"
 
 class QPainter;
@@ -43,6 +44,10 @@ QImage CellPicture(const QPixmap& modulePicture, const CellRecord& cell);
 // A small number at each connected input's connection point, on the icon's left edge, so that
 // the end of a line says which input it feeds.
 void PaintInputTags(QPainter& painter, const CellRecord& cell);
+
+// A small key in the icon's lower right corner when the module follows the key; red when it
+// should but cannot (every pitch input is wired).
+void PaintKeyMark(QPainter& painter, const QSize& size, const CellKeyRule& rule);
 
 // Marks around the icon's edge (size is the icon's size).
 void PaintFocusMark(QPainter& painter, const QSize& size);

@@ -1,6 +1,6 @@
 # The editor's dialogs (module parameters, Generate, validation report), as a library the
 # editor links.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Concurrent)
 include(${CMAKE_CURRENT_LIST_DIR}/preview.cmake)
 
 set(_corvane_dialogs_dir ${CMAKE_CURRENT_LIST_DIR})
@@ -14,11 +14,12 @@ add_library(corvane_dialogs STATIC
   ${_corvane_dialogs_dir}/module_dialog.cpp
   ${_corvane_dialogs_dir}/oscillat.cpp
   ${_corvane_dialogs_dir}/render.cpp
+  ${_corvane_dialogs_dir}/sample_file_read_back.cpp
   ${_corvane_dialogs_dir}/text_box.cpp
   ${_corvane_dialogs_dir}/validate.cpp
   ${_corvane_dialogs_dir}/value_row.cpp
 )
 set_target_properties(corvane_dialogs PROPERTIES AUTOMOC ON)
 target_include_directories(corvane_dialogs PUBLIC ${_corvane_dialogs_dir})
-target_link_libraries(corvane_dialogs PUBLIC Qt6::Widgets corvane_editor_platform corvane_model
+target_link_libraries(corvane_dialogs PUBLIC Qt6::Widgets Qt6::Concurrent corvane_editor_platform corvane_model
   corvane_preview_ui)

@@ -120,7 +120,9 @@ frmEnvelope::frmEnvelope(PlatformServices& services, const CellRecord& cell, QWi
     // The vertical slider's top is its maximum, +12000, as the level scale wants.
     levelRow_ =
         new ValueRow(services_, levelSlider, levelUnits, levelBox, EnvelopeLevelInput(), this);
-    levelRow_->Load(steps_.StepLevel[0], cell_.Params[kEnvLevelUnit]);
+    if (!levelRow_->Load(steps_.StepLevel[0], cell_.Params[kEnvLevelUnit]))
+        NoteUnknownUnit(QStringLiteral("Step level"), cell_.Params[kEnvLevelUnit],
+                        levelUnits->currentText());
 
     connect(levelSlider, &QSlider::valueChanged, this, [this](int level) {
         steps_.StepLevel[steps_.CurrentStep] = level;

@@ -15,8 +15,8 @@
 #include "paths.h"
 #include "platform_services.h"
 #include "preview_render.h"
-#include "render.h"
 #include "sample_file_path.h"
+#include "sample_file_read_back.h"
 #include "text_box.h"
 #include "waveform_columns.h"
 #include "waveform_view.h"
@@ -107,8 +107,10 @@ frmFileDump::frmFileDump(PlatformServices& services, const CellRecord& cell, QWi
 }
 
 QString WaveformSummary(const std::vector<std::int16_t>& samples) {
-    const int peak = PeakMagnitude(samples);
-    const std::int64_t limited = FullScaleSamples(samples);
+    return WaveformSummary(PeakMagnitude(samples), FullScaleSamples(samples));
+}
+
+QString WaveformSummary(int peak, std::int64_t limited) {
     QString text = QStringLiteral("Peak %1").arg(peak);
     if (peak > 0)
         text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
@@ -119,25 +121,45 @@ QString WaveformSummary(const std::vector<std::int16_t>& samples) {
 }
 
 void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
+    // A file still being read back gives way to whatever is shown now.
+    delete readBack_;
+    readBack_ = nullptr;
     const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
     if (samples != nullptr) {
         waveform_->SetSamples(preview, samples);
         waveformSummary_->setText(WaveformSummary(*samples));
         return;
     }
-    // No preview of it yet: the last render's file, where there is one, read back as it is.
+    // No preview of it yet: the last render's file, where there is one, read back as it is
+    // (a regular file only, in the background when it is long).
     const std::string path = SamplePath();
-    std::optional<WrittenSampleFile> file;
-    if (!Trimmed(txtFileName_->text()).empty() && FileExists(path))
-        file = ReadWrittenSampleFile(path);
-    if (!file) {
-        waveform_->SetSamples(nullptr, nullptr);
+    waveform_->SetSamples(nullptr, nullptr);
+    if (Trimmed(txtFileName_->text()).empty() || !FileExists(path)) {
+        waveform_->SetEmptyText(WaveformView::NoPreviewText());
         waveformSummary_->setText(QStringLiteral("No preview of this File dump yet."));
         return;
     }
-    std::shared_ptr<const std::vector<std::int16_t>> written = ReadWrittenSamples(*file);
-    waveform_->SetSamples(written, written.get());
-    waveformSummary_->setText(QStringLiteral("Sample file: ") + WaveformSummary(*written));
+    readBack_ = new SampleFileReadBack(path, this);
+    if (!readBack_->Format()) {
+        waveform_->SetEmptyText(QStringLiteral("The sample file is not read back."));
+        waveformSummary_->setText(QStringLiteral("Sample file: not read back: ") +
+                                  readBack_->Problem());
+        return;
+    }
+    waveform_->SetEmptyText(QStringLiteral("Reading the sample file ..."));
+    waveformSummary_->setText(QStringLiteral("Sample file: reading ..."));
+    connect(readBack_, &SampleFileReadBack::Summarised, this,
+            [this](std::shared_ptr<const SampleFileSummary> summary) {
+                if (!summary) {
+                    waveform_->SetEmptyText(QStringLiteral("The sample file cannot be read."));
+                    waveformSummary_->setText(QStringLiteral("Sample file: cannot be read"));
+                    return;
+                }
+                waveformSummary_->setText(QStringLiteral("Sample file: ") +
+                                          WaveformSummary(summary->Peak, summary->FullScale));
+                waveform_->ShowSampleFile(std::move(summary));
+            });
+    readBack_->ReadSamples();
 }
 
 bool frmFileDump::eventFilter(QObject* watched, QEvent* event) {

@@ -14,11 +14,13 @@ class QPushButton;
 namespace corvane {
 
 struct PreviewResult;
+class SampleFileReadBack;
 class WaveformView;
 
 // What the waveform's caption says of a File dump's samples: the peak and the samples cut off
 // at the limits of 16 bits.
 QString WaveformSummary(const std::vector<std::int16_t>& samples);
+QString WaveformSummary(int peak, std::int64_t fullScaleSamples);
 
 // An edit of the file name box as FileNameKey lets it through, whether typed or pasted: the
 // text that replaced part of before is filtered, refused characters dropped and letters made
@@ -49,6 +51,7 @@ class frmFileDump : public ModuleDialog {
     QPushButton* cmdPlaySample_;
     WaveformView* waveform_;
     QLabel* waveformSummary_;
+    SampleFileReadBack* readBack_ = nullptr;  // the sample file while it is read back
     // The box's text before the edit being filtered.
     QString lastText_;
 };

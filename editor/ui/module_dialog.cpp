@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include "forms.h"
 #include "number_text.h"
@@ -99,7 +100,8 @@ void ModuleDialog::AddValueInput(int slot) {
     units->setAccessibleDescription(input + QStringLiteral(" unit"));
     slider->setAccessibleName(input + QStringLiteral(" level"));
     auto* row = new ValueRow(services_, slider, units, box, *info, this);
-    row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]);
+    if (!row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]))
+        NoteUnknownUnit(input, cell_.InputUnit[slot], units->currentText());
     valueRows_[slot] = row;
 }
 
@@ -128,6 +130,24 @@ void ModuleDialog::FinishDialog() {
     connect(help, &QPushButton::clicked, this,
             [this] { services_.ShowHelp(ModuleHelpContext(cell_.TypeCode)); });
     CenterForm(*this);
+}
+
+void ModuleDialog::NoteUnknownUnit(const QString& input, int unit, const QString& unitShown) {
+    unknownUnits_ += QStringLiteral(
+                         "%1: unit %2 is not one of its units. Its level is kept and "
+                         "shown in %3.")
+                         .arg(input)
+                         .arg(unit)
+                         .arg(unitShown);
+}
+
+void ModuleDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_ || unknownUnits_.isEmpty()) return;
+    shown_ = true;
+    // Once the dialog is up, so that the message stands over it.
+    QTimer::singleShot(0, this,
+                       [this] { services_.ShowInformation(this, unknownUnits_.join('\n')); });
 }
 
 void ModuleDialog::StoreCommon() {

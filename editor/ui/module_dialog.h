@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -48,6 +49,11 @@ class ModuleDialog : public QDialog {
                            int height);
     TextBox* AddTextBox(const char* name, int left, int top, int width, int height);
 
+    // An input whose stored unit is not one of its own (unit, as stored) is shown in its first
+    // unit, unitShown; the dialog says so once it is on the screen.
+    void NoteUnknownUnit(const QString& input, int unit, const QString& unitShown);
+    void showEvent(QShowEvent* event) override;
+
     // Writes the dialog's state into cell_ on OK.
     virtual void Store() = 0;
     // The inputs' levels and units, and the trimmed label text.
@@ -60,6 +66,8 @@ class ModuleDialog : public QDialog {
   private:
     std::array<ValueRow*, kMaxInputs + 1> valueRows_{};
     std::array<QLabel*, kMaxInputs + 1> assertionLabels_{};
+    QStringList unknownUnits_;
+    bool shown_ = false;
 };
 
 // The twip row top of input or output number i (1 ... 5).

@@ -27,6 +27,8 @@
 #include "connect.h"
 #include "forms.h"
 #include "help.h"
+#include "key_rule.h"
+#include "keyrule.h"
 #include "patch_command.h"
 #include "patch_edits.h"
 #include "paths.h"
@@ -197,6 +199,7 @@ void CellIcon::paintEvent(QPaintEvent* event) {
     const CellRecord& cell = window_.State().Cells[cell_];
     PaintModuleDetails(painter, cell);
     PaintInputTags(painter, cell);
+    PaintKeyMark(painter, size(), KeyRuleOf(window_.State().Cells)[cell_]);
     if (window_.Keyboard().CarriedCell() == cell_) PaintCarryMark(painter, size());
     if (hasFocus()) PaintFocusMark(painter, size());
     PaintDropHint(painter, size(), hint_);
@@ -334,6 +337,8 @@ void MainWindow::BuildMenus() {
     addItem(generate, "mnuGenerateStart", "&Start...", [this] {
         RunCommand(hooks_.Generate, "Generating sample files");
     })->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    addItem(generate, "mnuGenerateKeyboard", "&Keyboard...",
+            [this] { OpenKeyboardDialog(kNoSource); });
     if (hooks_.Scope)
         addItem(generate, "mnuGenerateScope", "S&cope",
                 [this] { RunCommand(hooks_.Scope, "The scope"); });
@@ -589,12 +594,26 @@ void MainWindow::ShowNewMenu() {
 void MainWindow::ShowModifyMenu() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     QMenu& menu = resources_->BuildModifyMenu(cell, CanPlaySample(cell));
+    // Beside the contract's items: the key rule of a module that can follow the key, and the scope.
+    QAction* keyboard = nullptr;
+    if (CanFollowKey(cell.TypeCode)) {
+        keyboard = menu.addAction(QStringLiteral("&Keyboard..."));
+        keyboard->setObjectName(QStringLiteral("mnuModifyKeyboard"));
+    }
     QAction* showInScope = nullptr;
     if (hooks_.ShowInScope && CatalogueEntry(cell.TypeCode).OutputCount > 0) {
         showInScope = menu.addAction(QStringLiteral("Show in &scope"));
         showInScope->setObjectName(QStringLiteral("mnuModifyShowInScope"));
     }
     QAction* chosen = services_.ExecPopup(menu, PopupPosition());
+    if (keyboard) {
+        menu.removeAction(keyboard);
+        keyboard->deleteLater();
+        if (chosen == keyboard) {
+            OpenKeyboardDialog(state_.CurrentCell);
+            chosen = nullptr;
+        }
+    }
     if (showInScope) {
         menu.removeAction(showInScope);
         showInScope->deleteLater();
@@ -614,6 +633,12 @@ void MainWindow::ShowModifyMenu() {
             RemoveInput(input);
     }
     resources_->TrimModifyMenu();
+}
+
+void MainWindow::OpenKeyboardDialog(int cell) {
+    KeyboardDialog dialog(services_, state_.Cells, cell, this);
+    if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
+    Apply(KeySettingsChange(state_.Cells, dialog.Settings()));
 }
 
 void MainWindow::OpenModuleDialog() {

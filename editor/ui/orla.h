@@ -133,6 +133,9 @@ class MainWindow : public QMainWindow {
     void RedrawAll();
     void DrawConnections();
     void OpenModuleDialog();
+    // The Keyboard dialog, with the focus on cell's choice when it has one; its result is one
+    // edit on the undo stack.
+    void OpenKeyboardDialog(int cell);
 
     // The pointer on cell icons, as the icons report it (positions relative to the icon).
     void IconPressed(int cell, Qt::MouseButton button, QPoint position);

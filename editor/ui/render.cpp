@@ -5,7 +5,6 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -22,15 +21,15 @@
 #include <vector>
 
 #include "description_writer.h"
+#include "paths.h"
 #include "platform_services.h"
 #include "sample_file_problems.h"
+#include "sample_file_read_back.h"
 #include "waveform_view.h"
 
 namespace corvane {
 namespace {
 
-constexpr double kSampleRate = 44100;
-constexpr qint64 kWaveHeaderBytes = 44;
 // Statuses of an engine stopped by a signal, after it wrote out what it had (128 + signal).
 constexpr int kFirstSignalStatus = 129;
 constexpr int kLastSignalStatus = 128 + 64;
@@ -48,31 +47,6 @@ QString EngineMessage(const QString& console) {
 }
 
 }  // namespace
-
-std::shared_ptr<const std::vector<std::int16_t>> ReadWrittenSamples(const WrittenSampleFile& file) {
-    QFile in(QString::fromStdString(file.Path));
-    auto samples = std::make_shared<std::vector<std::int16_t>>();
-    if (!in.open(QIODevice::ReadOnly) || (file.Wave && !in.seek(kWaveHeaderBytes))) return samples;
-    const QByteArray bytes = in.readAll();
-    samples->resize(static_cast<std::size_t>(bytes.size() / 2));
-    for (std::size_t j = 0; j < samples->size(); ++j)
-        (*samples)[j] = static_cast<std::int16_t>(
-            static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * j]) |
-                                       static_cast<unsigned char>(bytes[2 * j + 1]) << 8));
-    return samples;
-}
-
-std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray header = file.read(12);
-    WrittenSampleFile written;
-    written.Path = path;
-    written.Wave = header.size() == 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
-    const qint64 data = file.size() - (written.Wave ? kWaveHeaderBytes : 0);
-    written.Seconds = static_cast<double>(std::max<qint64>(data, 0) / 2) / kSampleRate;
-    return written;
-}
 
 frmRender::frmRender(PlatformServices& services, std::string engine,
                      std::unique_ptr<RenderFolder> folder, std::vector<std::string> samplePaths,
@@ -248,14 +222,19 @@ void frmRender::Conclude(const QString& result, const char* outcome) {
 void frmRender::ListSampleFiles() {
     int row = 0;
     for (const std::string& path : samplePaths_) {
-        std::optional<WrittenSampleFile> file = ReadWrittenSampleFile(path);
-        if (!file) continue;
+        if (!FileExists(path)) continue;
         const QString name = QString::fromStdString(path);
-        auto* label = new QLabel(QString("%1\n%2, %3")
-                                     .arg(name, Seconds(file->Seconds),
-                                          file->Wave ? "WAV, 16-bit mono, 44100 Hz"
-                                                     : "raw 16-bit mono samples, 44100 Hz"),
-                                 this);
+        // What the file holds, read back from the file itself: a regular file only, in the
+        // background when it is long.
+        auto* readBack = new SampleFileReadBack(path, this);
+        const std::optional<SampleFileFormat>& format = readBack->Format();
+        auto* label =
+            new QLabel(format ? QString("%1\n%2, %3")
+                                    .arg(name, Seconds(format->Seconds()),
+                                         format->Wave ? "WAV, 16-bit mono, 44100 Hz"
+                                                      : "raw 16-bit mono samples, 44100 Hz")
+                              : QString("%1\nnot read back: %2").arg(name, readBack->Problem()),
+                       this);
         label->setObjectName(QString("lblSampleFile%1").arg(row));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto* play = new QPushButton("Play", this);
@@ -271,12 +250,18 @@ void frmRender::ListSampleFiles() {
         connect(folder, &QPushButton::clicked, this, [name] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absolutePath()));
         });
-        // A small picture of what the file holds, read back from the file itself.
         auto* waveform = new WaveformView(this);
         waveform->setObjectName(QString("wavSampleFile%1").arg(row));
         waveform->setFixedSize(160, 40);
-        std::shared_ptr<const std::vector<std::int16_t>> samples = ReadWrittenSamples(*file);
-        waveform->SetSamples(samples, samples.get());
+        waveform->SetEmptyText(format ? (readBack->Long() ? QStringLiteral("Reading ...")
+                                                          : QStringLiteral("Cannot be read"))
+                                      : QStringLiteral("Not read back"));
+        connect(readBack, &SampleFileReadBack::Summarised, waveform,
+                [waveform](std::shared_ptr<const SampleFileSummary> summary) {
+                    if (!summary) waveform->SetEmptyText(QStringLiteral("Cannot be read"));
+                    waveform->ShowSampleFile(std::move(summary));
+                });
+        readBack->ReadSamples();
         files_->addWidget(label, row, 0);
         files_->addWidget(waveform, row, 1);
         files_->addWidget(play, row, 2);

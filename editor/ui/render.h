@@ -24,16 +24,6 @@ namespace corvane {
 
 class PlatformServices;
 
-// One sample file as the run left it, read from the file itself.
-struct WrittenSampleFile {
-    std::string Path;
-    double Seconds = 0;
-    bool Wave = false;
-};
-std::optional<WrittenSampleFile> ReadWrittenSampleFile(const std::string& path);
-// Its samples as the file holds them, the WAV header left out.
-std::shared_ptr<const std::vector<std::int16_t>> ReadWrittenSamples(const WrittenSampleFile& file);
-
 class frmRender : public QDialog {
     Q_OBJECT
 

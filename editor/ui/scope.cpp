@@ -193,20 +193,30 @@ ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
     auto* span = new QHBoxLayout;
     spanStart_ = new QSpinBox(this);
     spanStart_->setObjectName(QStringLiteral("txtScopeStart"));
-    spanStart_->setRange(0, 600000);
+    spanStart_->setRange(0, kScopeEndMilliseconds - 1);
     spanStart_->setSuffix(QStringLiteral(" ms"));
     spanLength_ = new QSpinBox(this);
     spanLength_->setObjectName(QStringLiteral("txtScopeLength"));
-    spanLength_->setRange(1, 10000);
+    spanLength_->setRange(1, kScopeLongestMilliseconds);
     spanLength_->setValue(50);
     spanLength_->setSuffix(QStringLiteral(" ms"));
+    auto* limit = new QLabel(
+        QStringLiteral("(within the first %1 s)").arg(kScopeEndMilliseconds / 1000), this);
+    limit->setObjectName(QStringLiteral("lblScopeLimit"));
+    limit->setToolTip(
+        QStringLiteral("Every render starts at the beginning and is held whole, so "
+                       "the span ends within the first minute, as the preview does."));
     span->addWidget(new QLabel(QStringLiteral("from"), this));
     span->addWidget(spanStart_);
     span->addWidget(new QLabel(QStringLiteral("for"), this));
     span->addWidget(spanLength_);
+    span->addWidget(limit);
     span->addStretch();
     controls->addRow(QStringLiteral("Span"), span);
-    connect(spanStart_, &QSpinBox::valueChanged, this, [this] { Rerender(); });
+    connect(spanStart_, &QSpinBox::valueChanged, this, [this] {
+        LimitLength();
+        Rerender();
+    });
     connect(spanLength_, &QSpinBox::valueChanged, this, [this] { Rerender(); });
 
     status_ = new QLabel(this);
@@ -261,8 +271,22 @@ void ScopeWindow::SetSpan(std::int32_t first, std::int32_t count) {
     // The boxes count milliseconds; the span is kept to whole ones.
     const QSignalBlocker a(spanStart_), b(spanLength_);
     spanStart_->setValue(int(WholeMilliseconds(first)));
+    LimitLength();
     spanLength_->setValue(std::max(1, int(WholeMilliseconds(count))));
     Rerender();
+}
+
+void ScopeWindow::LimitLength() {
+    const QSignalBlocker blocker(spanLength_);
+    spanLength_->setMaximum(
+        std::min(kScopeLongestMilliseconds, kScopeEndMilliseconds - spanStart_->value()));
+}
+
+std::int32_t ScopeWindow::SpanEnd() const {
+    const std::int32_t first = std::int32_t(MillisecondsToSamples(spanStart_->value()));
+    const std::int32_t count =
+        std::max<std::int32_t>(1, std::int32_t(MillisecondsToSamples(spanLength_->value())));
+    return first + count;
 }
 
 CellProbe ScopeWindow::Probe(int p) const {
@@ -290,11 +314,8 @@ void ScopeWindow::FillProbeLists() {
 void ScopeWindow::Rerender() {
     PreviewRequest request;
     request.Cells = cells_;
-    const std::int32_t first = std::int32_t(MillisecondsToSamples(spanStart_->value()));
-    const std::int32_t count =
-        std::max<std::int32_t>(1, std::int32_t(MillisecondsToSamples(spanLength_->value())));
     // The engine starts from sample 0 every time: the span's end is the render's length.
-    request.SampleCount = first + count;
+    request.SampleCount = SpanEnd();
     request.SampleFileDirectory = sampleFileDirectory_;
     request.Probes.assign(probes_.begin(), probes_.end());
     pending_ = renderer_->Start(std::move(request));

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "background_render.h"
+#include "length.h"
+#include "preview_render.h"
 
 class QComboBox;
 class QLabel;
@@ -16,6 +18,10 @@ class QSpinBox;
 namespace corvane {
 
 inline constexpr int kScopeProbes = 4;
+// The engine renders from the first sample up to the span's end, holding all of it: the span
+// ends within the first minute, as the preview does, and the window says so.
+inline constexpr int kScopeEndMilliseconds = int(WholeMilliseconds(kMaxPreviewSamples));
+inline constexpr int kScopeLongestMilliseconds = 10000;
 
 // The lanes of the plot, one a probe, sharing the time axis.
 class ScopePlot : public QWidget {
@@ -54,8 +60,10 @@ class ScopeWindow : public QWidget {
     // Puts cell's output (1 main, 2 sync) on the first free probe, or the last one.
     void AddProbe(int cell, int output);
     void SetProbe(int p, CellProbe probe);  // Cell −1: none
-    // The span: first sample and length in samples.
+    // The span: first sample and length in samples, cut to end within the first minute.
     void SetSpan(std::int32_t first, std::int32_t count);
+    // The span's end, in samples: what the last render was asked to reach.
+    std::int32_t SpanEnd() const;
     CellProbe Probe(int p) const;
     ScopePlot& Plot() { return *plot_; }
     // Redraws so far with a finished render.
@@ -66,6 +74,8 @@ class ScopeWindow : public QWidget {
 
   private:
     void FillProbeLists();
+    // The length box offers no more than the first minute leaves after the start.
+    void LimitLength();
     void Rerender();
     void Finished(std::shared_ptr<const PreviewResult> result, std::uint64_t number);
 

@@ -36,12 +36,15 @@ ValueRow::ValueRow(PlatformServices& services, QSlider* slider, QComboBox* unitL
     });
 }
 
-void ValueRow::Load(int level, int unitPosition) {
+bool ValueRow::Load(int level, int unitPosition) {
+    const bool known = unitPosition >= 0 && unitPosition < unitList_->count();
+    if (!known) unitPosition = 0;
     const bool unitSame = unitList_->currentIndex() == unitPosition;
     unitList_->setCurrentIndex(unitPosition);
     const bool levelSame = slider_->value() == level;
     slider_->setValue(level);
     if (unitSame && levelSame) RefreshValueText();
+    return known;
 }
 
 int ValueRow::Level() const {

@@ -23,8 +23,10 @@ class ValueRow : public QObject {
     ValueRow(PlatformServices& services, QSlider* slider, QComboBox* unitList, TextBox* valueBox,
              const ValueInputInfo& info, QObject* parent);
 
-    // Sets the unit position and the level; each redoes the value text.
-    void Load(int level, int unitPosition);
+    // Sets the unit position and the level; each redoes the value text. A position outside the
+    // unit list (from a damaged or foreign project) shows the level in the first unit, and
+    // the result is false.
+    bool Load(int level, int unitPosition);
     int Level() const;
     // The position in the unit list; -1 when none is chosen.
     int UnitPosition() const;

@@ -17,7 +17,7 @@ constexpr double kMinSamplesPerColumn = 1.0 / 8;
 
 }  // namespace
 
-WaveformView::WaveformView(QWidget* parent) : QWidget(parent) {
+WaveformView::WaveformView(QWidget* parent) : QWidget(parent), emptyText_(NoPreviewText()) {
     setObjectName(QStringLiteral("picWaveform"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 80);
@@ -28,18 +28,54 @@ void WaveformView::SetSamples(std::shared_ptr<const void> owner,
                               const std::vector<std::int16_t>* samples) {
     owner_ = std::move(owner);
     samples_ = samples;
+    outline_ = nullptr;
     columnsWidth_ = -1;
     first_ = 0;
-    count_ = samples_ ? std::int64_t(samples_->size()) : 0;
+    count_ = Length();
     emit StretchChanged();
     update();
 }
 
+void WaveformView::SetOutline(std::shared_ptr<const void> owner, const WaveOutline* outline) {
+    owner_ = std::move(owner);
+    samples_ = nullptr;
+    outline_ = outline;
+    columnsWidth_ = -1;
+    first_ = 0;
+    count_ = Length();
+    emit StretchChanged();
+    update();
+}
+
+void WaveformView::ShowSampleFile(std::shared_ptr<const SampleFileSummary> summary) {
+    if (!summary) {
+        SetSamples(nullptr, nullptr);
+    } else if (summary->Samples.empty() && summary->Outline.SampleCount > 0) {
+        SetOutline(summary, &summary->Outline);
+    } else {
+        SetSamples(summary, &summary->Samples);
+    }
+}
+
+QString WaveformView::NoPreviewText() {
+    return QStringLiteral("No preview yet: press Preview (Space on the grid).");
+}
+
+void WaveformView::SetEmptyText(const QString& text) {
+    emptyText_ = text;
+    update();
+}
+
+std::int64_t WaveformView::Length() const {
+    return samples_ ? std::int64_t(samples_->size()) : outline_ ? outline_->SampleCount : 0;
+}
+
 void WaveformView::SetStretch(std::int64_t first, std::int64_t count) {
-    if (!samples_) return;
-    const auto size = std::int64_t(samples_->size());
+    if (!HasSamples()) return;
+    const std::int64_t size = Length();
     const auto fewest = std::max<std::int64_t>(
-        1, std::int64_t(std::ceil(std::max(width(), 1) * kMinSamplesPerColumn)));
+        outline_ ? outline_->SamplesPerBlock * std::max(width(), 1) : 1,
+        std::int64_t(std::ceil(std::max(width(), 1) * kMinSamplesPerColumn)));
     count = std::clamp<std::int64_t>(count, std::min(fewest, size), size);
     first = std::clamp<std::int64_t>(first, 0, size - count);
     if (first == first_ && count == count_) return;
@@ -50,7 +86,7 @@ void WaveformView::SetStretch(std::int64_t first, std::int64_t count) {
 }
 
 void WaveformView::Zoom(double factor, int x) {
-    if (!samples_ || factor <= 0) return;
+    if (!HasSamples() || factor <= 0) return;
     const double at = first_ + double(count_) * std::clamp(x, 0, width()) / std::max(width(), 1);
     const auto count = std::max<std::int64_t>(1, std::llround(count_ / factor));
     SetStretch(std::llround(at - (at - first_) * count / double(count_)), count);
@@ -61,13 +97,14 @@ void WaveformView::Scroll(std::int64_t samples) {
 }
 
 void WaveformView::ShowAll() {
-    if (samples_) SetStretch(0, std::int64_t(samples_->size()));
+    if (HasSamples()) SetStretch(0, Length());
 }
 
 const std::vector<WaveColumn>& WaveformView::Columns() {
     if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != width()) {
-        columns_ = samples_ ? ReduceColumns(*samples_, first_, count_, width())
-                            : std::vector<WaveColumn>{};
+        columns_ = samples_   ? ReduceColumns(*samples_, first_, count_, width())
+                   : outline_ ? ReduceColumns(*outline_, first_, count_, width())
+                              : std::vector<WaveColumn>{};
         columnsFirst_ = first_;
         columnsCount_ = count_;
         columnsWidth_ = width();
@@ -87,10 +124,9 @@ void WaveformView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QColor(230, 180, 180), 1, Qt::DashLine));
     painter.drawLine(0, y(12000), width(), y(12000));
     painter.drawLine(0, y(-12000), width(), y(-12000));
-    if (!samples_) {
+    if (!HasSamples()) {
         painter.setPen(Qt::darkGray);
-        painter.drawText(rect(), Qt::AlignCenter,
-                         QStringLiteral("No preview yet: press Preview (Space on the grid)."));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
         return;
     }
     const std::vector<WaveColumn>& columns = Columns();

@@ -1,5 +1,6 @@
 // A File dump's waveform: min/max per pixel column over the visible stretch, zoomed by the
-// mouse wheel or the keys (+, −, arrows, Home) from the whole length down to single samples.
+// mouse wheel or the keys (+, −, arrows, Home) from the whole length down to single samples
+// (or, for an outline, single blocks).
 #pragma once
 
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "sample_file_reader.h"
 #include "waveform_columns.h"
 
 namespace corvane {
@@ -19,7 +21,15 @@ class WaveformView : public QWidget {
 
     // Shows samples (nullptr: none) at the whole length; owner keeps them alive.
     void SetSamples(std::shared_ptr<const void> owner, const std::vector<std::int16_t>* samples);
-    bool HasSamples() const { return samples_ != nullptr; }
+    // Shows a signal kept as an outline (a read-back file too long to keep whole); zooming in
+    // stops at a block a column.
+    void SetOutline(std::shared_ptr<const void> owner, const WaveOutline* outline);
+    // Shows a file read back, whole or as its outline; nullptr shows none.
+    void ShowSampleFile(std::shared_ptr<const SampleFileSummary> summary);
+    // What stands in the view while it has nothing to draw; the preview's hint by default.
+    static QString NoPreviewText();
+    void SetEmptyText(const QString& text);
+    bool HasSamples() const { return samples_ != nullptr || outline_ != nullptr; }
 
     // The visible stretch, in samples.
     std::int64_t First() const { return first_; }
@@ -42,9 +52,12 @@ class WaveformView : public QWidget {
 
   private:
     void SetStretch(std::int64_t first, std::int64_t count);
+    std::int64_t Length() const;
 
+    QString emptyText_;
     std::shared_ptr<const void> owner_;
     const std::vector<std::int16_t>* samples_ = nullptr;
+    const WaveOutline* outline_ = nullptr;
     std::int64_t first_ = 0;
     std::int64_t count_ = 0;
     std::vector<WaveColumn> columns_;

@@ -25,6 +25,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install"
 
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/run
 export CORVANE_SPEAKER=off
+# The test judges what the editor writes, not what the desktop around it does: with no session
+# bus named, a desktop with dbus-x11 starts one for the editor, which keeps its address under
+# ~/.dbus. A bus address of the test's own that nothing answers keeps that out.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/no-session-bus
 unset XDG_STATE_HOME CORVANE_PLAYER
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$scratch/work"
 chmod 700 "$XDG_RUNTIME_DIR"

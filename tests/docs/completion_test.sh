@@ -44,6 +44,7 @@ expect 'cvnvse' cvnrender --engine cv
 expect 'A.CVN\nb.cvn\nsongs' cvnrender --length 2 ''
 expect 'songs/C.CVN' cvnrender songs/
 expect '' cvnrender --length ''
+expect '' cvnrender --key ''
 # After "--" every word is a project, even one that starts like an option.
 touch -- --odd.CVN
 expect '--odd.CVN' cvnrender -- --o

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <vector>
 
+#include "key_file.h"
 #include "temp_folder.h"
 
 namespace corvane {
 namespace {
 
+using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
@@ -255,6 +258,54 @@ TEST(Commands, OpeningANamedFileAsksToSaveFirst) {
     EXPECT_FALSE(state.Modified);
     EXPECT_EQ(host.used, std::vector<std::string>{path});
     // No file dialog was asked for: the script holds no names, and popping one would fail.
+}
+
+// The key rule goes with the project through Save As and comes back with it on Open; a key
+// file that cannot be used opens the project all the same, by the default rule, and says so.
+TEST(Commands, KeyRuleTravelsWithTheProject) {
+    TempFolder folder;
+    EditorState state = ModifiedState();
+    PlaceModule(state.Cells, 1, kFileDump);
+    KeySettings settings;
+    settings.Reference = 50;
+    settings.Choices[0] = KeyChoice::Fixed;
+    ApplyKeySettings(state.Cells, settings);
+    const Patch keyed = state.Cells;
+    ScriptedHost host;
+    host.saveNames = {folder / "first.CVN", folder / "second.CVN"};
+    ASSERT_EQ(SaveProjectAs(state, host), FileResult::Done);
+    ASSERT_EQ(SaveProjectAs(state, host), FileResult::Done);
+    EXPECT_EQ(ReadBytes(folder / "second.CVN.keys"), EncodeKeyFile(settings));
+
+    NewCommand(state, host);
+    OpenProjectFile(state, host, folder / "second.CVN");
+    EXPECT_TRUE(SamePatch(state.Cells, keyed));
+    EXPECT_FALSE(state.Modified);
+    EXPECT_TRUE(host.errors.empty());
+
+    WriteBytes(folder / "second.CVN.keys", "Corvane key rule 1\nreference 500\n");
+    NewCommand(state, host);
+    OpenProjectFile(state, host, folder / "second.CVN");
+    EXPECT_EQ(state.CurrentFile, folder / "second.CVN");
+    EXPECT_EQ(state.Cells[0].TypeCode, kOscillator);
+    EXPECT_EQ(ReferenceKey(state.Cells), kDefaultReferenceKey);
+    EXPECT_FALSE(state.Modified);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Error reading the key rule " + folder / "second.CVN.keys" +
+                                  ": line 2: reference \"500\" is not a key from 0 to 127; the "
+                                  "project plays by the default rule");
+
+    // Where the key file cannot be put the save says so and the patch stays modified; the
+    // folder in its way is left alone.
+    std::filesystem::remove(folder / "second.CVN.keys");
+    std::filesystem::create_directory(folder / "second.CVN.keys");
+    state.Cells = keyed;
+    state.Modified = true;
+    EXPECT_EQ(SaveProject(state, host), FileResult::Error);
+    EXPECT_NE(host.errors.back().find("the project is saved, but its key rule"), std::string::npos)
+        << host.errors.back();
+    EXPECT_TRUE(state.Modified);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "second.CVN.keys"));
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "description_writer.h"
+#include "key_file.h"
+#include "key_rule.h"
 #include "paths.h"
 #include "profile_file.h"
 #include "project_file.h"
@@ -510,6 +512,76 @@ TEST(Cvnrender, Errors) {
         for (const auto& a : c.args) args += a + " ";
         EXPECT_EQ(r.status, c.status) << args << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << args << r.err;
+    }
+}
+
+// --key renders exactly what a project saved with the transposed constants renders.
+TEST(Cvnrender, KeyRendersThePatchTransposed) {
+    TempFolder home;
+    Patch cells = EmptyPatch();
+    ASSERT_EQ(ReadProjectFile(Example("sync-lead.CVN"), cells), FileResult::Done);
+    TransposedPatch played = TransposePatch(cells, 67);
+    ASSERT_TRUE(played.Ok());
+    ASSERT_FALSE(SamePatch(played.Cells, cells));
+    ASSERT_EQ(WriteProjectFile(home / "saved.CVN", played.Cells), FileResult::Done);
+    auto render = [&](std::vector<std::string> arguments, const std::string& out) {
+        std::vector<std::string> all = {"--output-dir", out,    "--engine", CVNVSE_PATH,
+                                        "--length",     "4410", "--unit",   "samples"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        RunResult r = RunCvnrender(all, home);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return ReadBytes(out + "/SYNCLEAD.WAV");
+    };
+    const std::string keyed = render({"--key", "67", Example("sync-lead.CVN")}, home / "keyed");
+    EXPECT_EQ(keyed, render({home / "saved.CVN"}, home / "saved"));
+    EXPECT_NE(keyed, render({Example("sync-lead.CVN")}, home / "plain"));
+    EXPECT_EQ(render({"--key", "60", Example("sync-lead.CVN")}, home / "same"),
+              render({Example("sync-lead.CVN")}, home / "plain"));
+
+    // The rule saved beside a project is the one --key plays by: a reference key a fifth lower
+    // moves key 60 where key 67 was. A key file that cannot be used is warned about, and the
+    // default rule plays.
+    Patch lower = cells;
+    KeySettings settings = KeySettingsOf(lower);
+    settings.Reference = 53;
+    ApplyKeySettings(lower, settings);
+    ASSERT_EQ(WriteProjectAndKeyFile(home / "lower.CVN", lower), FileResult::Done);
+    EXPECT_EQ(render({"--key", "60", home / "lower.CVN"}, home / "lower"), keyed);
+    WriteBytes(home / "lower.CVN.keys", "Corvane key rule 1\nreference 53\ncell 9 fixed\n");
+    RunResult warned =
+        RunCvnrender({"--output-dir", home / "warned", "--engine", CVNVSE_PATH, "--length", "4410",
+                      "--unit", "samples", "--key", "67", home / "lower.CVN"},
+                     home);
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "cvnrender: warning: Error reading the key rule " + home / "lower.CVN" +
+                              ".keys: line 3: cell 9 holds no oscillator or low-pass filter; the "
+                              "project plays by the default rule\n");
+    EXPECT_EQ(ReadBytes(home / "warned/SYNCLEAD.WAV"), keyed);
+
+    // A key that takes a pitch out of range is refused with what and where; so is no key.
+    Patch high = EmptyPatch();
+    PlaceModule(high, 0, kOscillator);
+    PlaceModule(high, 1, kFileDump);
+    high[1].InputSource[1] = {0, 1};
+    high[0].InputLevel[1] = 11000;
+    ASSERT_EQ(WriteProjectFile(home / "high.CVN", high), FileResult::Done);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--key", "71", home / "high.CVN"},
+         home / "high.CVN" + " cannot be played at key 71:\n  Module [ 1, 1] input 1 (Frequency) "
+                             "would be 12100 at key 71, outside 0 ... 12000\n"},
+        {{"--key", "128", home / "high.CVN"}, "--key takes a key number from 0 to 127"},
+        {{"--key", "-1", home / "high.CVN"}, "not \"-1\""},
+        {{"--key", "6o", home / "high.CVN"}, "not \"6o\""},
+        {{"--key"}, "--key needs a value"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunCvnrender(c.args, home);
+        EXPECT_EQ(r.status, 64) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[1] << r.err;
     }
 }
 

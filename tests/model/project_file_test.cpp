@@ -164,6 +164,42 @@ TEST(ProjectFile, SavingMakesABackupBesideTheProject) {
     EXPECT_EQ(entries, 2);
 }
 
+// A project reached through a link is saved into the link's file, which keeps its mode; the
+// link stays a link. Without an earlier file the link's file is made.
+TEST(ProjectFile, SavingThroughALinkSavesItsFileAndKeepsTheMode) {
+    std::string expected;
+    EncodeProject(SmallPatch(), expected);
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier);
+        TempFolder folder;
+        ASSERT_EQ(::mkdir((folder / "real").c_str(), 0700), 0);
+        const std::string target = folder / "real/SONG.CVN";
+        const std::string link = folder / "LINK.CVN";
+        if (earlier) {
+            WriteBytes(target, "previous contents");
+            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        }
+        ASSERT_EQ(::symlink("real/SONG.CVN", link.c_str()), 0);
+
+        ASSERT_EQ(WriteProjectFile(link, SmallPatch()), FileResult::Done);
+        struct stat info {};
+        ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(std::filesystem::read_symlink(link), "real/SONG.CVN");
+        EXPECT_EQ(ReadBytes(target), expected);
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        if (earlier) {
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_EQ(ReadBytes(folder / "real/SONG.BAK"), "previous contents");
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "LINK.BAK"));
+        int entries = 0;
+        for (auto& entry : std::filesystem::directory_iterator(folder / "real"))
+            ++entries, (void)entry;
+        EXPECT_EQ(entries, earlier ? 2 : 1);
+    }
+}
+
 TEST(ProjectFile, BackupReplacesOnlyTheLastExtension) {
     struct Case {
         const char* path;

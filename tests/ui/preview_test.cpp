@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -218,6 +219,23 @@ class PreviewTest : public WindowTestBase {
         QVERIFY(scope.Plot().Levels(0) ==
                 std::vector<SignalLevel>(later.ProbeLevels[0].begin() + 44100,
                                          later.ProbeLevels[0].end()));
+
+        // Each render is held whole from the first sample on: the span ends within the first
+        // minute, whatever the boxes are given, and the window says so.
+        auto* start = scope.findChild<QSpinBox*>(QStringLiteral("txtScopeStart"));
+        auto* length = scope.findChild<QSpinBox*>(QStringLiteral("txtScopeLength"));
+        start->setValue(start->maximum());
+        length->setValue(length->maximum());
+        QVERIFY(scope.SpanEnd() <= kMaxPreviewSamples);
+        start->setValue(0);
+        length->setValue(length->maximum());
+        QCOMPARE(length->value(), 10000);
+        scope.SetSpan(600 * 44100, 10 * 44100);
+        QCOMPARE(start->value(), 59999);
+        QCOMPARE(length->value(), 1);
+        QTRY_COMPARE(scope.Plot().Levels(0).size(), std::size_t(44));
+        QVERIFY(scope.SpanEnd() <= kMaxPreviewSamples);
+        QVERIFY(scope.findChild<QLabel*>(QStringLiteral("lblScopeLimit"))->isVisible());
     }
 
   private:

@@ -48,11 +48,13 @@ class ModuleDialogsTest : public QObject {
     void InvalidNumberKeepsTheFocus();
     void OkAfterAnInvalidNumberKeepsTheDialogOpen();
     void WiredInputShowsExternal();
+    void UnknownUnitShowsTheLevelInTheFirstUnit();
     void TabSelectsClickDoesNot();
     void LowPassRows();
     void FileNameFilter();
     void PlayButtonFollowsTheFile();
     void WaveformOfTheLastRenderWithoutAPreview();
+    void EndlessSampleFilesAreNeitherReadWholeNorWaitedOn();
 };
 
 void ModuleDialogsTest::OscillatorOpensWithTheCell() {
@@ -261,6 +263,30 @@ void ModuleDialogsTest::WiredInputShowsExternal() {
     QVERIFY(dialog.Result().InputSource[1] == (SourceRef{3, 1}));
 }
 
+// A project from elsewhere may hold a unit the input does not have: the level stays, shown and
+// saved in the first unit, and the dialog says so.
+void ModuleDialogsTest::UnknownUnitShowsTheLevelInTheFirstUnit() {
+    for (const int unit : {32767, -1, 7}) {
+        ScriptedPlatform messages;
+        CellRecord cell = Module(kOscillator);
+        cell.InputLevel[1] = 6900;
+        cell.InputUnit[1] = static_cast<std::int16_t>(unit);
+        frmOscillator dialog(messages, cell);
+        auto* units = Child<QComboBox>(&dialog, "cboInputUnits1");
+        QCOMPARE(units->currentIndex(), 0);
+        QCOMPARE(Child<QLineEdit>(&dialog, "txtInputValue1")->text(),
+                 QString::fromStdString(RefreshValueText({0, 12000, 6900}, "fast Hz")));
+        QVERIFY(ShowActive(dialog));
+        QTRY_COMPARE(messages.notices,
+                     QStringList{QString("Frequency: unit %1 is not one of its units. Its level "
+                                         "is kept and shown in fast Hz.")
+                                     .arg(unit)});
+        dialog.accept();
+        QCOMPARE(int(dialog.Result().InputLevel[1]), 6900);
+        QCOMPARE(int(dialog.Result().InputUnit[1]), 0);
+    }
+}
+
 void ModuleDialogsTest::TabSelectsClickDoesNot() {
     ScriptedPlatform messages;
     frmOscillator dialog(messages, Module(kOscillator));
@@ -374,6 +400,35 @@ void ModuleDialogsTest::WaveformOfTheLastRenderWithoutAPreview() {
     }
     frmFileDump never(messages, Module(kFileDump));  // SOUND.WAV was never generated
     QVERIFY(!Child<WaveformView>(&never, "picWaveform")->HasSamples());
+}
+
+void ModuleDialogsTest::EndlessSampleFilesAreNeitherReadWholeNorWaitedOn() {
+    TempSettings settings;
+    ScriptedPlatform messages;
+    EndlessSampleFiles files(settings.SampleDirectory());
+    QVERIFY(files.Made());
+    const MemoryRise memory;
+    for (const char* name : {"ZERO.WAV", "PIPE.WAV"}) {
+        CellRecord cell = Module(kFileDump);
+        cell.SampleFileName = name;
+        frmFileDump dialog(messages, cell);
+        QVERIFY(!Child<WaveformView>(&dialog, "picWaveform")->HasSamples());
+        QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+                 QString("Sample file: not read back: not a regular file"));
+    }
+    CellRecord cell = Module(kFileDump);
+    cell.SampleFileName = "HUGE.WAV";
+    frmFileDump dialog(messages, cell);
+    auto* view = Child<WaveformView>(&dialog, "picWaveform");
+    // Read in the background: the dialog is there before the file is read.
+    QVERIFY(!view->HasSamples());
+    QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+             QString("Sample file: reading ..."));
+    QTRY_VERIFY_WITH_TIMEOUT(view->HasSamples(), 120000);
+    QCOMPARE(view->Count(), std::int64_t{882000000});
+    QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
+             QString("Sample file: ") + WaveformSummary(0, 0));
+    QVERIFY2(memory.Bytes() < 64 << 20, qPrintable(QString::number(memory.Bytes())));
 }
 
 QTEST_MAIN(ModuleDialogsTest)

@@ -58,6 +58,7 @@ class RenderWindowTest : public QObject {
     void FinishedRunListsItsFile();
     void UnopenableSampleFileGivesTheEnginesMessageAndTheReason();
     void CancelInterruptsAndTheFileIsWrittenOut();
+    void EndlessSampleFilesAreNeitherReadWholeNorWaitedOn();
 };
 
 void RenderWindowTest::FinishedRunListsItsFile() {
@@ -77,10 +78,12 @@ void RenderWindowTest::FinishedRunListsItsFile() {
     auto* waveform = Child<WaveformView>(run.window, "wavSampleFile0");
     QVERIFY(waveform->HasSamples());
     QCOMPARE(waveform->Count(), 44100);
-    QVERIFY(Child<QPushButton>(run.window, "cmdPlay0")->isVisible());
-    QVERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
-    QVERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
-    QVERIFY(!Child<QPushButton>(run.window, "cmdCancelButton")->isVisible());
+    // Widgets added to a shown window appear with the next turn of the event loop, as a user
+    // sees them.
+    QTRY_VERIFY(Child<QPushButton>(run.window, "cmdPlay0")->isVisible());
+    QTRY_VERIFY(Child<QPushButton>(run.window, "cmdShowFolder0")->isVisible());
+    QTRY_VERIFY(Child<QPushButton>(run.window, "cmdCloseButton")->isVisible());
+    QTRY_VERIFY(!Child<QPushButton>(run.window, "cmdCancelButton")->isVisible());
     // The description was read and its folder is gone.
     QVERIFY(!QFileInfo::exists(run.folderPath));
 }
@@ -115,6 +118,33 @@ void RenderWindowTest::CancelInterruptsAndTheFileIsWrittenOut() {
     QVERIFY(listed.contains("raw 16-bit mono samples"));
     QVERIFY(QFileInfo(QString::fromStdString(run.samplePath)).size() > 2000);
     QVERIFY(!QFileInfo::exists(run.folderPath));
+}
+
+void RenderWindowTest::EndlessSampleFilesAreNeitherReadWholeNorWaitedOn() {
+    QTemporaryDir samples;
+    EndlessSampleFiles files(samples.path().toStdString());
+    QVERIFY(files.Made());
+    const MemoryRise memory;
+    ScriptedPlatform messages;
+    // An engine that writes nothing and finishes: the window lists the files as they are.
+    frmRender window(messages, "/bin/true", std::make_unique<RenderFolder>(),
+                     {files.Huge, files.Zero, files.Pipe}, 1000);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 30000);
+    QCOMPARE(Child<QLabel>(&window, "lblSampleFile0")->text(),
+             QString::fromStdString(files.Huge) + "\n20000.0 s, WAV, 16-bit mono, 44100 Hz");
+    for (const auto& [row, path] :
+         {std::pair{"lblSampleFile1", files.Zero}, {"lblSampleFile2", files.Pipe}})
+        QCOMPARE(Child<QLabel>(&window, row)->text(),
+                 QString::fromStdString(path) + "\nnot read back: not a regular file");
+    auto* huge = Child<WaveformView>(&window, "wavSampleFile0");
+    QTRY_VERIFY_WITH_TIMEOUT(huge->HasSamples(), 120000);
+    QCOMPARE(huge->Count(), std::int64_t{882000000});
+    QVERIFY(!Child<WaveformView>(&window, "wavSampleFile1")->HasSamples());
+    QVERIFY(!Child<WaveformView>(&window, "wavSampleFile2")->HasSamples());
+    QVERIFY2(memory.Bytes() < 64 << 20, qPrintable(QString::number(memory.Bytes())));
 }
 
 QTEST_MAIN(RenderWindowTest)
