@@ -28,8 +28,9 @@ class ResourceWindow;
 class PlatformServices;
 class MainWindow;
 
-// What the dialogs and the preview plug into the main window (main.cpp sets them, a test its
-// own). A missing entry makes its menu item say that the feature is not available yet.
+// What the dialogs and the preview plug into the main window (EditorWindowHooks, in
+// editor_hooks.h, makes the program's; a test makes its own). A missing entry makes its menu
+// item say that the feature is not available yet.
 struct EditorHooks {
     // Edits cell, a copy of the current cell, in the dialog of its type (one hook for every
     // type); true when the user chose OK (the window then stores the copy and marks the patch
@@ -46,8 +47,8 @@ struct EditorHooks {
     Command Validate;
     Command Generate;
     SamplePlayer PlaySampleFile;
-    // Beside the contract's commands: the preview (played, stopped), the scope window, and a
-    // cell's output shown in the scope. Items whose hook is missing are left out.
+    // The later additions: the preview (played, stopped), the scope window, and a cell's output
+    // shown in the scope. Items whose hook is missing are left out.
     Command Preview;
     Command Scope;
     Command ShowInScope;
