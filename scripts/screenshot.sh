@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the editor under a virtual X server, at scale 1 and at scale 2
-# (name@2x.png): the main window with an example project, the validation report, the About
+# (name@2x.png): the main window with an example project (at its default size and twice that), the validation report, the About
 # window, the help window, the scope, a File dump's waveform and the render window after a
 # render. Needs xvfb, xdotool and imagemagick: scripts/screenshot.sh [build-dir] [out-dir]
 set -euo pipefail
@@ -32,10 +32,18 @@ shoot_at_scale() {
       echo "no window like $1" >&2; return 1
     }
     shoot() { sleep 0.5; import -window "$1" "$out/$2$suffix.png"; echo "Wrote $out/$2$suffix.png"; }
+    # From the home folder, which the status line shows as ~.
+    cp "$project" "$HOME/" && project=$HOME/$(basename "$project")
     "$bin/CORVEDIT" "$project" & editor=$!
     sleep 2; xdotool key Return
     main=$(window "^Corvane - ")
     shoot "$main" editor
+    # Twice as large, the grid drawn at the new size; then back for the rest.
+    size=$(xdotool getwindowgeometry --shell "$main" | grep -E "^(WIDTH|HEIGHT)=")
+    width=$(echo "$size" | sed -n "s/WIDTH=//p") height=$(echo "$size" | sed -n "s/HEIGHT=//p")
+    xdotool windowsize --sync "$main" $((width * 2)) $((height * 2))
+    shoot "$main" editor-large
+    xdotool windowsize --sync "$main" "$width" "$height"
     xdotool windowfocus --sync "$main" key alt+g sleep 0.3 key v
     shoot "$(window "^Validation report$")" validation
     xdotool key Escape
@@ -48,7 +56,7 @@ shoot_at_scale() {
     xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" Escape
     # The scope on three modules (Show in scope from each one'"'"'s pop-up menu), then a preview
     # (Space) and the File dump'"'"'s dialog with its waveform (Expand).
-    xdotool windowfocus --sync "$main" key Tab sleep 0.2 key Return sleep 0.4 key s
+    xdotool windowfocus --sync "$main" sleep 0.2 key Return sleep 0.4 key s
     scope=$(window "^Scope$")
     xdotool windowfocus --sync "$main" sleep 0.2 key Right sleep 0.2 key Return sleep 0.4 key s
     xdotool windowfocus --sync "$main" sleep 0.2 key Left sleep 0.1 key Down sleep 0.2 key Return \

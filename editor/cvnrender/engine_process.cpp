@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,13 +93,11 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder, bool t
     }
 
     struct sigaction ignore {
-    }, oldInt{}, oldQuit{};
+    }, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
     sigaction(SIGQUIT, &ignore, &oldQuit);
     auto restore = [&] {
-        sigaction(SIGINT, &oldInt, nullptr);
         sigaction(SIGQUIT, &oldQuit, nullptr);
         sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     };
@@ -122,9 +121,14 @@ EngineRun RunEngine(const std::string& engine, const std::string& folder, bool t
     char* argv[] = {const_cast<char*>(engine.c_str()), description.data(), nullptr};
     std::vector<char*> envp = EngineEnvironment(tunes);
 
+    const pid_t self = getpid();
     const pid_t child = fork();
     if (child == 0) {
-        sigaction(SIGINT, &oldInt, nullptr);
+        // The engine dies with this program, whatever ends it (SIGKILL included): it gets
+        // SIGTERM and writes out what it has. This program is one thread, so the thread that
+        // forks lives as long as the program. A parent that died before the request was in
+        // place is seen here.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != self) _exit(128 + SIGTERM);
         sigaction(SIGQUIT, &oldQuit, nullptr);
         RestoreTerminationInChild();
         sigprocmask(SIG_SETMASK, &unblocked, nullptr);

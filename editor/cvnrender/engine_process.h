@@ -13,9 +13,10 @@ struct EngineRun {
 
 // Runs engine (an absolute path: the child changes into folder before it starts it) with the
 // description's name as its argument and standard input at end of input, never through a shell,
-// and waits for it. Meanwhile SIGINT and SIGQUIT are ignored (typed at the terminal, they reach
-// the engine as well, and this program must live on to clear up), and a caught SIGTERM or SIGHUP
-// is sent on to the engine. Not started at all when such a signal has already been caught.
+// and waits for it. Meanwhile SIGQUIT is ignored (typed at the terminal, it reaches the engine
+// as well, and this program must live on to clear up), and a caught SIGINT, SIGTERM or SIGHUP is
+// sent on to the engine. Not started at all when such a signal has already been caught. The
+// engine gets SIGTERM when this program ends before it, however it ends.
 // Without tunes the engine gets CORVANE_SPEAKER=off in its environment, so that a render from
 // the command line, often one of many, plays nothing on the speaker; with tunes the caller's
 // environment is passed on as it is.

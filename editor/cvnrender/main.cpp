@@ -18,6 +18,7 @@
 #include "length.h"
 #include "options.h"
 #include "project_file.h"
+#include "render_folder.h"
 #include "render_preparation.h"
 #include "sample_directory.h"
 #include "sample_file_problems.h"
@@ -82,27 +83,28 @@ std::string AbsoluteEngine(const std::string& engine, std::string* why) {
 }
 
 // Makes the temporary folder, writes the description there and runs the engine in it; the
-// folder is removed whatever happens, also when SIGTERM or SIGHUP stops the run.
+// folder is removed whatever happens, also when SIGINT, SIGTERM or SIGHUP stops the run. A
+// folder that a killed cvnrender left behind (its lock free) is removed first.
 int RenderInTemporaryFolder(const Description& description, const std::string& engine, bool tunes) {
     CatchTermination();
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = (fs::path(tmp && *tmp ? tmp : "/tmp") / "cvnrender-XXXXXX").string();
+    const std::vector<std::string> parents{tmp && *tmp ? tmp : "/tmp"};
+    RemoveStaleRenderFolders("cvnrender", parents);
+    RenderFolder folder("cvnrender", parents);
     int status;
     std::string why;
-    if (!mkdtemp(folder.data())) {
-        folder.clear();
-        status = Fail(kExitSoftware,
-                      "cannot make a temporary folder: " + std::string(std::strerror(errno)));
-    } else if (!WriteDescription(description, (fs::path(folder) / kDescriptionFileName).string(),
-                                 &why)) {
+    if (!folder.Made()) {
+        status = Fail(kExitSoftware, "cannot make a temporary folder: " +
+                                         std::string(std::strerror(folder.Error())));
+    } else if (!WriteDescription(description,
+                                 (fs::path(folder.Path()) / kDescriptionFileName).string(), &why)) {
         status = Fail(kExitSoftware, "cannot write the description: " + why);
     } else {
-        EngineRun run = RunEngine(engine, folder, tunes);
+        EngineRun run = RunEngine(engine, folder.Path(), tunes);
         status = run.Started || CaughtTermination() != 0 ? run.Status
                                                          : Fail(kExitUnavailable, run.Failure);
     }
-    std::error_code ignored;
-    if (!folder.empty()) fs::remove_all(folder, ignored);
+    folder.Remove();
     if (int signal = CaughtTermination()) {
         std::cerr << "cvnrender: stopped by signal " << signal << " (" << strsignal(signal)
                   << "); the sample files may be incomplete\n";
@@ -157,7 +159,8 @@ int Run(const Options& options) {
                         "no --length given, and the project has no envelope to suggest one");
         count = ParseSampleLength(suggested, LengthUnit::Seconds);
     }
-    if (!count) return Fail(kExitUsage, LengthRefusedText());
+    // A length that rounds to no sample at all would leave an empty file for a render.
+    if (!count || *count <= 0) return Fail(kExitUsage, LengthRefusedText());
 
     const SampleDirectoryChoice choice = ChooseSampleDirectory(options.OutputDirectory);
     if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);
@@ -166,13 +169,13 @@ int Run(const Options& options) {
     if (description.Refused())
         return Fail(kExitProject,
                     options.Project + " cannot be rendered: " + RefusalText(description));
-    if (options.RunMode == Mode::PrintDescription) return Print(DescriptionText(description), 0);
-
+    // Printed or rendered, a description is one the engine would take as written.
     if (!preparation.OverlongPaths.empty())
         return Fail(kExitUsage, "the engine reads sample file paths of at most " +
                                     std::to_string(kMaxSamplePathLength) +
                                     " characters; choose a shorter --output-dir for " +
                                     preparation.OverlongPaths.front());
+    if (options.RunMode == Mode::PrintDescription) return Print(DescriptionText(description), 0);
 
     const std::string engine =
         AbsoluteEngine(options.Engine ? *options.Engine : DefaultEngine(), &why);
@@ -205,6 +208,8 @@ int main(int argc, char** argv) {
     // Past the file size limit a write then fails, and the engine (which inherits the ignored
     // signal over exec) says so and ends with its status for a sample not written.
     signal(SIGXFSZ, SIG_IGN);
+    // A reader that went away is a failed write (EPIPE), reported as any other, not a death.
+    IgnoreBrokenPipe();
 
     ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Error.empty()) {

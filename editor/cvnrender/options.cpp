@@ -44,8 +44,8 @@ std::string UsageText() {
            "  74       cvnrender's own output cannot be written\n"
            "  78       the SampleFileDirectory setting, or the default that stands in for\n"
            "           it, cannot be used\n"
-           "  128+N    stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM); SIGHUP\n"
-           "           and SIGTERM are passed on to the engine, which is waited for\n"
+           "  128+N    stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM); each\n"
+           "           is passed on to the engine, which is waited for\n"
            "Any other status is the engine's own.\n";
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "options.h"
+#include "sample_file_path.h"
 #include "settings.h"
 
 namespace corvane::render {
@@ -22,19 +23,6 @@ SampleDirectoryChoice Refuse(int status, std::string error) {
 }
 
 }  // namespace
-
-std::string UncarriedCharacter(std::string_view dir) {
-    for (unsigned char c : dir) {
-        if (c == '\\') return "a backslash, which the engine reads as a slash";
-        if (c < 0x20 || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02X", c);
-            return std::string("a control character (byte ") + code +
-                   "), which a line of the engine's description cannot carry";
-        }
-    }
-    return "";
-}
 
 std::string Quoted(std::string_view text) {
     std::string quoted = "\"";

@@ -21,10 +21,6 @@ struct SampleDirectoryChoice {
 // when the directory holds what the engine would not read back as written.
 SampleDirectoryChoice ChooseSampleDirectory(const std::optional<std::string>& outputDirectory);
 
-// Why the engine would not read dir back exactly from a description line, or "" when it would:
-// it reads a backslash as a slash, and a line end ends the path (so no control byte at all).
-std::string UncarriedCharacter(std::string_view dir);
-
 // text in double quotes, with control bytes shown as \xNN, for a message.
 std::string Quoted(std::string_view text);
 

@@ -1,5 +1,5 @@
-// SIGTERM and SIGHUP while a render is set up or running: noted, passed on to the engine, and
-// answered by clearing up and ending with 128 + the signal.
+// SIGINT, SIGTERM and SIGHUP while a render is set up or running: noted, passed on to the
+// engine, and answered by clearing up and ending with 128 + the signal.
 #include "termination.h"
 
 #include <cerrno>
@@ -8,13 +8,15 @@
 namespace corvane::render {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP};
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kSignalCount = std::size(kTerminationSignals);
 
 volatile sig_atomic_t caughtSignal = 0;
 volatile sig_atomic_t forwardPid = 0;
 struct sigaction originalActions[kSignalCount];
 bool caught[kSignalCount] = {};
+struct sigaction originalBrokenPipe;
+bool brokenPipeIgnored = false;
 
 void OnTermination(int signal) {
     const int savedErrno = errno;
@@ -54,9 +56,17 @@ void ForwardTerminationTo(pid_t pid) {
     forwardPid = pid;
 }
 
+void IgnoreBrokenPipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    brokenPipeIgnored = sigaction(SIGPIPE, &ignore, &originalBrokenPipe) == 0;
+}
+
 void RestoreTerminationInChild() {
     for (std::size_t n = 0; n < kSignalCount; ++n)
         if (caught[n]) sigaction(kTerminationSignals[n], &originalActions[n], nullptr);
+    if (brokenPipeIgnored) sigaction(SIGPIPE, &originalBrokenPipe, nullptr);
 }
 
 }  // namespace corvane::render

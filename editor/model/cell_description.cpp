@@ -94,4 +94,15 @@ std::string CellToolTip(const Patch& cells, int k) {
     return tip;
 }
 
+std::string CarryStatusText(const Patch& cells, int k, bool move) {
+    if (!Valid(k) || !cells[k].IsOccupied()) return "";
+    // Short enough for the status line of the window at its smallest: the identifier, or the
+    // type when there is none.
+    const std::string what = cells[k].Identifier.empty()
+                                 ? CatalogueEntry(cells[k].TypeCode).DisplayName
+                                 : cells[k].Identifier;
+    if (move) return "Moving " + what + ": Enter on an empty cell puts it there, Escape cancels.";
+    return "Connecting " + what + ": Enter on the module to feed, Escape cancels.";
+}
+
 }  // namespace corvane

@@ -32,4 +32,8 @@ std::string CellAccessibleDescription(const Patch& cells, int k);
 // The tooltip: the title, then one line per connection in and out.
 std::string CellToolTip(const Patch& cells, int k);
 
+// What the status line says while the keyboard carries cell k's module, to move it (move) or
+// to connect it: what is carried, and how to set it down or put it back.
+std::string CarryStatusText(const Patch& cells, int k, bool move);
+
 }  // namespace corvane

@@ -13,8 +13,8 @@
 namespace corvane {
 
 // The name the engine opens in its current directory, and the argument the editor starts it
-// with, spelt as the launcher has always been given it; the engine ignores the argument and
-// reads kDescriptionFileName.
+// with: the description's name as the older editors passed it. The engine takes any argument
+// but --help and --version as no option at all, and reads kDescriptionFileName.
 inline constexpr const char* kDescriptionFileName = "~cvn0001.tmp";
 inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 // The engine reads sample file paths up to the platform's longest path.

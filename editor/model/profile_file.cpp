@@ -1,6 +1,7 @@
 // Reading and writing one value of a settings file by section and key, in place.
 #include "profile_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -151,6 +152,40 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The temporary files of ReplaceContents are target + "." + six letters or digits.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+    if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base ||
+        name[base.size()] != '.')
+        return false;
+    for (char c : name.substr(base.size() + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Removes the temporary files a writer killed part way left beside target. Called with target
+// locked, so no other writer is between making its file and renaming it into place; a writer
+// also holds a lock on its own temporary file while it lives, which is checked as well.
+void RemoveStaleTemporaryFiles(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsTemporaryName(entry->d_name, base)) stale.push_back(folder + entry->d_name);
+    ::closedir(dir);
+    for (const std::string& file : stale) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(file.c_str());
+        ::close(fd);
+    }
+}
+
 // Puts contents in place of the file at target (whose status is old) in one step: written to a
 // temporary file of a name of its own beside it, given the old file's mode, then renamed over
 // it. A failed write leaves the old file, and a reader never sees half a file.
@@ -159,6 +194,8 @@ bool ReplaceContents(const std::string& target, const struct stat& old,
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    // Held until the file is renamed or removed: a sweeper never takes a living writer's file.
+    static_cast<void>(::flock(fd, LOCK_EX));
     bool ok = WriteAll(fd, contents) && ::fchmod(fd, old.st_mode & 07777) == 0;
     // Someone else's file (edited as root, say) keeps its owner where that is allowed.
     if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
@@ -175,6 +212,7 @@ bool ReplaceContents(const std::string& target, const struct stat& old,
 // The read-modify-write of WriteProfileString, done while the file is locked.
 bool RewriteLocked(const std::string& target, const struct stat& old, const std::string& section,
                    const std::string& key, const std::string& value) {
+    RemoveStaleTemporaryFiles(target);
     std::string contents;
     if (ReadWhole(target, contents) != FileRead::Read) return false;
     std::vector<Line> lines = SplitLines(contents);
@@ -244,8 +282,18 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     return "";
 }
 
+bool StorableProfileValue(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
+    const std::string_view trimmedKey = TrimBlanks(key);
+    if (!StorableProfileValue(section) || !StorableProfileValue(key) ||
+        !StorableProfileValue(value) || trimmedKey.empty() || key.find('=') != std::string::npos ||
+        trimmedKey.front() == ';' || trimmedKey.front() == '[' ||
+        section.find(']') != std::string::npos)
+        return false;
     // A link stays a link: the file it leads to takes the new contents.
     const std::optional<std::string> linkTarget = FollowLinks(path);
     if (!linkTarget) return false;

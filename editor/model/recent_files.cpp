@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "paths.h"
+#include "profile_file.h"
 #include "settings.h"
 
 namespace corvane {
@@ -44,8 +45,10 @@ std::vector<std::string> ReadRecentFiles() {
     return list;
 }
 
-void RememberRecentFile(const std::string& path) {
+bool RememberRecentFile(const std::string& path) {
+    if (!StorableProfileValue(path)) return false;
     WriteRecentFiles(WithRecentFile(ReadRecentFiles(), path));
+    return true;
 }
 
 std::vector<std::string> ExistingRecentFiles() {

@@ -18,8 +18,10 @@ std::vector<std::string> WithRecentFile(std::vector<std::string> list, const std
 // The list as the settings file holds it, newest first, empty places skipped.
 std::vector<std::string> ReadRecentFiles();
 
-// Puts path first in the settings file's list. Every other key of the file stays.
-void RememberRecentFile(const std::string& path);
+// Puts path first in the settings file's list. Every other key of the file stays. A path the
+// settings file cannot store (one holding a line end) is left out: false then, for the caller
+// to say so.
+bool RememberRecentFile(const std::string& path);
 
 // The entries of ReadRecentFiles that still name a file; the missing ones are dropped from the
 // settings file too, so they stay gone.

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "paths.h"
+#include "sample_file_name.h"
+#include "sample_file_path.h"
 
 namespace corvane {
 
@@ -14,6 +16,14 @@ RenderPreparation PrepareRender(Patch& cells, std::int32_t sampleCount,
     preparation.SampleDirectory = sampleDirectory;
     preparation.OverlongPaths = OverlongSamplePaths(cells, sampleDirectory);
     preparation.Text = BuildDescription(cells, sampleCount, sampleDirectory);
+    bool hasFileDump = false;
+    for (const CellRecord& cell : cells) hasFileDump = hasFileDump || cell.TypeCode == kFileDump;
+    if (hasFileDump) preparation.DirectoryProblem = UncarriedCharacter(sampleDirectory);
+    // The engine would write a folder with a backslash somewhere else: no render at all.
+    if (!preparation.DirectoryProblem.empty() && !preparation.Text.Refused())
+        preparation.Text.Refusals.push_back("the sample file directory " +
+                                            QuotedForMessage(sampleDirectory) + " holds " +
+                                            preparation.DirectoryProblem);
     return preparation;
 }
 

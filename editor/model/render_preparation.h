@@ -18,6 +18,9 @@ struct RenderPreparation {
     // The File dumps' paths the engine could not read whole (longer than kMaxSamplePathLength):
     // it would write those samples elsewhere.
     std::vector<std::string> OverlongPaths;
+    // Why the engine would not read the sample directory as written (UncarriedCharacter), when
+    // a File dump would write into it; "" otherwise. The description is refused then too.
+    std::string DirectoryProblem;
 };
 
 // Builds the description of cells for sampleCount samples written into sampleDirectory

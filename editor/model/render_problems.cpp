@@ -82,7 +82,9 @@ void SameFileProblems(const Patch& cells, std::vector<std::string>& problems) {
 std::string ModuleName(const Patch& cells, int k) {
     std::string name =
         "Module [" + IntText(k / kGridColumns + 1) + "," + IntText(k % kGridColumns + 1) + "]";
-    if (!cells[k].Identifier.empty()) name += " (" + cells[k].Identifier + ")";
+    // A label from a project file reaches the terminal and the report's lines: shown escaped,
+    // it can neither send the terminal a command nor forge a line of its own.
+    if (!cells[k].Identifier.empty()) name += " (" + EscapedForMessage(cells[k].Identifier) + ")";
     return name;
 }
 

@@ -9,7 +9,8 @@
 namespace corvane {
 
 // "Module [ r, c]" with the row and column counted from 1, then " (label)" when the cell has a
-// label: how the validation report and the writer's refusals name a cell.
+// label (its control characters escaped as \xNN): how the validation report and the writer's
+// refusals name a cell.
 std::string ModuleName(const Patch& cells, int k);
 
 // One sentence for each value the engine would refuse, in cell order: an unknown module type or

@@ -37,13 +37,24 @@ std::string SampleFileNameProblem(std::string_view name) {
     return "";
 }
 
-std::string QuotedForMessage(std::string_view text, std::size_t maxLength) {
-    std::string quoted = "\"";
-    for (std::size_t i = 0; i < text.size() && i < maxLength; ++i) {
+std::string EscapedForMessage(std::string_view text) {
+    std::string escaped;
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const auto u = static_cast<unsigned char>(text[i]);
-        quoted += IsControl(u) ? HexByte(u) : std::string(1, text[i]);
+        const bool c1 = u == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1) {
+            escaped += HexByte(u) + HexByte(static_cast<unsigned char>(text[++i]));
+        } else {
+            escaped += IsControl(u) ? HexByte(u) : std::string(1, text[i]);
+        }
     }
-    quoted += '"';
+    return escaped;
+}
+
+std::string QuotedForMessage(std::string_view text, std::size_t maxLength) {
+    std::string quoted = "\"" + EscapedForMessage(text.substr(0, maxLength)) + "\"";
     if (text.size() > maxLength) quoted += "...";
     return quoted;
 }

@@ -18,8 +18,14 @@ inline constexpr std::size_t kMaxSampleFileNameLength = NAME_MAX;
 // after the name, as in: the sample file name "../X.WAV" holds a "/".
 std::string SampleFileNameProblem(std::string_view name);
 
-// text in quotes, for a one-line message: control characters and DEL as \xNN, and anything
-// past maxLength characters cut off and marked with "...".
+// text as a one-line message may show it on a terminal: control characters and DEL as \xNN,
+// and so are the two bytes of a C1 control character in UTF-8 (which some terminals obey as
+// they do ESC), so that no text from a file can move the cursor, retitle the window or start
+// a line of its own.
+std::string EscapedForMessage(std::string_view text);
+
+// text escaped as above and in quotes, for a one-line message, with anything past maxLength
+// bytes cut off and marked with "...".
 std::string QuotedForMessage(std::string_view text, std::size_t maxLength = 64);
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "patch.h"
 #include "paths.h"
@@ -13,6 +14,12 @@ namespace corvane {
 std::string SampleFilePath(const std::string& sampleFileName,
                            const std::string& sampleFileDirectory,
                            PathStyle style = PathStyle::Native);
+
+// Why the engine would not read dir back exactly from a description line, or "" when it would:
+// it reads a backslash as a slash, and a line end ends the path (so no control byte at all).
+// The reason reads after the folder, as in: ... holds a backslash, which the engine reads as a
+// slash.
+std::string UncarriedCharacter(std::string_view dir);
 
 // The same under the "SampleFileDirectory" setting as it stands now.
 std::string SampleFilePathInSettings(const std::string& sampleFileName);

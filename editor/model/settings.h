@@ -11,6 +11,12 @@ inline constexpr const char* kSampleFileDirectoryKey = "SampleFileDirectory";
 inline constexpr const char* kInstallationDirectoryKey = "InstallationDirectory";
 inline constexpr const char* kWindowXPositionKey = "WindowXPosition";
 inline constexpr const char* kWindowYPositionKey = "WindowYPosition";
+// "terminal": the engine runs through its launcher in a terminal; else in the render window.
+inline constexpr const char* kEngineWindowKey = "EngineWindow";
+// The main window's size (its client area with menu bar and tool bars, pixels), kept with its
+// position.
+inline constexpr const char* kWindowWidthKey = "WindowWidth";
+inline constexpr const char* kWindowHeightKey = "WindowHeight";
 
 // $XDG_CONFIG_HOME/corvane/CORVEDIT.INI, or ~/.config/corvane/CORVEDIT.INI when that variable
 // is unset or empty. Asked afresh on every call.

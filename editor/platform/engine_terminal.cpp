@@ -8,7 +8,7 @@
 
 #include "description_writer.h"
 #include "paths.h"
-#include "standard_descriptors.h"
+#include "platform_services.h"
 
 namespace corvane {
 namespace {
@@ -30,19 +30,16 @@ void RemoveWhenRead(std::shared_ptr<RenderFolder> folder, int waitedMs) {
 
 }  // namespace
 
-bool StartEngineInTerminal(const std::string& launcher, std::unique_ptr<RenderFolder> folder) {
+bool StartEngineInTerminal(PlatformServices& services, const std::string& launcher,
+                           std::unique_ptr<RenderFolder> folder) {
     std::shared_ptr<RenderFolder> shared(std::move(folder));
     auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(QString::fromStdString(launcher));
-    process->setArguments({QString::fromLatin1(kDescriptionArgument)});
-    process->setWorkingDirectory(QString::fromStdString(shared->Path()));
     process->setStandardInputFile(QProcess::nullDevice());
-    NullClosedStandardDescriptors(*process);
     QObject::connect(process, &QProcess::finished, process, [process, shared] {
         process->deleteLater();
         RemoveWhenRead(shared, 0);
     });
-    process->start();
+    services.StartEngine(*process, launcher, shared->Path());
     if (process->waitForStarted(5000)) return true;
     delete process;
     shared->Remove();

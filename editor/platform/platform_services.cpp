@@ -118,9 +118,13 @@ void PlatformServices::ShowHelpOnHelp() {
     corvane::ShowHelpOnHelp();
 }
 
-RunResult PlatformServices::RunProgram(QWidget* parent, const std::string& program,
-                                       const std::string& arguments) {
-    return corvane::RunProgram(*this, parent, program, arguments);
+void PlatformServices::StartEngine(QProcess& process, const std::string& program,
+                                   const std::string& folder, QIODevice::OpenMode mode) {
+    StartEngineProcess(process, program, folder, mode);
+}
+
+void PlatformServices::StopEngine(QProcess& process) {
+    StopEngineProcess(process);
 }
 
 void PlatformServices::ShowPlaying(QWidget* parent, const QString& message, QProcess& player) {

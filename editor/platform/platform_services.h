@@ -1,22 +1,21 @@
 // What the windows ask of the platform: message boxes, file dialogs, modal windows and pop-up
-// menus, help, playback, starting a program and the busy pointer. The windows reach the
-// platform only through this class, so that tests can answer a question or pick a menu item
-// without a real dialog. Every function does the real thing unless a test overrides it. The
-// program makes one and hands it to the main window, which hands it on to every dialog.
+// menus, help, playback, starting and stopping the engine, and the busy pointer. The windows
+// reach the platform only through this class, so that tests can answer a question or pick a
+// menu item without a real dialog. Every function does the real thing unless a test overrides
+// it. The program makes one and hands it to the main window, which hands it on to every dialog.
 #pragma once
 
 #include <QString>
 #include <string>
 
 #include "commands.h"
+#include "engine_start.h"
 #include "help_context.h"
-#include "run_program.h"
 
 class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
-class QProcess;
 class QWidget;
 
 namespace corvane {
@@ -48,9 +47,12 @@ class PlatformServices {
     virtual void ShowHelpSearch();
     virtual void ShowHelpOnHelp();
 
-    // Starts a program of the current directory without waiting for it (run_program.h).
-    virtual RunResult RunProgram(QWidget* parent, const std::string& program,
-                                 const std::string& arguments);
+    // Starts the engine or its launcher in folder, tied to the editor's life, and stops it as
+    // Ctrl-C would (engine_start.h).
+    virtual void StartEngine(QProcess& process, const std::string& program,
+                             const std::string& folder,
+                             QIODevice::OpenMode mode = QIODevice::ReadWrite);
+    virtual void StopEngine(QProcess& process);
     // The message shown while a file plays: information icon, OK and Stop (either stops it),
     // and it closes by itself when player ends.
     virtual void ShowPlaying(QWidget* parent, const QString& message, QProcess& player);

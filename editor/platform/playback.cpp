@@ -9,6 +9,7 @@
 
 #include "length.h"
 #include "platform_services.h"
+#include "preferences.h"
 
 namespace corvane {
 namespace {
@@ -27,7 +28,8 @@ struct PlayerCommand {
 
 // The raw files the engine writes: 16-bit little-endian mono at kSampleRate.
 std::optional<PlayerCommand> FindPlayer(const QString& path) {
-    const QString chosen = qEnvironmentVariable("CORVANE_PLAYER");
+    // CORVANE_PLAYER, else the SamplePlayer setting.
+    const QString chosen = QString::fromStdString(ChosenSamplePlayer());
     if (!chosen.isEmpty()) return PlayerCommand{chosen, {path}};
     const bool wave = IsWaveFile(path);
     // pw-play reads only files with a header.

@@ -8,6 +8,8 @@
 #include <QMediaDevices>
 
 #include "length.h"
+#include "preferences.h"
+#include "settings.h"
 
 namespace corvane {
 namespace {
@@ -20,10 +22,19 @@ QAudioFormat SampleFormat() {
     return format;
 }
 
+// The output the AudioDevice setting names, else the system's default.
+QAudioDevice ChosenOutput() {
+    const QString wanted = QString::fromStdString(GetIni(kAudioDeviceKey)).trimmed();
+    if (!wanted.isEmpty())
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+            if (device.description() == wanted) return device;
+    return QMediaDevices::defaultAudioOutput();
+}
+
 }  // namespace
 
 QtAudioOut::QtAudioOut(QObject* parent) : QObject(parent) {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = ChosenOutput();
     if (device.isNull())
         problem_ = QStringLiteral("No audio device: the preview is drawn but not heard.");
     else if (!device.isFormatSupported(SampleFormat()))
@@ -49,7 +60,7 @@ bool QtAudioOut::Play(SampleBuffer samples) {
     buffer_->open(QIODevice::ReadOnly);
     // The samples outlive the buffer, which is deleted later than it is released.
     connect(buffer_, &QObject::destroyed, [keep = samples_] {});
-    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), SampleFormat(), this);
+    sink_ = new QAudioSink(ChosenOutput(), SampleFormat(), this);
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::IdleState && buffer_ && buffer_->atEnd()) {
             Release();

@@ -13,6 +13,7 @@ add_library(corvane_dialogs STATIC
   ${_corvane_dialogs_dir}/lowpass.cpp
   ${_corvane_dialogs_dir}/module_dialog.cpp
   ${_corvane_dialogs_dir}/oscillat.cpp
+  ${_corvane_dialogs_dir}/preferences_dialog.cpp
   ${_corvane_dialogs_dir}/render.cpp
   ${_corvane_dialogs_dir}/sample_file_read_back.cpp
   ${_corvane_dialogs_dir}/text_box.cpp

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPolygon>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace corvane {
 
@@ -15,12 +17,32 @@ QRect TwipsRect(int left, int top, int width, int height) {
 }
 
 void CenterForm(QWidget& window) {
+    const QSize size = window.frameGeometry().size();
+    // On a large screen a dialog far from a small main window is lost: it stands in the middle
+    // of the window it belongs to, and only a window without one goes to the screen's middle.
+    const QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (parent && parent->isVisible()) {
+        const QRect area = parent->frameGeometry();
+        QPoint at(area.left() + (area.width() - size.width()) / 2,
+                  area.top() + (area.height() - size.height()) / 2);
+        // A dialog larger than a window near the screen's edge stays on the screen.
+        if (const QScreen* screen = parent->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
+        }
+        window.move(at);
+        return;
+    }
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
-    const QSize size = window.frameGeometry().size();
     window.move(area.left() + (area.width() - size.width()) / 2,
                 area.top() + (area.height() - size.height()) / 2);
+}
+
+bool DarkTheme() {
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
 QFont SmallFont() {

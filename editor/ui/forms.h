@@ -24,6 +24,10 @@ QRect TwipsRect(int left, int top, int width, int height);
 // Moves a window so that it stands in the middle of the screen it is on.
 void CenterForm(QWidget& window);
 
+// Whether the desktop's theme is a dark one (its window colour is dark): the windows that have
+// colours of their own then take the theme's instead.
+bool DarkTheme();
+
 // The small type the cell labels and dialogs use.
 QFont SmallFont();
 

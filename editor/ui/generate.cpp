@@ -12,10 +12,11 @@
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preferences.h"
 #include "render.h"
 #include "render_folder.h"
 #include "render_preparation.h"
-#include "run_program.h"
+#include "sample_file_name.h"
 #include "sample_file_problems.h"
 #include "settings.h"
 #include "text_box.h"
@@ -62,9 +63,7 @@ void ShowGenerationError(PlatformServices& services, QWidget* parent, const std:
 }  // namespace
 
 bool EngineInTerminal() {
-    return QString::fromStdString(GetIni(kEngineWindowKey))
-               .trimmed()
-               .compare("terminal", Qt::CaseInsensitive) == 0;
+    return ReadPreferences().EngineInTerminal;
 }
 
 bool Generate(PlatformServices& services, QWidget* parent, EditorState& state,
@@ -86,6 +85,14 @@ bool Generate(PlatformServices& services, QWidget* parent, EditorState& state,
         const bool written =
             preparation.OverlongPaths.empty() &&
             WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
+        if (!preparation.DirectoryProblem.empty()) {
+            ShowGenerationError(services, parent,
+                                std::string("The ") + kSampleFileDirectoryKey + " setting " +
+                                    QuotedForMessage(preparation.SampleDirectory, 4096) + " in " +
+                                    SettingsFilePath() + " holds " + preparation.DirectoryProblem +
+                                    ". Change it.");
+            return false;
+        }
         if (!written) {
             ShowGenerationError(services, parent,
                                 preparation.OverlongPaths.empty() && preparation.Text.Refused()
@@ -96,7 +103,7 @@ bool Generate(PlatformServices& services, QWidget* parent, EditorState& state,
         MakeSampleDirectory(preparation);
     }
     if (terminal) {
-        if (StartEngineInTerminal(engine, std::move(folder))) return true;
+        if (StartEngineInTerminal(services, engine, std::move(folder))) return true;
         ShowGenerationError(services, parent, "cannot start " + engine);
         return false;
     }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "editor_state.h"
+#include "engine_start.h"
+#include "settings.h"
 
 class QComboBox;
 
@@ -22,8 +24,6 @@ inline constexpr const char* kGenerationErrorMessage = "Error during sample gene
 inline constexpr const char* kEngineName = "cvnvse";
 // The engine's launcher, which runs it in a terminal window of its own.
 inline constexpr const char* kEngineLauncherName = "cvnvse.pif";
-// "terminal": the engine runs through its launcher in a terminal; else in the render window.
-inline constexpr const char* kEngineWindowKey = "EngineWindow";
 
 // Whether the EngineWindow setting asks for the terminal.
 bool EngineInTerminal();

@@ -8,8 +8,10 @@
 #include "help.h"
 #include "orla.h"
 #include "platform_services.h"
+#include "render_folder.h"
 #include "resource.h"
 #include "standard_descriptors.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ int main(int argc, char* argv[]) {
     // Before anything is opened: a closed descriptor would otherwise be taken by a file, and
     // written to as if it were the console.
     corvane::OpenMissingStandardDescriptors();
+    // What a render of an editor that was killed left behind: its folder, whose lock is free.
+    corvane::RemoveStaleRenderFolders("corvane", corvane::EditorRenderFolderParents());
     QApplication app(argc, argv);
     // The desktop entry's name (Wayland's app id); on X11 the window's class is the program's
     // name, CORVEDIT, which the entry names as StartupWMClass.
@@ -52,9 +56,13 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         corvane::MainWindow window(platform, corvane::EditorWindowHooks(platform));
+        corvane::StopSignals stops;
+        QObject::connect(&stops, &corvane::StopSignals::Received, &window,
+                         &corvane::MainWindow::StopForSignal);
         const QStringList arguments = QApplication::arguments();
         window.StartUp(arguments.size() > 1 ? arguments.at(1) : QString());
-        status = QApplication::exec();
+        // A stop that came during start-up (the splash's own loop) has already been answered.
+        status = window.StopStatus() != 0 ? window.StopStatus() : QApplication::exec();
     }
     corvane::CloseHelp();
     return status;

@@ -19,12 +19,16 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
 #include <cmath>
 
 #include "aboutorl.h"
 #include "cell_description.h"
 #include "connect.h"
+#include "engine_start.h"
 #include "forms.h"
 #include "help.h"
 #include "key_rule.h"
@@ -33,10 +37,13 @@
 #include "patch_edits.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preferences_dialog.h"
 #include "project_drop.h"
 #include "recent_files.h"
 #include "recent_menu.h"
+#include "recovery.h"
 #include "resource.h"
+#include "sample_file_name.h"
 #include "sample_file_path.h"
 #include "settings.h"
 #include "splash.h"
@@ -48,35 +55,55 @@ namespace {
 const char* const kCellMimeType = "application/x-corvane-cell";
 const QColor kBackground{255, 255, 224};
 const QColor kLabelBackground{192, 192, 192};
-// Room for the grid, the labels of the lower row and the routes below it.
-constexpr QSize kClientSize{400, 168};
+// How long the splash stays when it does not wait for Continue.
+constexpr int kSplashShownMs = 1500;
 // How far the pointer must move with the button held before a press becomes a drag.
 constexpr int kDragDistance = 4;
 
 // The client area: paints the connections from the model, so they come back whenever the
-// window is uncovered.
+// window is uncovered, at the scale of the grid.
 class GridCanvas : public QWidget {
   public:
-    GridCanvas(const EditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    GridCanvas(const EditorState& state, std::function<void()> resized, QWidget* parent)
+        : QWidget(parent), state_(state), resized_(std::move(resized)) {
         setObjectName(QStringLiteral("picGrid"));
-        setFixedSize(kClientSize);
+        setMinimumSize(kGridAreaSize);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setAutoFillBackground(true);
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, kBackground);
+        palette.setColor(QPalette::Window, GridBackground());
         setPalette(palette);
     }
+    QSize sizeHint() const override { return kGridAreaSize; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        const qreal scale = GridScale(size());
+        painter.translate(GridOrigin(size()));
+        painter.scale(scale, scale);
+        // Drawn exactly on the pixels at the default size; smoothed when scaled.
+        if (scale != 1) painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = DarkTheme();
         for (const ConnectionRoute& route : ConnectionRoutes(state_.Cells)) {
-            painter.setPen(QPen(route.Colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            const QColor colour = dark ? route.Colour.lighter(180) : route.Colour;
+            painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             painter.drawPolyline(route.Points.data(), int(route.Points.size()));
         }
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (resized_) resized_();
+    }
 
   private:
+    static QColor GridBackground() {
+        // A dark desktop keeps its own colours; a light one gets the grid's pale yellow.
+        return DarkTheme() ? QApplication::palette().color(QPalette::Base) : kBackground;
+    }
+
     const EditorState& state_;
+    std::function<void()> resized_;
 };
 
 bool InGrid(int cell) {
@@ -86,36 +113,50 @@ bool InGrid(int cell) {
 }  // namespace
 
 QPoint IconPosition(int cell) {
-    return QPoint(76 * (cell % kGridColumns) + 32, 64 * (cell / kGridColumns) + 32);
+    return kFirstIcon +
+           QPoint(kColumnPitch * (cell % kGridColumns), kRowPitch * (cell / kGridColumns));
 }
 
 QPoint LabelPosition(int cell) {
-    return QPoint(76 * (cell % kGridColumns) + 16, 64 * (cell / kGridColumns) + 68);
+    return IconPosition(cell) + kLabelOffset;
+}
+
+qreal GridScale(const QSize& area) {
+    const qreal scale = std::min(qreal(area.width()) / kGridAreaSize.width(),
+                                 qreal(area.height()) / kGridAreaSize.height());
+    return std::max<qreal>(scale, 1);
+}
+
+QPoint GridOrigin(const QSize& area) {
+    const qreal scale = GridScale(area);
+    return QPoint(std::max(0, int((area.width() - kGridAreaSize.width() * scale) / 2)),
+                  std::max(0, int((area.height() - kGridAreaSize.height() * scale) / 2)));
 }
 
 ConnectionRoute RouteConnection(int source, int output, int destination, int input) {
     const int sc = source % kGridColumns, sr = source / kGridColumns;
     const int dc = destination % kGridColumns, dr = destination / kGridColumns;
-    // Outputs leave an icon's right edge, inputs enter its left edge, 6 pixels apart.
-    int xs = 76 * sc + 32 + 33;
-    const int ys = 64 * sr + 32 + 4 + 6 * (output - 1);
-    int xd = 76 * dc + 32 - 1;
-    const int yd = 64 * dr + 32 + 4 + 6 * (input - 1);
+    // Outputs leave an icon's right edge, inputs enter its left edge.
+    int xs = kColumnPitch * sc + kFirstIcon.x() + kIconSize;
+    const int ys = kRowPitch * sr + kFirstIcon.y() + kFirstPortY + kPortSpacing * (output - 1);
+    int xd = kColumnPitch * dc + kFirstIcon.x() - 1;
+    const int yd = kRowPitch * dr + kFirstIcon.y() + kFirstPortY + kPortSpacing * (input - 1);
     const bool backward = sc >= dc;
     ConnectionRoute route;
     route.Colour = backward ? kBackwardColour : kForwardColour;
     route.Points.push_back({xs, ys});
-    xs += 8;
+    xs += kStubLength;
     route.Points.push_back({xs, ys});
-    xd -= 8;
+    xd -= kStubLength;
     if (backward) {
         // Below the icons and labels of the lower row involved: y is 88 or 152.
-        const int y = int(std::lround(64 * std::max(sr, dr) + 32 + 64 / 2.7 + 32));
+        const int y = int(std::lround(kRowPitch * std::max(sr, dr) + kFirstIcon.y() +
+                                      kRowPitch / 2.7 + kPictureSize));
         route.Points.push_back({xs, y});
         route.Points.push_back({xd, y});
     }
     route.Points.push_back({xd, yd});
-    route.Points.push_back({xd + 8, yd});
+    route.Points.push_back({xd + kStubLength, yd});
     return route;
 }
 
@@ -170,12 +211,21 @@ class MainWindow::CommandAdapter : public CommandHost {
     void UpdateCaption() override { window_.UpdateCaption(); }
     void SetBusy(bool busy) override { window_.services_.SetBusy(busy); }
     void ProjectFileUsed(const std::string& path) override {
-        RememberRecentFile(path);
+        // Said once a session: the project itself is saved and opens as any other.
+        if (!RememberRecentFile(path) && !window_.toldUnstorablePath_) {
+            window_.toldUnstorablePath_ = true;
+            window_.services_.ShowInformation(
+                &window_, ToQString("The project's path " + QuotedForMessage(path, 4096) +
+                                    " holds a line end, which the settings file cannot store: "
+                                    "it is left out of File, Open Recent."));
+        }
         window_.undoStack_->setClean();
     }
     void PatchReplaced() override {
         window_.keyboard_.Cancel();
         window_.undoStack_->clear();
+        // A new or opened patch is worked on from the grid: its current cell has the keyboard.
+        window_.FocusCell(window_.state_.CurrentCell);
     }
 
   private:
@@ -196,13 +246,17 @@ CellIcon::CellIcon(MainWindow& window, int cell, QWidget* parent)
 void CellIcon::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     QPainter painter(this);
+    // Everything over the picture is drawn for the icon's default size, scaled with the grid.
+    const qreal scale = qreal(width()) / kIconSize;
+    painter.scale(scale, scale);
+    const QSize size(kIconSize, kIconSize);
     const CellRecord& cell = window_.State().Cells[cell_];
     PaintModuleDetails(painter, cell);
     PaintInputTags(painter, cell);
-    PaintKeyMark(painter, size(), KeyRuleOf(window_.State().Cells)[cell_]);
-    if (window_.Keyboard().CarriedCell() == cell_) PaintCarryMark(painter, size());
-    if (hasFocus()) PaintFocusMark(painter, size());
-    PaintDropHint(painter, size(), hint_);
+    PaintKeyMark(painter, size, KeyRuleOf(window_.State().Cells)[cell_]);
+    if (window_.Keyboard().CarriedCell() == cell_) PaintCarryMark(painter, size);
+    if (hasFocus()) PaintFocusMark(painter, size);
+    PaintDropHint(painter, size, hint_);
 }
 
 void CellIcon::keyPressEvent(QKeyEvent* event) {
@@ -270,8 +324,16 @@ MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* p
     resources_ = new ResourceWindow(this);
     resources_->setWindowFlag(Qt::Window);
     resources_->hide();
-    canvas_ = new GridCanvas(state_, this);
+    canvas_ = new GridCanvas(
+        state_, [this] { LayoutGrid(); }, this);
     setCentralWidget(canvas_);
+    // The whole name of the project, which the caption may shorten.
+    fileName_ = new QLabel(this);
+    fileName_->setObjectName(QStringLiteral("lblFileName"));
+    fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->setObjectName(QStringLiteral("sbrStatus"));
+    statusBar()->addWidget(fileName_, 1);
     undoStack_ = new QUndoStack(this);
     connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (state_.Modified == clean) SetModified(!clean);
@@ -282,7 +344,6 @@ MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* p
     qApp->installEventFilter(new HelpKeyFilter(this));
     BuildMenus();
     BuildGrid();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     UpdateCaption();
 }
 
@@ -324,6 +385,8 @@ void MainWindow::BuildMenus() {
     addItem(file, "mnuFileSaveas", "Save &As...", [this] {
         SaveProjectAs(state_, *host_);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
+    addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
     addItem(file, "mnuFileExit", "E&xit", [this] {
         close();
@@ -380,7 +443,7 @@ void MainWindow::BuildGrid() {
     for (int k = 0; k < kCellCount; ++k) {
         auto* icon = new CellIcon(*this, k, canvas_);
         icon->setPixmap(empty);
-        icon->move(IconPosition(k));
+        icon->move(GridOrigin(canvas_->size()) + IconPosition(k));
         icon->show();
         icons_[k] = icon;
 
@@ -391,17 +454,49 @@ void MainWindow::BuildGrid() {
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, kLabelBackground);
-        palette.setColor(QPalette::WindowText, Qt::black);
+        if (!DarkTheme()) {
+            palette.setColor(QPalette::Window, kLabelBackground);
+            palette.setColor(QPalette::WindowText, Qt::black);
+        } else {
+            palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+        }
         label->setPalette(palette);
         label->move(LabelPosition(k));
         label->hide();
         labels_[k] = label;
     }
+    LayoutGrid();
     canvas_->setAccessibleName(QStringLiteral("Patch grid"));
     canvas_->setAccessibleDescription(
         QStringLiteral("Ten cells in two rows of five; arrow keys move between them"));
     RefreshDescriptions();
+}
+
+void MainWindow::LayoutGrid() {
+    if (!icons_[kCellCount - 1] || !labels_[kCellCount - 1]) return;
+    const QSize area = canvas_->size();
+    const qreal scale = GridScale(area);
+    const QPoint origin = GridOrigin(area);
+    auto place = [&](QPoint at) {
+        return origin + QPoint(qRound(at.x() * scale), qRound(at.y() * scale));
+    };
+    auto sized = [scale](QSize size) {
+        return QSize(qRound(size.width() * scale), qRound(size.height() * scale));
+    };
+    QFont font = SmallFont();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    for (int k = 0; k < kCellCount; ++k) {
+        icons_[k]->setFixedSize(sized(QSize(kIconSize, kIconSize)));
+        icons_[k]->move(place(IconPosition(k)));
+        labels_[k]->setFixedSize(sized(kLabelSize));
+        labels_[k]->setFont(font);
+        labels_[k]->move(place(LabelPosition(k)));
+    }
+    if (scale == scale_) return;
+    scale_ = scale;
+    // The pictures and the labels' shortened texts are made anew for the new size.
+    for (int k = 0; k < kCellCount; ++k) RefreshCell(k);
 }
 
 void MainWindow::StartUp(const QString& openPath) {
@@ -415,9 +510,20 @@ void MainWindow::StartUp(const QString& openPath) {
     RestoreWindowPosition();
     SetModified(false);
     show();
+    // The grid has the keyboard from the start, its current cell framed.
+    FocusCell(state_.CurrentCell);
 
     SplashWindow splash(services_, *resources_, this);
+    if (!SplashWaitsForContinue()) {
+        // Chosen in the preferences: the splash goes by itself after a moment.
+        auto* timer = new QTimer(&splash);
+        timer->setObjectName(QStringLiteral("tmrSplashContinue"));
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, &splash, &QDialog::accept);
+        timer->start(kSplashShownMs);
+    }
     services_.ExecDialog(splash);
+    if (stopStatus_ != 0) return;
     // By now the window manager has framed the window, and may have put the client where the
     // frame was meant to go: the frame goes back to the saved place, so that it does not drift
     // by the frame's size on every start.
@@ -430,12 +536,42 @@ void MainWindow::StartUp(const QString& openPath) {
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     NewProject(state_, *host_);
     if (hooks_.Attach) hooks_.Attach(*this);
+    FocusCell(state_.CurrentCell);
 
+    // An editor stopped by a signal kept its unsaved changes: offered once, before anything
+    // else is opened.
+    if (OfferRecoveryCopy()) return;
     if (!openPath.isEmpty()) {
         openAtStart_ = openPath;
         OpenProject(state_, *host_);
         openAtStart_.clear();
     }
+}
+
+bool MainWindow::OfferRecoveryCopy() {
+    const std::string copy = GetIni(kRecoveryFileKey);
+    if (copy.empty()) return false;
+    PutIni(kRecoveryFileKey, "");
+    if (!FileExists(copy)) return false;
+    const std::string question = std::string(kAppTitle) +
+                                 " was stopped before the changes to the patch were saved. They "
+                                 "were kept in\n" +
+                                 copy + "\n\nOpen them now?";
+    if (!services_.AskYesNo(this, ToQString(question))) return false;
+    OpenProjectFile(state_, *host_, copy);
+    return true;
+}
+
+void MainWindow::StopForSignal(int signal) {
+    if (stopStatus_ != 0) return;
+    stopStatus_ = 128 + signal;
+    StopAllEngineProcesses();
+    if (state_.Modified) {
+        std::string why;
+        const std::string copy = WriteRecoveryCopy(state_.Cells, state_.CurrentFile, &why);
+        if (!copy.empty()) PutIni(kRecoveryFileKey, copy);
+    }
+    QApplication::exit(stopStatus_);
 }
 
 void MainWindow::RestoreWindowPosition() {
@@ -445,6 +581,14 @@ void MainWindow::RestoreWindowPosition() {
     normalPosition_ = QPoint(xOk ? x : 100, yOk ? y : 50);
     restoredPosition_ = normalPosition_;
     move(normalPosition_);
+    // Beside the position, the size; a size smaller than the window can be is grown to that.
+    bool widthOk = false, heightOk = false;
+    const int width = ToQString(GetIni(kWindowWidthKey)).trimmed().toInt(&widthOk);
+    const int height = ToQString(GetIni(kWindowHeightKey)).trimmed().toInt(&heightOk);
+    if (widthOk && heightOk && width > 0 && height > 0) {
+        normalSize_ = QSize(width, height);
+        resize(normalSize_);
+    }
 }
 
 void MainWindow::SaveWindowPosition() {
@@ -454,12 +598,21 @@ void MainWindow::SaveWindowPosition() {
     const QPoint position = normal ? pos() : normalPosition_;
     PutIni(kWindowXPositionKey, std::to_string(position.x()));
     PutIni(kWindowYPositionKey, std::to_string(position.y()));
+    const QSize size = normal || !normalSize_.isValid() ? this->size() : normalSize_;
+    PutIni(kWindowWidthKey, std::to_string(size.width()));
+    PutIni(kWindowHeightKey, std::to_string(size.height()));
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         normalPosition_ = pos();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        normalSize_ = size();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -478,6 +631,14 @@ void MainWindow::SetModified(bool modified) {
 
 void MainWindow::UpdateCaption() {
     setWindowTitle(ToQString(CaptionText(state_)));
+    // The caption shortens a long name; the status line shows it whole, with its folder.
+    const QString path = FromPath(state_.CurrentFile);
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    const QString name = state_.CurrentFile == kUntitled ? QString::fromLatin1(kUntitled)
+                         : path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size())
+                                                 : path;
+    fileName_->setText(name);
+    fileName_->setToolTip(path);
     // Every change of the patch ends in a caption update.
     if (hooks_.PatchChanged) hooks_.PatchChanged(*this, state_);
 }
@@ -485,7 +646,7 @@ void MainWindow::UpdateCaption() {
 void MainWindow::RefreshCell(int cell) {
     if (!InGrid(cell)) return;
     const CellRecord& record = state_.Cells[cell];
-    icons_[cell]->setPixmap(resources_->ModuleIcon(record.TypeCode));
+    icons_[cell]->setPixmap(resources_->ModuleIcon(record.TypeCode, scale_));
     icons_[cell]->update();
     const QString identifier = ToQString(record.Identifier);
     // The first 9 characters, elided further only where they are too wide for the label.
@@ -511,6 +672,16 @@ void MainWindow::RefreshDescriptions() {
                           QStringLiteral(": Enter on a cell sets it down, Escape puts it back. ") +
                           description;
         icons_[k]->setAccessibleDescription(description);
+    }
+    // The status line says what the keyboard carries, and how to set it down.
+    const int carried = keyboard_.CarriedCell();
+    if (carried >= 0 && InGrid(carried)) {
+        statusBar()->showMessage(ToQString(CarryStatusText(
+            state_.Cells, carried, keyboard_.Carrying() == GridKeyboard::Carry::Move)));
+        carryShown_ = true;
+    } else if (carryShown_) {
+        statusBar()->clearMessage();
+        carryShown_ = false;
     }
 }
 
@@ -562,7 +733,7 @@ void MainWindow::StartDrag(int cell) {
     auto* drag = new QDrag(icons_[cell]);
     drag->setMimeData(mime);
     drag->setPixmap(resources_->ModuleIcon(state_.Cells[cell].TypeCode));
-    drag->setHotSpot(mouseDown_);
+    drag->setHotSpot(mouseDown_ / scale_);
     drag->exec(Qt::MoveAction);
 }
 
@@ -585,7 +756,7 @@ void MainWindow::DropOnCell(int source, int target) {
 }
 
 void MainWindow::ShowNewMenu() {
-    QAction* chosen = services_.ExecPopup(resources_->NewMenu(), PopupPosition());
+    QAction* chosen = Popup(resources_->NewMenu());
     const int typeCode = ResourceWindow::TypeCodeOfNewItem(chosen);
     if (!Apply(PlaceChange(state_.Cells, state_.CurrentCell, typeCode))) return;
     ClearPending(state_);
@@ -605,7 +776,7 @@ void MainWindow::ShowModifyMenu() {
         showInScope = menu.addAction(QStringLiteral("Show in &scope"));
         showInScope->setObjectName(QStringLiteral("mnuModifyShowInScope"));
     }
-    QAction* chosen = services_.ExecPopup(menu, PopupPosition());
+    QAction* chosen = Popup(menu);
     if (keyboard) {
         menu.removeAction(keyboard);
         keyboard->deleteLater();
@@ -684,7 +855,7 @@ void MainWindow::FocusCell(int cell) {
 void MainWindow::OpenCellMenu(int cell) {
     if (!InGrid(cell)) return;
     state_.CurrentCell = static_cast<std::int16_t>(cell);
-    popupAt_ = icons_[cell]->mapToGlobal(QPoint(kIconSize / 2, kIconSize / 2));
+    popupAt_ = icons_[cell]->mapToGlobal(icons_[cell]->rect().center());
     if (state_.Cells[cell].IsOccupied())
         ShowModifyMenu();
     else
@@ -706,6 +877,22 @@ QPoint MainWindow::PopupPosition() const {
     return popupAt_ ? *popupAt_ : QCursor::pos();
 }
 
+QAction* MainWindow::Popup(QMenu& menu) {
+    if (popupAt_) {
+        // Opened from the keyboard: its first item is the current one once the menu is up, so
+        // that Return chooses it at once rather than only after an arrow key.
+        QTimer::singleShot(0, &menu, [&menu] {
+            if (!menu.isVisible() || menu.activeAction()) return;
+            for (QAction* item : menu.actions())
+                if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                    menu.setActiveAction(item);
+                    return;
+                }
+        });
+    }
+    return services_.ExecPopup(menu, PopupPosition());
+}
+
 void MainWindow::PlaySample() {
     const CellRecord& cell = state_.Cells[state_.CurrentCell];
     if (hooks_.PlaySampleFile)
@@ -720,6 +907,11 @@ void MainWindow::RunCommand(const EditorHooks::Command& command, const char* wha
         command(this, state_);
     else
         NotAvailable(QString::fromLatin1(what));
+}
+
+void MainWindow::ShowPreferences() {
+    frmPreferences dialog(services_, this);
+    services_.ExecDialog(dialog);
 }
 
 void MainWindow::NotAvailable(const QString& what) {

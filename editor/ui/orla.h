@@ -58,11 +58,32 @@ struct EditorHooks {
     std::function<void(MainWindow&, const EditorState&)> PatchChanged;
 };
 
-// Grid geometry, in pixels of the main window's client area.
+// Grid geometry at the window's default size, in pixels of its client area. A larger window
+// draws the same grid scaled (GridScale), centred in the client area (GridOrigin).
+inline constexpr int kColumnPitch = 76;  // from one column's icon to the next
+inline constexpr int kRowPitch = 64;     // from one row's icon to the next
+inline constexpr QPoint kFirstIcon{32, 32};
+inline constexpr int kIconSize = 33;
+inline constexpr int kPictureSize = 32;
+// A label hangs under its icon, reaching out 16 pixels to the left.
+inline constexpr QPoint kLabelOffset{-16, 36};
+inline constexpr QSize kLabelSize{65, 17};
+// Connection points: the first 4 pixels below an icon's top, the next ones 6 apart; each line
+// leaves and enters with a stub 8 pixels long.
+inline constexpr int kFirstPortY = 4;
+inline constexpr int kPortSpacing = 6;
+inline constexpr int kStubLength = 8;
+// The client area at the default size: the grid, the labels of the lower row and the routes
+// below it.
+inline constexpr QSize kGridAreaSize{400, 168};
+
 QPoint IconPosition(int cell);
 QPoint LabelPosition(int cell);
-inline constexpr int kIconSize = 33;
-inline constexpr QSize kLabelSize{65, 17};
+// How much larger than the default the grid is drawn in a client area of that size (1 at the
+// default size and whenever the area is no larger in either direction), and where its top-left
+// corner then lies.
+qreal GridScale(const QSize& area);
+QPoint GridOrigin(const QSize& area);
 
 // One connection as drawn: a polyline from the source's output point to the destination's
 // input point. Backward routes (destination not to the right of the source) run below the
@@ -119,6 +140,13 @@ class MainWindow : public QMainWindow {
     // Start-up from the settings on: reads them, shows this window where it was last, shows the
     // splash window, then starts an empty project. openPath, when given, is opened after that.
     void StartUp(const QString& openPath = QString());
+    // A stop signal (SIGTERM, SIGHUP) reached the editor: stops every render (each writes out
+    // what it has), keeps unsaved changes in a recovery copy (recovery.h) that the next start
+    // offers, and quits with 128 + signal. No question is asked: whoever sent it wants the
+    // editor gone.
+    void StopForSignal(int signal);
+    // 128 + the stop signal answered, or 0.
+    int StopStatus() const { return stopStatus_; }
 
     EditorState& State() { return state_; }
     ResourceWindow& Resources() { return *resources_; }
@@ -170,12 +198,17 @@ class MainWindow : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     class CommandAdapter;
 
     void BuildMenus();
     void BuildGrid();
+    // Offers the copy a stopped editor kept, once; true when it was opened.
+    bool OfferRecoveryCopy();
+    // Places and sizes the icons and labels for the client area's size.
+    void LayoutGrid();
     void RestoreWindowPosition();
     void SaveWindowPosition();
     void StartDrag(int cell);
@@ -184,10 +217,13 @@ class MainWindow : public QMainWindow {
     void PlaySample();
     void RunCommand(const EditorHooks::Command& command, const char* what);
     void NotAvailable(const QString& what);
+    void ShowPreferences();
     void BuildEditMenu();
     // The cells' tooltips and accessible names, which name their connections.
     void RefreshDescriptions();
     QPoint PopupPosition() const;
+    // Pops menu up where PopupPosition says; the chosen item, or nullptr.
+    QAction* Popup(QMenu& menu);
 
     PlatformServices& services_;
     EditorHooks hooks_;
@@ -199,8 +235,18 @@ class MainWindow : public QMainWindow {
     QLabel* labels_[kCellCount] = {};
     QPoint mouseDown_;
     QPoint normalPosition_{100, 50};
+    // The size the window has when neither minimised nor maximised; invalid until known.
+    QSize normalSize_;
+    // The grid's scale, 1 at the default size.
+    qreal scale_ = 1;
+    QLabel* fileName_ = nullptr;
+    // Whether the status line shows what the keyboard carries.
+    bool carryShown_ = false;
     // Where the settings put the frame at start-up.
     QPoint restoredPosition_;
+    // The one notice that a project path cannot go into the recent list has been shown.
+    bool toldUnstorablePath_ = false;
+    int stopStatus_ = 0;
     QString openAtStart_;
     QUndoStack* undoStack_ = nullptr;
     GridKeyboard keyboard_{*this};

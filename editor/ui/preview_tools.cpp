@@ -86,17 +86,18 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     status_ = new QLabel(bar_);
     status_->setObjectName(QStringLiteral("lblPreviewStatus"));
     status_->setText(player_->Status());
+    // The status takes what width the window gives the bar, instead of widening the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_->addWidget(status_);
     window.addToolBar(Qt::BottomToolBarArea, bar_);
 
     connect(player_, &PreviewPlayer::StatusChanged, status_, &QLabel::setText);
     connect(player_, &PreviewPlayer::ActiveChanged, previewAction_, &QAction::setChecked);
 
-    // Space on the grid plays and stops, as the button does.
+    // Space on the grid plays and stops, as the button does. The keys reach the grid from its
+    // cells, which keep the focus.
     grid_ = &window.Grid();
-    grid_->setFocusPolicy(Qt::StrongFocus);
     grid_->installEventFilter(this);
-    grid_->setFocus();
     FillDumpList(window.State().Cells);
 }
 

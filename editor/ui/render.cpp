@@ -1,8 +1,6 @@
 // The render window: the engine as a child process, its console, progress and outcome.
 #include "render.h"
 
-#include <signal.h>
-
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -20,16 +18,19 @@
 #include <utility>
 #include <vector>
 
-#include "description_writer.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preferences_dialog.h"
 #include "sample_file_problems.h"
 #include "sample_file_read_back.h"
+#include "settings.h"
 #include "waveform_view.h"
 
 namespace corvane {
 namespace {
 
+// The engine's status when a sample file could not be opened for output.
+constexpr int kSampleFileNotOpenedStatus = 2;
 // Statuses of an engine stopped by a signal, after it wrote out what it had (128 + signal).
 constexpr int kFirstSignalStatus = 129;
 constexpr int kLastSignalStatus = 128 + 64;
@@ -96,6 +97,7 @@ frmRender::frmRender(PlatformServices& services, std::string engine,
     layout->addLayout(files_);
 
     auto* buttons = new QHBoxLayout;
+    buttons_ = buttons;
     buttons->addStretch(1);
     cmdCancelButton_ = new QPushButton("Cancel", this);
     cmdCancelButton_->setObjectName("cmdCancelButton");
@@ -120,20 +122,17 @@ frmRender::frmRender(PlatformServices& services, std::string engine,
 frmRender::~frmRender() {
     if (Running()) {
         // The editor is closing: the engine still writes out what it has.
-        ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+        services_.StopEngine(process_);
         process_.waitForFinished(5000);
     }
 }
 
 void frmRender::Start() {
-    process_.setProgram(QString::fromStdString(engine_));
-    process_.setArguments({QString::fromLatin1(kDescriptionArgument)});
-    process_.setWorkingDirectory(QString::fromStdString(folder_->Path()));
     process_.setProcessChannelMode(QProcess::MergedChannels);
     clock_.start();
     ticker_.start();
     ShowProgress();
-    process_.start(QIODevice::ReadWrite);
+    services_.StartEngine(process_, engine_, folder_->Path());
     // The engine's closing "Press RETURN" is answered by the end of its input.
     process_.closeWriteChannel();
 }
@@ -142,7 +141,7 @@ void frmRender::Cancel() {
     if (!Running()) return;
     cancelled_ = true;
     cmdCancelButton_->setEnabled(false);
-    ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+    services_.StopEngine(process_);
 }
 
 void frmRender::ReadConsole() {
@@ -168,6 +167,7 @@ void frmRender::ShowProgress() {
 
 void frmRender::EngineNotStarted() {
     if (ended_) return;
+    const KeptSize kept(*this);
     Conclude("Cannot start the engine " + QString::fromStdString(engine_) + ": " +
                  process_.errorString(),
              "failed");
@@ -175,6 +175,7 @@ void frmRender::EngineNotStarted() {
 
 void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
     if (ended_) return;
+    const KeptSize kept(*this);
     ReadConsole();
     const QString message = EngineMessage(txtConsole_->toPlainText());
     if (exitStatus == QProcess::CrashExit) {
@@ -193,6 +194,7 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
         const std::string problem = SampleFileProblemLine(exitCode, samplePaths_);
         if (!problem.empty()) {
             text += "\n" + QString::fromStdString(problem);
+            if (exitCode == kSampleFileNotOpenedStatus) OfferFolderChange();
         } else {
             for (const std::string& path : samplePaths_)
                 text += "\n" + QString::fromStdString(path);
@@ -237,6 +239,10 @@ void frmRender::ListSampleFiles() {
                        this);
         label->setObjectName(QString("lblSampleFile%1").arg(row));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long path is cut at the window's edge rather than widening it; whole in its tip.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(24, 'x')));
+        label->setToolTip(name);
         auto* play = new QPushButton("Play", this);
         play->setObjectName(QString("cmdPlay%1").arg(row));
         play->setAutoDefault(false);
@@ -247,8 +253,12 @@ void frmRender::ListSampleFiles() {
         auto* folder = new QPushButton("Show folder", this);
         folder->setObjectName(QString("cmdShowFolder%1").arg(row));
         folder->setAutoDefault(false);
-        connect(folder, &QPushButton::clicked, this, [name] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absolutePath()));
+        connect(folder, &QPushButton::clicked, this, [this, name] {
+            const QString where = QFileInfo(name).absolutePath();
+            // Without a file manager the desktop says nothing: the window does.
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(where)))
+                SayBelow(
+                    QString("No file manager could be started to show the folder %1.").arg(where));
         });
         auto* waveform = new WaveformView(this);
         waveform->setObjectName(QString("wavSampleFile%1").arg(row));
@@ -266,11 +276,46 @@ void frmRender::ListSampleFiles() {
         files_->addWidget(waveform, row, 1);
         files_->addWidget(play, row, 2);
         files_->addWidget(folder, row, 3);
+        // Shown now, with the outcome, not at the layout's next turn.
+        for (QWidget* shown : {static_cast<QWidget*>(label), static_cast<QWidget*>(waveform),
+                               static_cast<QWidget*>(play), static_cast<QWidget*>(folder)})
+            shown->show();
         ++row;
     }
     if (row == 0) {
         lblResult_->setText(lblResult_->text() + "\nNo sample file was written.");
     }
+}
+
+void frmRender::SayBelow(const QString& text) {
+    const QString shown = lblResult_->text();
+    if (!shown.endsWith(text)) lblResult_->setText(shown + "\n" + text);
+}
+
+void frmRender::OfferFolderChange() {
+    auto* change = new QPushButton(QString::fromUtf8("Change folder\u2026"), this);
+    change->setObjectName("cmdChangeFolder");
+    change->setAutoDefault(false);
+    change->setToolTip("Choose another sample folder in the preferences");
+    buttons_->insertWidget(1, change);
+    connect(change, &QPushButton::clicked, this, [this] {
+        frmPreferences preferences(services_, this);
+        preferences.FocusSampleFolder();
+        if (services_.ExecDialog(preferences) == QDialog::Accepted)
+            SayBelow("The sample folder is now " +
+                     QString::fromStdString(GetIni(kSampleFileDirectoryKey)) +
+                     ": Generate again to render there.");
+    });
+}
+
+frmRender::KeptSize::KeptSize(frmRender& window) : window_(window), size_(window.size()) {}
+
+frmRender::KeptSize::~KeptSize() {
+    if (!window_.isVisible()) return;
+    // What the run left takes its room from the console, not from the screen.
+    window_.txtConsole_->setMinimumHeight(window_.txtConsole_->fontMetrics().lineSpacing() * 6);
+    window_.layout()->activate();
+    window_.resize(size_.expandedTo(window_.minimumSizeHint()));
 }
 
 void frmRender::closeEvent(QCloseEvent* event) {

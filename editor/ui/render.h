@@ -15,6 +15,7 @@
 #include "render_folder.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -55,6 +56,21 @@ class frmRender : public QDialog {
     void ListSampleFiles();
     // outcome: "finished", "interrupted" or "failed".
     void Conclude(const QString& result, const char* outcome);
+    // Adds a line to what the window says about the run.
+    void SayBelow(const QString& text);
+    // A button beside Close to choose another sample folder.
+    void OfferFolderChange();
+
+    // Keeps the window's size while it lives, as the run's outcome adds rows to it.
+    class KeptSize {
+      public:
+        explicit KeptSize(frmRender& window);
+        ~KeptSize();
+
+      private:
+        frmRender& window_;
+        QSize size_;
+    };
 
     PlatformServices& services_;
     std::string engine_;
@@ -76,6 +92,7 @@ class frmRender : public QDialog {
     QGridLayout* files_;
     QPushButton* cmdCancelButton_;
     QPushButton* cmdCloseButton_;
+    QHBoxLayout* buttons_;
 };
 
 }  // namespace corvane

@@ -20,7 +20,7 @@ namespace {
 
 // Drawn at the screen's device pixel ratio, so that a scaled screen shows the drawing sharp
 // at its logical size instead of a small picture stretched.
-QPixmap Render(const QString& name, int size) {
+QPixmap Render(const QString& name, qreal size) {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const int pixels = qRound(size * ratio);
     QPixmap picture(pixels, pixels);
@@ -47,6 +47,15 @@ constexpr const char* kExtraTypes[] = {"Low-frequency oscillator",
                                        "Mixer",
                                        "Inverter"};
 
+const struct {
+    int code;
+    const char* file;
+} kPictures[] = {{kEmptyCell, "empty.svg"},
+                 {kOscillator, "oscillator.svg"},
+                 {kLowPassFilter, "lowpass.svg"},
+                 {kEnvelopeGenerator, "envelope.svg"},
+                 {kFileDump, "filedump.svg"}};
+
 const char* const kRemoveInputProperty = "removeInput";
 const char* const kNewTypeProperty = "newTypeCode";
 
@@ -56,15 +65,7 @@ ResourceWindow::ResourceWindow(QWidget* parent) : QWidget(parent) {
     InitPictureResources();
     setObjectName(QStringLiteral("frmResources"));
     setWindowTitle(QStringLiteral("Hidden Resources"));
-    const struct {
-        int code;
-        const char* file;
-    } pictures[] = {{kEmptyCell, "empty.svg"},
-                    {kOscillator, "oscillator.svg"},
-                    {kLowPassFilter, "lowpass.svg"},
-                    {kEnvelopeGenerator, "envelope.svg"},
-                    {kFileDump, "filedump.svg"}};
-    for (const auto& picture : pictures) {
+    for (const auto& picture : kPictures) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("imgModuleIcon%1").arg(picture.code));
         label->setPixmap(Render(QString::fromLatin1(picture.file), 32));
@@ -81,6 +82,14 @@ ResourceWindow::ResourceWindow(QWidget* parent) : QWidget(parent) {
 QPixmap ResourceWindow::ModuleIcon(int typeCode) const {
     if (typeCode < 0 || typeCode > kMaxTypeCode || !moduleIcons_[typeCode]) typeCode = kEmptyCell;
     return moduleIcons_[typeCode]->pixmap();
+}
+
+QPixmap ResourceWindow::ModuleIcon(int typeCode, qreal scale) const {
+    if (scale == 1) return ModuleIcon(typeCode);
+    if (typeCode < 0 || typeCode > kMaxTypeCode || !moduleIcons_[typeCode]) typeCode = kEmptyCell;
+    for (const auto& picture : kPictures)
+        if (picture.code == typeCode) return Render(QString::fromLatin1(picture.file), 32 * scale);
+    return ModuleIcon(typeCode);
 }
 
 QPixmap ResourceWindow::Arrow() const {

@@ -25,6 +25,8 @@ class ResourceWindow : public QWidget {
 
     // The picture of a cell's type; the empty-cell picture for 0 and for any code without one.
     QPixmap ModuleIcon(int typeCode) const;
+    // The same picture drawn scale times its size (the one above at 1).
+    QPixmap ModuleIcon(int typeCode, qreal scale) const;
     QPixmap Arrow() const;
     // The logo of the splash and About windows.
     QPixmap Logo() const;

@@ -37,7 +37,9 @@ QWidget* AddRule(QWidget& window, const char* name, int x0, int x1, int y, int h
     rule->setObjectName(QString::fromLatin1(name));
     rule->setAutoFillBackground(true);
     QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, Qt::black);
+    // Black, or under a dark desktop theme the colour of its text.
+    palette.setColor(QPalette::Window,
+                     DarkTheme() ? window.palette().color(QPalette::WindowText) : Qt::black);
     rule->setPalette(palette);
     rule->setGeometry(x0, y, x1 - x0, height);
     return rule;
@@ -49,10 +51,13 @@ SplashWindow::SplashWindow(PlatformServices& services, const ResourceWindow& res
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString());
     setFixedSize(Px(5400), Px(3720));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    // White with black text, unless the desktop is dark: then in the theme's own colours.
+    if (!DarkTheme()) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        setPalette(palette);
+    }
     setAutoFillBackground(true);
 
     AddTitleHeading(*this, resources.Logo(), 29.25, QPoint(Px(4815), Px(105)));

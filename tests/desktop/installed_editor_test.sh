@@ -47,18 +47,25 @@ window() {
 }
 
 # Starts the editor, makes the patch and generates one second; leaves the render window up.
+# With "offered", the copy a stopped editor kept is offered first, and declined.
 make_and_generate() {
   (cd "$scratch/work" && exec "$prefix/bin/CORVEDIT") >"$scratch/editor.log" 2>&1 &
   editor_pid=$!
   window 'CORVEDIT|^$' >/dev/null || window '.' >/dev/null || { fail "no splash"; return 1; }
   sleep 0.5
   xdotool key Return
+  if [ "${1:-}" = offered ]; then
+    window '^Corvane$' >/dev/null || { fail "the recovery copy was not offered"; return 1; }
+    sleep 0.3
+    xdotool key Return
+  fi
   local main
   main=$(window '^Corvane - ') || { fail "no main window"; return 1; }
   sleep 0.3
-  # By keyboard, which does not depend on where the grid is drawn: Tab into the grid, Enter
-  # for a cell's menu, C to connect the module to the one Enter is pressed on.
-  xdotool windowfocus --sync "$main" key Tab sleep 0.3 key Return sleep 0.5 key o sleep 0.3
+  # By keyboard, which does not depend on where the grid is drawn: the grid's first cell has
+  # the keyboard from the start, Enter opens a cell's menu, C connects the module to the one
+  # Enter is pressed on.
+  xdotool windowfocus --sync "$main" sleep 0.3 key Return sleep 0.5 key o sleep 0.3
   xdotool key Right sleep 0.3 key Return sleep 0.5 key d sleep 0.3
   xdotool key Left sleep 0.3 key c sleep 0.3 key Right sleep 0.3 key Return
   window '^Make connection$' >/dev/null || { fail "no connection dialog"; return 1; }
@@ -86,9 +93,13 @@ if make_and_generate; then
   grep -qx "SampleFileDirectory=$HOME/Music/Corvane" "$settings" || fail "settings: $(cat "$settings")"
 fi
 finish_editor
-# Nothing but the settings and the sample file in the home folder, nothing in the folder the
-# editor started in, no render folder left, and the installation as it was installed.
-stray=$(cd "$HOME" && find . -type f ! -path ./.config/corvane/CORVEDIT.INI ! -path ./Music/Corvane/SOUND.WAV)
+# Stopped (SIGTERM) with its patch unsaved, the editor kept it in its state folder.
+recovered=$HOME/.local/state/corvane/untitled.recovered.CVN
+[ -s "$recovered" ] || fail "no recovery copy of the unsaved patch"
+grep -qx "RecoveryFile=$recovered" "$settings" || fail "settings: $(cat "$settings")"
+# Nothing but the settings, that copy and the sample file in the home folder, nothing in the
+# folder the editor started in, no render folder left, and the installation as it was installed.
+stray=$(cd "$HOME" && find . -type f ! -path ./.config/corvane/CORVEDIT.INI ! -path ./Music/Corvane/SOUND.WAV ! -path ./.local/state/corvane/untitled.recovered.CVN)
 [ -z "$stray" ] || fail "stray files in the home folder: $stray"
 [ -z "$(ls -A "$scratch/work")" ] || fail "stray files where the editor started: $(ls -A "$scratch/work")"
 [ -z "$(find "$XDG_RUNTIME_DIR" -name 'corvane-*')" ] || fail "a render folder was left behind"
@@ -98,7 +109,7 @@ stray=$(cd "$HOME" && find . -type f ! -path ./.config/corvane/CORVEDIT.INI ! -p
 # 2. A sample folder that cannot exist (under a plain file): the render window says it failed.
 touch "$scratch/blocker"
 sed -i "s|^SampleFileDirectory=.*|SampleFileDirectory=$scratch/blocker/samples|" "$settings"
-if make_and_generate; then
+if make_and_generate offered; then
   window '^Generating sample file - failed$' >/dev/null || fail "the failed render is not shown"
 fi
 finish_editor

@@ -47,6 +47,7 @@ struct Launch {
     bool removeWorkingDirectory = false;  // deleted once the child is in it
     std::vector<int> closedDescriptors;   // closed just before the start
     std::string stdoutPath;               // in place of home/stdout
+    bool stdoutReaderGone = false;        // standard output a pipe whose reader has closed
     rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
@@ -84,6 +85,13 @@ pid_t StartCvnrender(const std::vector<std::string>& arguments, const TempFolder
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (launch.stdoutReaderGone) {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 1);
+            close(ends[1]);
+        }
         for (int fd : {in, out, err})
             if (fd > 2) close(fd);
         if (!launch.workingDirectory.empty()) {
@@ -252,7 +260,7 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
         int signal;
         int status;
     };
-    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 130}}) {
         TempFolder home;
         const std::string out = home / "out";
         pid_t cvnrender = StartCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length",
@@ -273,6 +281,72 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
         EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << strsignal(c.signal);
         EXPECT_EQ(r.out.find("Sample file:"), std::string::npos) << r.out;
     }
+}
+
+// Whether process pid has ended (gone, or a zombie nobody reaped yet), awaited for ten seconds.
+bool AwaitEnd(pid_t pid) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        if (stat.empty() || (close != std::string::npos && stat.substr(close + 1, 3) == " Z "))
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+TEST(Cvnrender, KilledItLeavesNoEngineAndNoFolderBehind) {
+    // SIGKILL cannot be caught, and SIGUSR1 is not: either ends cvnrender on the spot.
+    for (const int signal : {SIGKILL, SIGUSR1}) {
+        TempFolder home;
+        const std::string out = home / "out";
+        pid_t cvnrender = StartCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length",
+                                          "600", Example("bass-sweep.CVN")},
+                                         home);
+        const pid_t engine = AwaitEngine(cvnrender, out + "/BASS.WAV");
+        ASSERT_NE(engine, 0) << "the engine did not start";
+        kill(cvnrender, signal);
+        RunResult killed = FinishCvnrender(cvnrender, home);
+        EXPECT_EQ(killed.status, 128 + signal);
+        const bool ended = AwaitEnd(engine);
+        if (!ended) kill(engine, SIGKILL);
+        EXPECT_TRUE(ended) << "the engine outlived cvnrender killed by " << strsignal(signal);
+        // The folder it could not remove goes with the next render.
+        EXPECT_FALSE(std::filesystem::is_empty(home / "tmp"));
+        RunResult next = RunCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length",
+                                       "100", "--unit", "samples", Example("bass-sweep.CVN")},
+                                      home);
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << strsignal(signal);
+    }
+}
+
+TEST(Cvnrender, LeavesTheFolderOfARunningRenderAlone) {
+    TempFolder home;
+    const std::string out = home / "out";
+    pid_t first = StartCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length", "600",
+                                  Example("bass-sweep.CVN")},
+                                 home);
+    ASSERT_NE(AwaitEngine(first, out + "/BASS.WAV"), 0);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(home / "tmp"))
+            names.push_back(entry.path().filename());
+        return names;
+    };
+    const std::vector<std::string> before = folders();
+    ASSERT_EQ(before.size(), 1u);
+    TempFolder otherHome;
+    Launch launch;
+    launch.env["TMPDIR"] = home / "tmp";
+    RunResult second =
+        RunCvnrender({"--output-dir", otherHome / "out", "--engine", CVNVSE_PATH, "--length", "100",
+                      "--unit", "samples", Example("bass-sweep.CVN")},
+                     otherHome, launch);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(folders(), before);
+    kill(first, SIGTERM);
+    EXPECT_EQ(FinishCvnrender(first, home).status, 143);
 }
 
 // cvnrender on a pseudo-terminal, as a user's shell runs it; its output is read on a thread of
@@ -457,6 +531,35 @@ TEST(Cvnrender, ValidatePrintsTheReport) {
     EXPECT_EQ(bad.out,
               "WARNING: No File Dump module detected\n"
               "WARNING: Module [ 2, 2] (LFO) has no outputs connected\n");
+
+    // A label can neither command the terminal nor forge a line of the report, here or in a
+    // refusal: its control bytes come out escaped, as a file name's do.
+    patch[6].Identifier = "\x1b]0;owned\x07\x1b[2J\r\nNo problems detected.\xc2\x9b";
+    PlaceModule(patch, 7, kEnvelopeGenerator);
+    patch[7].Identifier = patch[6].Identifier;
+    patch[7].Params[kEnvStepCount] = 9;
+    ASSERT_EQ(WriteProjectFile(home / "forged.CVN", patch), FileResult::Done);
+    const std::string shown =
+        "(\\x1B]0;owned\\x07\\x1B[2J\\x0D\\x0ANo problems detected.\\xC2\\x9B)";
+    RunResult forged = RunCvnrender({"--validate", home / "forged.CVN"}, home);
+    EXPECT_EQ(forged.status, 1);
+    EXPECT_EQ(forged.out,
+              "WARNING: No File Dump module detected\n"
+              "WARNING: Module [ 2, 2] " +
+                  shown +
+                  " has no outputs connected\n"
+                  "WARNING: Module [ 2, 3] " +
+                  shown +
+                  " has no outputs connected\n"
+                  "WARNING: Module [ 2, 3] " +
+                  shown + " has an envelope of 9 steps, more than 8\n");
+    RunResult refused =
+        RunCvnrender({"--print-description", "--length", "1", home / "forged.CVN"}, home);
+    EXPECT_EQ(refused.status, 65);
+    EXPECT_NE(refused.err.find("Module [ 2, 3] " + shown + " has an envelope"), std::string::npos)
+        << refused.err;
+    for (const RunResult* r : {&forged, &refused})
+        EXPECT_EQ((r->out + r->err).find_first_of("\x1b\r\x07"), std::string::npos);
 }
 
 TEST(Cvnrender, Errors) {
@@ -486,7 +589,11 @@ TEST(Cvnrender, Errors) {
          "samples with --unit samples, up to 2147483647 samples (48695.77 seconds); a WAV file "
          "holds at most 1073741805 samples (24347.88 seconds)\n"},
         {{"--length", "48695.77", "--print-description", bass}, 0, ""},
-        {{"--length", "0.4", "--unit", "samples", "--print-description", bass}, 0, ""},
+        // Lengths that round to no sample at all.
+        {{"--length", "0.4", "--unit", "samples", "--print-description", bass},
+         64,
+         "Invalid number entered"},
+        {{"--length", "0.00001", bass}, 64, "Invalid number entered"},
         {{"--unit", "minutes", bass}, 64, "--unit must be seconds or samples"},
         {{"--length"}, 64, "--length needs a value"},
         {{"--frobnicate", bass}, 64, "unknown option --frobnicate"},
@@ -505,6 +612,10 @@ TEST(Cvnrender, Errors) {
          69,
          "cannot run the engine " + home / "a-folder" + ": Permission denied"},
         {{"--output-dir", "/" + std::string(4100, 'd'), bass}, 64, "at most 4095 characters"},
+        // Printed, a description is held to what the engine takes, as a render is.
+        {{"--print-description", "--output-dir", "/" + std::string(4100, 'd'), bass},
+         64,
+         "at most 4095 characters"},
     };
     for (const Case& c : cases) {
         RunResult r = RunCvnrender(c.args, home);
@@ -738,15 +849,22 @@ TEST(Cvnrender, AFailedWriteOfItsOwnOutputIsAnError) {
         {"--print-description", "--length", "1", bass},
         {"--output-dir", home / "out", "--length", "100", "--unit", "samples", bass},
     };
-    for (const auto& args : cases) {
-        Launch launch;
-        launch.stdoutPath = "/dev/full";
-        RunResult r = RunCvnrender(args, home, launch);
-        EXPECT_EQ(r.status, 74) << args.front() << "\n" << r.err;
-        EXPECT_NE(r.err.find("cvnrender: cannot write to standard output: No space left on device"),
-                  std::string::npos)
-            << args.front() << "\n"
-            << r.err;
+    // A full disk, and a pipe whose reader went away (as in "cvnrender --help | true"), which
+    // must be a failed write too, not a death by SIGPIPE.
+    for (const bool readerGone : {false, true}) {
+        const std::string reason = readerGone ? "Broken pipe" : "No space left on device";
+        for (const auto& args : cases) {
+            Launch launch;
+            launch.stdoutPath = "/dev/full";
+            launch.stdoutReaderGone = readerGone;
+            RunResult r = RunCvnrender(args, home, launch);
+            EXPECT_TRUE(r.exited) << args.front() << " " << reason;
+            EXPECT_EQ(r.status, 74) << args.front() << " " << reason << "\n" << r.err;
+            EXPECT_NE(r.err.find("cvnrender: cannot write to standard output: " + reason),
+                      std::string::npos)
+                << args.front() << "\n"
+                << r.err;
+        }
     }
 }
 

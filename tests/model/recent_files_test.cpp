@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "recovery.h"
 #include "settings.h"
 #include "temp_folder.h"
 
@@ -70,6 +71,30 @@ TEST_F(RecentSettings, KeptUnderKeysOfTheirOwnBesideTheOthers) {
     EXPECT_EQ(GetIni(kWindowXPositionKey), "12");
     EXPECT_EQ(GetIni(kInstallationDirectoryKey), "/home/u/synth");
     EXPECT_EQ(GetIni(kSampleFileDirectoryKey), MusicSampleFileDirectory());
+}
+
+TEST_F(RecentSettings, EveryKeyTheEditorWritesRefusesLineEnds) {
+    InitSettings("/home/u/synth");
+    PutIni(kWindowXPositionKey, "12");
+    PutIni(kWindowYPositionKey, "34");
+    const std::string a = Project("A.CVN");
+    ASSERT_TRUE(RememberRecentFile(a));
+    const std::string before = ReadBytes(SettingsFilePath());
+    const std::string forged = "\n[Corvane]\nEngineWindow=terminal\n";
+    std::vector<std::string> keys = {kSampleFileDirectoryKey, kInstallationDirectoryKey,
+                                     kWindowXPositionKey, kWindowYPositionKey, kRecoveryFileKey};
+    for (int n = 1; n <= kMaxRecentFiles; ++n) keys.push_back(RecentFileKey(n));
+    for (const std::string& key : keys)
+        for (const std::string& end : {std::string("\n"), std::string("\r"), std::string("\r\n")}) {
+            PutIni(key, "/x" + end + forged);
+            EXPECT_EQ(ReadBytes(SettingsFilePath()), before) << key;
+        }
+    // A project whose path holds a line end is left out of the list, and the caller is told.
+    const std::string odd = Project("B\nEngineWindow=terminal.CVN");
+    EXPECT_FALSE(RememberRecentFile(odd));
+    EXPECT_EQ(ReadRecentFiles(), (List{a}));
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), before);
+    EXPECT_EQ(GetIni("EngineWindow"), "");
 }
 
 TEST_F(RecentSettings, MissingFilesAreDroppedForGood) {

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -67,6 +69,33 @@ TEST(RenderFolder, FallsBackWhenTheRuntimeFolderIsUnusable) {
     EXPECT_EQ(std::filesystem::path(folder.Path()).parent_path(), temporary.Path());
     folder.Remove();
     EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+}
+
+TEST(RenderFolder, StaleFoldersGoWhenTheirLockIsFree) {
+    TempFolder runtime;
+    Variable variable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    RenderFolder living;
+    ASSERT_TRUE(living.Made());
+    // What a killed owner leaves: its folder with a lock nobody holds.
+    const std::string stale = runtime / "corvane-Ab12Cd";
+    std::filesystem::create_directories(stale);
+    WriteBytes(stale + "/.lock", "");
+    WriteBytes(stale + "/~cvn0001.tmp", "0\n0\n");
+    // Not ours to judge: no lock file, another name, another program's prefix.
+    for (const char* other : {"corvane-NoLock", "corvane-test-Ab12Cd", "cvnrender-Ab12Cd"}) {
+        std::filesystem::create_directories(runtime / other);
+        if (std::string(other) != "corvane-NoLock") WriteBytes(runtime / other + "/.lock", "");
+    }
+    RemoveStaleRenderFolders("corvane", EditorRenderFolderParents());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.Path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    const std::string livingName = std::filesystem::path(living.Path()).filename();
+    std::vector<std::string> expected = {"corvane-NoLock", "corvane-test-Ab12Cd",
+                                         "cvnrender-Ab12Cd", livingName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Tests of the settings file: in-place writing, case-blind reading, location and defaults.
 #include "settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -162,6 +165,57 @@ TEST(ProfileFile, WritingCreatesTheFile) {
     ASSERT_TRUE(WriteProfileString(path, "Corvane", "B", "2"));
     EXPECT_EQ(ReadBytes(path), "[Corvane]\nA=1\nB=2\n");
     EXPECT_FALSE(WriteProfileString(folder / "no/such/dir.ini", "Corvane", "A", "1"));
+}
+
+TEST(ProfileFile, RefusesWhatALineCannotCarry) {
+    TempFolder folder;
+    const std::string path = folder / "CORVEDIT.INI";
+    WriteBytes(path, "[Corvane]\nA=1\n");
+    const std::string forged = "\n[Corvane]\nEngineWindow=terminal";
+    struct Case {
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"Corvane", "A", "/a" + forged}, {"Corvane", "A", "/a\r" + forged.substr(1)},
+        {"Corvane", "A", "/a\r\n[x]"},   {"Corvane", "A", std::string("/a\0b", 4)},
+        {"Corvane", "A\nB", "1"},        {"Corvane", "A=B", "1"},
+        {"Corvane", " ", "1"},           {"Corvane", "[x]", "1"},
+        {"Corvane", ";x", "1"},          {"Corvane\nEngineWindow=terminal", "A", "1"},
+        {"Corvane]x", "A", "1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(WriteProfileString(path, c.section, c.key, c.value)) << c.key << c.value;
+        EXPECT_EQ(ReadBytes(path), "[Corvane]\nA=1\n") << c.key << c.value;
+    }
+}
+
+TEST(ProfileFile, RemovesTheTemporaryFilesOfAKilledWriter) {
+    TempFolder folder;
+    const std::string path = folder / "CORVEDIT.INI";
+    WriteBytes(path, "[Corvane]\nA=1\n");
+    // Left by writers killed part way, then names that are not ours to remove.
+    for (const char* stale : {"CORVEDIT.INI.a1B2c3", "CORVEDIT.INI.zzzzzz"})
+        WriteBytes(folder / stale, "[Corvane]\nA=half");
+    for (const char* other : {"CORVEDIT.INI.bak", "CORVEDIT.INI.a1B2c", "CORVEDIT.INI.a1B2c3d",
+                              "OTHER.INI.a1B2c3", "CORVEDIT.INI.a-B2c3"})
+        WriteBytes(folder / other, "keep");
+    std::filesystem::create_symlink(folder / "CORVEDIT.INI.bak", folder / "CORVEDIT.INI.linked");
+    // A writer still at work holds a lock on its file.
+    WriteBytes(folder / "CORVEDIT.INI.InUse1", "busy");
+    const int busy = open((folder / "CORVEDIT.INI.InUse1").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteProfileString(path, "Corvane", "B", "2"));
+    close(busy);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"CORVEDIT.INI", "CORVEDIT.INI.InUse1",
+                                              "CORVEDIT.INI.a-B2c3", "CORVEDIT.INI.a1B2c",
+                                              "CORVEDIT.INI.a1B2c3d", "CORVEDIT.INI.bak",
+                                              "CORVEDIT.INI.linked", "OTHER.INI.a1B2c3"}));
+    EXPECT_EQ(ReadBytes(path), "[Corvane]\nA=1\nB=2\n");
 }
 
 // Sets HOME while it lives.

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -124,8 +126,10 @@ class EditingTest : public WindowTestBase {
         QStringList file;
         for (QAction* item : window_->findChild<QMenu*>("mnuFile")->actions())
             file << item->objectName();
+        // Preferences follow the project commands, before the last separator and Exit.
         QCOMPARE(file, (QStringList{"mnuFileNew", "mnuFileOpen", "mnuFileRecent", "mnuFileSave",
-                                    "mnuFileSaveas", "mnuLine1", "mnuFileExit"}));
+                                    "mnuFileSaveas", "mnuLinePreferences", "mnuFilePreferences",
+                                    "mnuLine1", "mnuFileExit"}));
     }
 
     void shortcutKeysRunTheirCommands() {
@@ -329,10 +333,14 @@ class EditingTest : public WindowTestBase {
         QCOMPARE(window_->Keyboard().CarriedCell(), 7);
         QVERIFY(Accessible(Icon(*window_, 7), QAccessible::Description)
                     .startsWith(QStringLiteral("Being moved: Enter on a cell sets it down")));
+        QCOMPARE(window_->statusBar()->currentMessage(),
+                 QStringLiteral("Moving File dump: Enter on an empty cell puts it there, Escape "
+                                "cancels."));
         Key(*window_, Qt::Key_Up);
         Key(*window_, Qt::Key_Return);
         QCOMPARE(window_->State().Cells[2].TypeCode, kFileDump);
         QCOMPARE(window_->Keyboard().CarriedCell(), -1);
+        QCOMPARE(window_->statusBar()->currentMessage(), QString());
 
         // C on the oscillator, to the filter: the connection dialog, as a drop there opens it.
         Key(*window_, Qt::Key_Left);
@@ -377,6 +385,51 @@ class EditingTest : public WindowTestBase {
         QCOMPARE(read[5].InputSource[1], (SourceRef{0, 1}));
         QCOMPARE(read[2].InputSource[1], (SourceRef{5, 1}));
         QCOMPARE(Caption(*window_), QStringLiteral("Corvane - KEYS.CVN"));
+    }
+
+    void theGridShowsItsFocusFrameAfterStartAndNew() {
+        // The frame is orange along the icon's edges.
+        auto framed = [](CellIcon* icon) {
+            return icon->grab().toImage().pixelColor(1, kIconSize / 2) == QColor(255, 140, 0);
+        };
+        QCOMPARE(QApplication::focusWidget(), Icon(*window_, 0));
+        QVERIFY(framed(Icon(*window_, 0)));
+        QVERIFY(!framed(Icon(*window_, 1)));
+
+        // New gives the grid the keyboard back from wherever it was.
+        QApplication::focusWidget()->clearFocus();
+        Item(*window_, "mnuFileNew")->trigger();
+        QVERIFY(qobject_cast<CellIcon*>(QApplication::focusWidget()));
+        QVERIFY(framed(static_cast<CellIcon*>(QApplication::focusWidget())));
+    }
+
+    void returnChoosesTheFirstItemOfAMenuOpenedByKeyboard() {
+        // The real menu, with the user's keys: one Return once the menu is up closes it with
+        // its first item; a menu still open after it is closed with Escape.
+        bool stayedOpen = false;
+        services_->onPopup = [&stayedOpen](QMenu& menu) -> QAction* {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+                if (!menu.isVisible()) return;
+                poll.stop();
+                QTest::keyClick(&menu, Qt::Key_Return);
+                if (!menu.isVisible()) return;
+                stayedOpen = true;
+                QTest::keyClick(&menu, Qt::Key_Escape);
+            });
+            poll.start(10);
+            return menu.exec(QPoint(100, 100));
+        };
+        // Straight to the cell: whether the focus is back from the menu yet is not the point.
+        QTest::keyClick(Icon(*window_, 4), Qt::Key_Return);
+        QVERIFY(!stayedOpen);
+        QCOMPARE(window_->State().Cells[4].TypeCode, kOscillator);
+        // On a module, the first item of its menu, Expand, asks for its dialog (which these
+        // tests have none of).
+        QTest::keyClick(Icon(*window_, 4), Qt::Key_Return);
+        QVERIFY(!stayedOpen);
+        QCOMPARE(services_->notices,
+                 QStringList{QStringLiteral("The Oscillator dialog is not available yet.")});
     }
 
     void escapePutsACarriedModuleBack() {

@@ -1,15 +1,24 @@
 // The main window: start-up, caption, menus, placing, deleting, disconnecting, the file
 // commands and closing, with every question answered by a script.
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "forms.h"
 #include "help.h"
 #include "paths.h"
+#include "preferences.h"
 #include "project_file.h"
+#include "recovery.h"
 #include "resource.h"
 #include "settings.h"
 #include "ui_testing.h"
@@ -104,6 +113,163 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(window_->close());
         QCOMPARE(GetIni(kWindowXPositionKey), std::string("140"));
         QCOMPARE(GetIni(kWindowYPositionKey), std::string("90"));
+    }
+
+    void theGridKeepsItsPlacesAtTheDefaultSizeAndScalesBeyondIt() {
+        window_ = StartedWindow(*services_);
+        Place(*window_, 2, kOscillator, "Lead");
+        Place(*window_, 3, kLowPassFilter);
+        window_->State().Cells[3].InputSource[1] = {2, 1};
+        window_->DrawConnections();
+        QWidget* canvas = window_->findChild<QWidget*>(QStringLiteral("picGrid"));
+        // The window opens at its smallest, where everything stands where it always has.
+        QCOMPARE(window_->size(), window_->minimumSizeHint());
+        QCOMPARE(canvas->size(), kGridAreaSize);
+        for (int k = 0; k < kCellCount; ++k) {
+            QCOMPARE(Icon(*window_, k)->geometry(), QRect(IconPosition(k), QSize(33, 33)));
+            QCOMPARE(Label(*window_, k)->geometry(), QRect(LabelPosition(k), kLabelSize));
+        }
+        QCOMPARE(canvas->grab().toImage().pixelColor(76 * 2 + 65 + 8 + 10, 36), kForwardColour);
+
+        // Twice the area: twice the places and sizes, the pictures drawn at the new size.
+        window_->resize(window_->size() + kGridAreaSize);
+        QTRY_COMPARE(canvas->size(), 2 * kGridAreaSize);
+        for (int k = 0; k < kCellCount; ++k) {
+            QCOMPARE(Icon(*window_, k)->geometry(), QRect(2 * IconPosition(k), QSize(66, 66)));
+            QCOMPARE(Label(*window_, k)->geometry(), QRect(2 * LabelPosition(k), 2 * kLabelSize));
+        }
+        const QPixmap picture = Icon(*window_, 2)->pixmap();
+        QCOMPARE(picture.deviceIndependentSize(), QSizeF(64, 64));
+        QCOMPARE(picture.size(), QSize(64, 64) * picture.devicePixelRatio());
+        QCOMPARE(picture.toImage(), window_->Resources().ModuleIcon(kOscillator, 2).toImage());
+        QVERIFY(Label(*window_, 2)->font().pointSizeF() > 16);
+        const QImage wide = canvas->grab().toImage();
+        QCOMPARE(wide.pixelColor(2 * (76 * 2 + 65 + 8 + 10), 2 * 36), kForwardColour);
+        // A wider area than high keeps the grid's shape, centred.
+        window_->resize(window_->size() + QSize(200, 0));
+        QTRY_COMPARE(canvas->width(), 1000);
+        QCOMPARE(Icon(*window_, 0)->pos(), QPoint(100, 0) + 2 * IconPosition(0));
+
+        // The size is kept with the position, and comes back at the next start.
+        QVERIFY(window_->close());
+        const QSize closed = window_->size();
+        QCOMPARE(GetIni(kWindowWidthKey), std::to_string(closed.width()));
+        QCOMPARE(GetIni(kWindowHeightKey), std::to_string(closed.height()));
+        window_ = StartedWindow(*services_);
+        QCOMPARE(window_->size(), closed);
+        // A stored size too small for the grid gives the smallest window.
+        PutIni(kWindowWidthKey, "50");
+        PutIni(kWindowHeightKey, "20");
+        window_ = StartedWindow(*services_);
+        QCOMPARE(window_->findChild<QWidget*>(QStringLiteral("picGrid"))->size(), kGridAreaSize);
+    }
+
+    void theStatusLineShowsTheWholeNameTheCaptionShortens() {
+        window_ = StartedWindow(*services_);
+        const QString path = scratch_->File(QStringLiteral("A-LONG-PROJECT-NAME.CVN"));
+        services_->saveNames = {path};
+        MenuItem(*window_, "mnuFileSaveas")->trigger();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Corvane - A-LONG-PROJE..."));
+        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("lblFileName"))->text(), path);
+    }
+
+    void aDarkThemeColoursTheGridAndTheSplash() {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        QApplication::setPalette(dark);
+        QColor splashColour;
+        services_->onDialog = [&](QDialog& dialog) {
+            splashColour = dialog.grab().toImage().pixelColor(dialog.width() - 2, 60);
+            return QDialog::Accepted;
+        };
+        window_ = StartedWindow(*services_);
+        QApplication::setPalette(before);
+        QWidget* canvas = window_->findChild<QWidget*>(QStringLiteral("picGrid"));
+        QCOMPARE(canvas->grab().toImage().pixelColor(172, 60), QColor(30, 30, 30));
+        QCOMPARE(splashColour, QColor(40, 40, 40));
+    }
+
+    void dialogsOpenCentredOnTheMainWindow() {
+        window_ = StartedWindow(*services_);
+        window_->move(10, 20);
+        QPoint dialogCentre;
+        services_->onDialog = [&](QDialog& dialog) {
+            dialogCentre = dialog.frameGeometry().center();
+            return QDialog::Accepted;
+        };
+        MenuItem(*window_, "mnuHelpAbout")->trigger();
+        QVERIFY((dialogCentre - window_->frameGeometry().center()).manhattanLength() <= 2);
+        // At the screen's corner, a dialog wider than the window stays on the screen.
+        window_->move(window_->screen()->availableGeometry().topLeft());
+        QRect dialogArea;
+        services_->onDialog = [&](QDialog& dialog) {
+            dialogArea = dialog.frameGeometry();
+            return QDialog::Rejected;
+        };
+        MenuItem(*window_, "mnuFilePreferences")->trigger();
+        QVERIFY(dialogArea.width() > window_->width());
+        QVERIFY(window_->screen()->availableGeometry().contains(dialogArea));
+    }
+
+    void preferencesWriteTheirKeysAndRefuseAFolderThatCannotBe() {
+        window_ = StartedWindow(*services_);
+        const QString samples = scratch_->File(QStringLiteral("my samples"));
+        QString shown;
+        QStringList errors;
+        auto fill = [&](QDialog& dialog, const QString& sampleFolder) {
+            shown = dialog.findChild<QLineEdit*>(QStringLiteral("txtSampleFolder"))->text();
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtSampleFolder"))->setText(sampleFolder);
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtInstallFolder"))
+                ->setText(scratch_->Path());
+            dialog.findChild<QComboBox*>(QStringLiteral("cboEngineWindow"))->setCurrentIndex(1);
+            dialog.findChild<QComboBox*>(QStringLiteral("cboPlayer"))
+                ->setCurrentText(QStringLiteral("sh"));
+            dialog.findChild<QCheckBox*>(QStringLiteral("chkSplashWaits"))->setChecked(false);
+            dialog.findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
+            errors = services_->errors;
+            return dialog.result();
+        };
+        // A sample folder under a plain file cannot be made: said, and nothing written.
+        QFile blocker(scratch_->File(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        services_->onDialog = [&](QDialog& dialog) {
+            return fill(dialog, scratch_->File(QStringLiteral("file/samples")));
+        };
+        MenuItem(*window_, "mnuFilePreferences")->trigger();
+        QCOMPARE(services_->dialogs.last(), QStringLiteral("frmPreferences"));
+        QCOMPARE(shown, QString::fromStdString(MusicSampleFileDirectory()));
+        QCOMPARE(errors, QStringList{"Sample folder: " + blocker.fileName() + " is not a folder."});
+        QCOMPARE(GetIni(kSampleFileDirectoryKey), MusicSampleFileDirectory());
+        QCOMPARE(GetIni(kEngineWindowKey), std::string());
+
+        services_->errors.clear();
+        services_->onDialog = [&](QDialog& dialog) { return fill(dialog, samples); };
+        MenuItem(*window_, "mnuFilePreferences")->trigger();
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(GetIni(kSampleFileDirectoryKey), ToPath(samples));
+        QCOMPARE(GetIni(kInstallationDirectoryKey), ToPath(scratch_->Path()));
+        QCOMPARE(GetIni(kEngineWindowKey), std::string("terminal"));
+        QCOMPARE(GetIni(kSamplePlayerKey), std::string("sh"));
+        QCOMPARE(GetIni(kAudioDeviceKey), std::string());
+        QCOMPARE(GetIni(kSplashWaitsKey), std::string("no"));
+
+        // The splash then goes by itself; the installation folder waits for that next start.
+        const std::string before = window_->State().InstallDirectory;
+        bool closesItself = false;
+        services_->onDialog = [&](QDialog& dialog) {
+            auto* timer = dialog.findChild<QTimer*>(QStringLiteral("tmrSplashContinue"));
+            closesItself = timer && timer->isActive();
+            return QDialog::Accepted;
+        };
+        QVERIFY(window_->close());
+        window_ = StartedWindow(*services_);
+        QVERIFY(closesItself);
+        QVERIFY(before != window_->State().InstallDirectory);
+        QCOMPARE(window_->State().InstallDirectory, NormDir(ToPath(scratch_->Path())));
     }
 
     void newMenuOffersFourTypesAndPlacesTheChosenOne() {
@@ -382,6 +548,22 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(!window_->State().DragArmed);
     }
 
+    void aPathTheSettingsCannotStoreIsLeftOutOfTheRecentListSaidOnce() {
+        window_ = StartedWindow(*services_);
+        Place(*window_, 2, kEnvelopeGenerator, "Env");
+        const QString odd = scratch_->File(QStringLiteral("song\nEngineWindow=terminal.CVN"));
+        for (int save = 0; save < 2; ++save) {
+            services_->saveNames = {odd};
+            MenuItem(*window_, "mnuFileSaveas")->trigger();
+        }
+        // Saved each time, as any project is; told once that the list leaves it out.
+        QVERIFY(QFile::exists(odd));
+        QCOMPARE(services_->notices.size(), 1);
+        QVERIFY(services_->notices.front().contains("holds a line end"));
+        QCOMPARE(GetIni("RecentFile1"), std::string());
+        QCOMPARE(GetIni("EngineWindow"), std::string());
+    }
+
     void fileErrorsAreReported() {
         window_ = StartedWindow(*services_);
         const QString notProject = scratch_->File(QStringLiteral("notes.CVN"));
@@ -474,6 +656,31 @@ class MainWindowTest : public WindowTestBase {
         };
         MenuItem(*window_, "mnuHelpAbout")->trigger();
         QCOMPARE(services_->dialogs.last(), QStringLiteral("frmAboutOrla"));
+    }
+
+    void aStoppedEditorsCopyIsOfferedOnceAtTheNextStart() {
+        // What a stopped editor left: the copy, named in the settings.
+        Patch kept = EmptyPatch();
+        PlaceModule(kept, 4, kEnvelopeGenerator);
+        const std::string copy = scratch_->File("SONG.recovered.CVN").toStdString();
+        QCOMPARE(WriteProjectFile(copy, kept), FileResult::Done);
+        for (const bool open : {true, false}) {
+            PutIni(kRecoveryFileKey, copy);
+            services_->questions.clear();
+            services_->yesNo = {open};
+            window_ = StartedWindow(*services_);
+            QCOMPARE(services_->questions.size(), 1);
+            QVERIFY(services_->questions.front().contains(
+                QString::fromStdString("were kept in\n" + copy + "\n\nOpen them now?")));
+            QCOMPARE(window_->State().CurrentFile, open ? copy : std::string(kUntitled));
+            QCOMPARE(window_->State().Cells[4].TypeCode, open ? kEnvelopeGenerator : kEmptyCell);
+            // Asked once: the next start asks nothing, and the copy stays either way.
+            QCOMPARE(GetIni(kRecoveryFileKey), std::string());
+            QVERIFY(FileExists(copy));
+        }
+        services_->questions.clear();
+        window_ = StartedWindow(*services_);
+        QVERIFY(services_->questions.isEmpty());
     }
 };
 

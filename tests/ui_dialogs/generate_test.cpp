@@ -3,6 +3,7 @@
 // for EngineWindow=terminal; and the real launcher running the real engine without a terminal.
 #include "generate.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,7 +22,6 @@
 #include "dialogs.h"
 #include "length.h"
 #include "render.h"
-#include "run_program.h"
 #include "settings.h"
 #include "testing.h"
 
@@ -107,9 +108,11 @@ class GenerateTest : public QObject {
     void MissingEngine();
     void EngineBesideTheEditorIsOffered();
     void RefusedPatchIsNotWritten();
+    void SampleFolderWithABackslashIsRefused();
     void NothingToWriteIsAskedFirst();
-    void ClosedStandardDescriptorsReachTheEngineAsNull();
+    void ClosedStandardDescriptorsReachTheEngineOpen();
     void RealEngineWritesTheSampleThroughTheLauncher();
+    void TheLauncherClosesItsTerminalWhenItIsStopped();
 
   private:
     QString startDirectory_;
@@ -312,6 +315,31 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     QVERIFY(runtime.Entries().isEmpty());
 }
 
+void GenerateTest::SampleFolderWithABackslashIsRefused() {
+    TempSettings settings;
+    TempRuntime runtime;
+    PutIni(kEngineWindowKey, "terminal");
+    // The engine would read it as a slash and write somewhere else.
+    const std::string folder = settings.SampleDirectory() + "\\sub";
+    PutIni(kSampleFileDirectoryKey, folder);
+    ScriptedPlatform messages;
+    StandInInstallation installation;
+    EditorState state = StateIn(installation);
+    state.Cells[1].SampleFileName = "TAKE.WAV";
+    GenerateCommand command(messages, state);
+    OkWithLength(command.Dialog(), "1");
+    command.Finish();
+    QCOMPARE(messages.errors,
+             QStringList{QString::fromStdString(
+                 "Error during sample generation\nThe SampleFileDirectory setting \"" + folder +
+                 "\" in " + SettingsFilePath() +
+                 " holds a backslash, which the engine reads as a slash. Change it.")});
+    QTest::qWait(200);
+    QVERIFY(installation.Started().isEmpty());
+    QVERIFY(runtime.Entries().isEmpty());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(folder)));
+}
+
 void GenerateTest::NothingToWriteIsAskedFirst() {
     TempSettings settings;
     TempRuntime runtime;
@@ -354,7 +382,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
     QVERIFY(messages.questions.isEmpty());
 }
 
-void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
+void GenerateTest::ClosedStandardDescriptorsReachTheEngineOpen() {
     // A launcher that notes where its descriptors 0, 1 and 2 lead, before it opens anything.
     QTemporaryDir install;
     QFile launcher(install.filePath(kEngineLauncherName));
@@ -374,17 +402,60 @@ void GenerateTest::ClosedStandardDescriptorsReachTheEngineAsNull() {
     int saved[3];
     for (int fd = 0; fd < 3; ++fd) saved[fd] = dup(fd);
     for (int fd = 0; fd < 3; ++fd) close(fd);
-    ScriptedPlatform messages;
-    const RunResult run = RunProgram(messages, nullptr, kEngineLauncherName, kDescriptionArgument);
+    QProcess process;
+    // As the terminal way starts the launcher.
+    process.setStandardInputFile(QProcess::nullDevice());
+    PlatformServices().StartEngine(process, install.filePath(kEngineLauncherName).toStdString(),
+                                   install.path().toStdString());
+    const bool started = process.waitForStarted(5000);
     for (int fd = 0; fd < 3; ++fd) {
         dup2(saved[fd], fd);
         close(saved[fd]);
     }
-    QCOMPARE(run, RunResult::Started);
+    QVERIFY(started);
     QTRY_VERIFY(QFile::exists(install.filePath("note.txt")));
     QFile note(install.filePath("note.txt"));
     QVERIFY(note.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(note.readAll()), QString("/dev/null\n/dev/null\n/dev/null\n"));
+    // Input at end of input; output and error the editor's pipes, never closed.
+    const QStringList seen = QString::fromUtf8(note.readAll()).split('\n');
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[0], QString("/dev/null"));
+    for (int fd = 1; fd <= 2; ++fd) QVERIFY2(seen[fd] != "closed", qPrintable(seen.join(' ')));
+}
+
+void GenerateTest::TheLauncherClosesItsTerminalWhenItIsStopped() {
+    // A stand-in terminal that notes its process id and stays, as a window would.
+    QTemporaryDir scratch;
+    const QString terminal = scratch.filePath("terminal");
+    QFile script(terminal);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/terminal.pid\"\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":99");
+    env.insert("CORVANE_TERMINAL", terminal);
+    launcher.setProcessEnvironment(env);
+    launcher.setWorkingDirectory(scratch.path());
+    launcher.start(LAUNCHER_PATH, {kDescriptionArgument});
+    QVERIFY(launcher.waitForStarted());
+    QFile pidFile(scratch.filePath("terminal.pid"));
+    QTRY_VERIFY_WITH_TIMEOUT(pidFile.size() > 0, 10000);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    // What the editor's end sends the launcher: its terminal goes with it.
+    ::kill(static_cast<pid_t>(launcher.processId()), SIGTERM);
+    QVERIFY(launcher.waitForFinished());
+    // Gone, or a zombie nobody has reaped yet.
+    const auto ended = [pid] {
+        QFile stat("/proc/" + QString::number(pid) + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 10000);
 }
 
 void GenerateTest::RealEngineWritesTheSampleThroughTheLauncher() {
