@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +16,12 @@ namespace corvane {
 
 std::string PatchFolder;
 
-namespace {
-
 std::string ReadPatch(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+namespace {
 
 void RenderPatch(benchmark::State& state, const std::string& path) {
     testing::PatchRunner patch;
@@ -44,7 +45,22 @@ void RenderPatch(benchmark::State& state, const std::string& path) {
 }  // namespace corvane
 
 // Every description in the patches folder (or in CORVANE_BENCH_PATCHES_DIR) is one benchmark.
+// With --plan FILE…, prints in words how the block-wise loop runs each description instead.
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--plan") {
+        int status = 0;
+        for (int a = 2; a < argc; ++a) {
+            corvane::testing::PatchRunner patch;
+            std::printf("%s:\n", argv[a]);
+            if (patch.Load(corvane::ReadPatch(argv[a]))) {
+                std::printf("%s", corvane::DescribePlan(patch.bus()).c_str());
+            } else {
+                std::printf("  %s\n", patch.error().c_str());
+                status = 1;
+            }
+        }
+        return status;
+    }
     const char* override = std::getenv("CORVANE_BENCH_PATCHES_DIR");
     corvane::PatchFolder = override != nullptr ? override : CORVANE_BENCH_PATCHES;
     std::vector<std::filesystem::path> patches;

@@ -26,22 +26,6 @@ struct BlockIoUnreadSync : BlockIo {
     void SetSync(SignalLevel v) const { lastSync = v; }
 };
 
-// A sum of up to three of a module's inputs as a step of a feedback group reads it: the set
-// levels added up once for the block, the moving inputs' rows first.
-struct InputSum {
-    const SignalLevel* rows[3];
-    int moving;  // rows in use
-    std::int32_t constant;
-
-    // The sum at sample j, Moving being `moving`.
-    template <int Moving>
-    [[gnu::always_inline]] std::int32_t At(std::ptrdiff_t j) const {
-        std::int32_t sum = constant;
-        for (int k = 0; k < Moving; ++k) sum += rows[k][j];
-        return sum;
-    }
-};
-
 // The sum of `module`'s inputs first … first + count − 1, leaving out those that `skip` says
 // come some other way.
 template <class Skip>

@@ -8,6 +8,7 @@
 #include "block_io.h"
 #include "envelope_block.h"
 #include "lowpass_filter_block.h"
+#include "path_counts.h"
 #include "signal_bus.h"
 #include "tick_kinds.h"
 
@@ -40,9 +41,10 @@ void RunOscillatorOn(const SignalBus& bus, int module, OscillatorState& state, I
     if constexpr (!KindSteady(Kind)) {
         bool held = true;
         for (int k = 0; k < 3 && held; ++k) held = SteadyOverBlock(bus.Blocks, module, io, k, n);
+        CountPath(held ? DataPath::HeldPitch : DataPath::MovingPitch);
         if (held) {
             io.j = 0;
-            HeldPitchIo<Io> on{io, IncrementByPitch[ClampControl(PitchSumOf(io))]};
+            HeldPitchIo<Io> on{io, OscillatorIncrement(io)};
             return run(on);
         }
     }
@@ -121,20 +123,6 @@ constexpr auto MakeIntoFileDumpRunners(std::index_sequence<Kinds...>) {
 constexpr auto IntoFileDumpRunners =
     MakeIntoFileDumpRunners(std::make_index_sequence<2 * SteadyOffset>{});
 
-// Whether group g is an oscillator alone whose main output the next group, a File dump alone,
-// records.
-bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
-    const BlockPlan& plan = bus.Blocks;
-    if (g + 1 >= plan.groupCount || plan.groupStart[g + 1] - plan.groupStart[g] != 1 ||
-        plan.groupStart[g + 2] - plan.groupStart[g + 1] != 1)
-        return false;
-    const int oscillator = plan.members[plan.groupStart[g]];
-    const int dump = plan.members[plan.groupStart[g + 1]];
-    return static_cast<int>(bus.ModuleTable[oscillator].kind) < 2 * SteadyOffset &&
-           bus.ModuleTable[dump].kind == TickKind::FileDump &&
-           plan.inputBase[dump][0] == &plan.outputs[oscillator][0][1];
-}
-
 // A member of a mixed feedback group while the group runs a block: a copy of its state, where
 // it reads and writes, and the code of its step. An oscillator's pitch inputs are summed as its
 // step reads them (see InputSum), and so are a filter's cut-off inputs, but for those that
@@ -177,56 +165,38 @@ struct GroupOscillatorIo : GroupMemberIo {
     bool SyncHigh() const { return SyncMoves && m.io.in[4][j] == FullScale; }
 };
 
-// The steps, numbered: an oscillator of each moving kind by its moving pitch inputs and whether
-// its sync moves; each steady kind; the envelope; the File dump; a filter by whether its weights
-// come from a table, whether its cut-off reads the group's first and second filters, and its
-// other moving cut-off inputs.
-inline constexpr int SteadyOscillatorStepsFrom = 8 * 4 * 2;
-inline constexpr int EnvelopeStepNumber = SteadyOscillatorStepsFrom + SteadyOffset;
-inline constexpr int FileDumpStepNumber = EnvelopeStepNumber + 1;
-inline constexpr int FilterStepsFrom = FileDumpStepNumber + 1;
-inline constexpr int GroupStepCount = FilterStepsFrom + 2 * 4 * 4;
-
-constexpr int OscillatorStepNumber(int kind, int movingPitch, bool syncMoves) {
-    return kind * 8 + movingPitch * 2 + (syncMoves ? 1 : 0);
-}
-constexpr int FilterStepNumber(bool tabled, bool readsFirst, bool readsSecond, int moving) {
-    return FilterStepsFrom + (tabled ? 16 : 0) + (readsFirst ? 8 : 0) + (readsSecond ? 4 : 0) +
-           moving;
-}
-
+// A filter's step in a mixed group: the group's first and second filters' outputs reach its
+// cut-off from their places where it reads them, its other cut-off inputs through their sum.
 template <bool Tabled, bool ReadsFirst, bool ReadsSecond, int MovingCutoff>
-[[gnu::always_inline]] inline void StepGroupFilter(GroupMember& m, std::ptrdiff_t t,
+[[gnu::always_inline]] inline void StepMixedFilter(GroupMember& m, std::ptrdiff_t t,
                                                    GroupFilterOutputs& outputs) {
-    std::int32_t sum = m.sum.At<MovingCutoff>(t);
-    if constexpr (ReadsFirst) sum += outputs.first;
-    if constexpr (ReadsSecond) sum += outputs.second;
-    const SignalLevel cutoff = ClampControl(sum);
-    const SignalLevel resonance = Tabled ? m.resonance : FilterResonance(m.io.in[4][t]);
-    const FilterWeights w = Tabled ? m.weights[cutoff] : WeighFilter(cutoff, resonance);
-    const SignalLevel out =
-        FilterTickOn<EstimateOrder::WeightsLast>(m.filter, m.io.in[0][t], w, cutoff, resonance);
+    constexpr WeightsFrom From = Tabled ? WeightsFrom::Table : WeightsFrom::Computed;
+    const SignalLevel out = StepGroupFilter<EstimateOrder::WeightsLast, From>(
+        m.filter, m.io.in[0][t], m.sum.At<MovingCutoff>(t), ReadsFirst ? outputs.first : 0,
+        ReadsSecond ? outputs.second : 0, Tabled ? m.resonance : FilterResonance(m.io.in[4][t]),
+        m.weights);
     m.io.main[t] = out;
     *m.latest = out;
 }
 
+// The step numbered Step (see DecodeStep), made for what it says.
 template <int Step>
 [[gnu::always_inline]] inline void StepGroupMember(GroupMember& m, std::ptrdiff_t t,
                                                    GroupFilterOutputs& outputs) {
-    if constexpr (Step < SteadyOscillatorStepsFrom) {
-        using K = Kernel<Step / 8>;
-        K::StepAfterFirst(m.state.oscillator,
-                          GroupOscillatorIo<(Step / 2) % 4, Step % 2 == 1>{{m, t}});
-    } else if constexpr (Step < EnvelopeStepNumber) {
-        using K = Kernel<Step - SteadyOscillatorStepsFrom + SteadyOffset>;
-        K::StepAfterFirst(m.state.oscillator, GroupMemberIo{m, t});
-    } else if constexpr (Step == EnvelopeStepNumber) {
+    constexpr StepMeaning Is = DecodeStep(Step);
+    if constexpr (Step >= GroupStepCount) {
+        // past the last step: never reached
+    } else if constexpr (Is.kind < SteadyOffset) {
+        Kernel<Is.kind>::StepAfterFirst(m.state.oscillator,
+                                        GroupOscillatorIo<Is.moving, Is.syncMoves>{{m, t}});
+    } else if constexpr (Is.kind < 2 * SteadyOffset) {
+        Kernel<Is.kind>::StepAfterFirst(m.state.oscillator, GroupMemberIo{m, t});
+    } else if constexpr (Is.kind == static_cast<int>(TickKind::Envelope)) {
         EnvelopeStep(m.state.envelope, GroupMemberIo{m, t});
-    } else if constexpr (Step == FileDumpStepNumber) {
-        FileDumpStep(m.state.fileDump, GroupMemberIo{m, t});
-    } else if constexpr (Step < GroupStepCount) {
-        constexpr int f = Step - FilterStepsFrom;
-        StepGroupFilter<f / 16 == 1, f / 8 % 2 == 1, f / 4 % 2 == 1, f % 4>(m, t, outputs);
+    } else if constexpr (Is.kind == static_cast<int>(TickKind::FileDump)) {
+        static_cast<void>(FileDumpStep(m.state.fileDump, GroupMemberIo{m, t}));  // has room
+    } else {
+        StepMixedFilter<Is.tabled, Is.readsFirst, Is.readsSecond, Is.moving>(m, t, outputs);
     }
 }
 
@@ -243,41 +213,6 @@ template <int Step>
 // clang-format on
 static_assert(GroupStepCount <= 110, "CORVANE_FOR_EACH_STEP lists every step");
 
-// Which step a member runs; sets up what that step reads. `filters` are the group's first two
-// filters (−1 for none), whose outputs go to `outputs`.
-int GroupStepOf(const SignalBus& bus, int module, const int (&filters)[2],
-                GroupFilterOutputs& outputs, GroupMember& member) {
-    const BlockPlan& plan = bus.Blocks;
-    const int kind = static_cast<int>(bus.ModuleTable[module].kind);
-    if (kind < SteadyOffset) {
-        member.sum = SumOfInputs(plan, module, 0, 3, [](int) { return false; });
-        const bool syncSet = plan.inputSource[module][4].origin == InputOrigin::Constant &&
-                             plan.inputBase[module][4][0] != FullScale;
-        return OscillatorStepNumber(kind, member.sum.moving, !syncSet);
-    }
-    if (kind < 2 * SteadyOffset) return SteadyOscillatorStepsFrom + kind - SteadyOffset;
-    if (kind == static_cast<int>(TickKind::Envelope)) return EnvelopeStepNumber;
-    if (kind == static_cast<int>(TickKind::FileDump)) return FileDumpStepNumber;
-    // Each of the first two filters' outputs reaches this cut-off through `outputs` once; any
-    // other input of the sum, a second reading of one of them included, through its row.
-    bool reads[2] = {false, false};
-    member.sum = SumOfInputs(plan, module, 1, 3, [&](int k) {
-        for (int f = 0; f < 2; ++f) {
-            if (filters[f] < 0 || reads[f] || !plan.inputSource[module][k].Reads(filters[f], 0))
-                continue;
-            reads[f] = true;
-            return true;
-        }
-        return false;
-    });
-    member.latest = module == filters[0]   ? &outputs.first
-                    : module == filters[1] ? &outputs.second
-                                           : &outputs.unread;
-    const bool tabled = member.weights != nullptr;
-    if (tabled) member.resonance = FilterResonance(plan.inputBase[module][4][0]);
-    return FilterStepNumber(tabled, reads[0], reads[1], member.sum.moving);
-}
-
 // A feedback group of several kinds (oscillators, envelopes and filters feeding each other),
 // sample by sample, each member's step inline. The members' kinds are known only at run time,
 // and the step for one must be chosen every sample; a shared switch costs a dozen instructions
@@ -287,23 +222,30 @@ int GroupStepOf(const SignalBus& bus, int module, const int (&filters)[2],
 // a jump of its own for each step, which the branch predictor learns. Each step is made for
 // what its member reads: how many of its summed inputs move (a set level costs nothing a
 // sample) and, for a filter, whether its weights come from a table and where the outputs of the
-// filters it reads come from.
-void RunMixedGroup(SignalBus& bus, const int* members, int size, int n) {
+// filters it reads come from; the plan has chosen each (MixedStep).
+void RunMixedGroup(SignalBus& bus, int g, int n) {
+    BlockPlan& plan = bus.Blocks;
+    const int* members = plan.members + plan.groupStart[g];
+    const MixedStep* planned = plan.mixedStep + plan.groupStart[g];
+    const int size = plan.groupStart[g + 1] - plan.groupStart[g];
     GroupMember group[MaxModules + 1];
     int step[MaxModules];
-    int filters[2] = {-1, -1};
-    for (int s = 0, found = 0; s < size && found < 2; ++s)
-        if (bus.ModuleTable[members[s]].kind == TickKind::Filter) filters[found++] = members[s];
+    const int(&filters)[2] = plan.mixedFilters[g];
     GroupFilterOutputs outputs{};
-    if (filters[0] >= 0) outputs.first = bus.Blocks.outputs[filters[0]][0][0];
-    if (filters[1] >= 0) outputs.second = bus.Blocks.outputs[filters[1]][0][0];
+    if (filters[0] >= 0) outputs.first = plan.outputs[filters[0]][0][0];
+    if (filters[1] >= 0) outputs.second = plan.outputs[filters[1]][0][0];
     for (int s = 0; s < size; ++s) {
         const int m = members[s];
-        group[s].io = IoAtBlockStart(bus.Blocks, m);
+        group[s].io = IoAtBlockStart(plan, m);
         group[s].state = bus.States[m];
         group[s].filter = FilterRegisters(bus.States[m].filter);
         group[s].weights = GroupFilterWeights(bus, m);
-        step[s] = GroupStepOf(bus, m, filters, outputs, group[s]);
+        group[s].sum = planned[s].sum;
+        group[s].resonance = planned[s].resonance;
+        group[s].latest = planned[s].place == FilterOutputPlace::First    ? &outputs.first
+                          : planned[s].place == FilterOutputPlace::Second ? &outputs.second
+                                                                          : &outputs.unread;
+        step[s] = planned[s].step;
     }
     // Compilers without labels as values take the switch below; CORVANE_PORTABLE_DISPATCH
     // picks it anywhere, to try it.
@@ -357,9 +299,6 @@ blockDone:
 // say): their steps run sample by sample, inlined, without a call each.
 template <int Kind>
 void RunGroupOfKind(SignalBus& bus, const int* members, int size, int n) {
-    if constexpr (Kind == static_cast<int>(TickKind::Filter)) {
-        return RunFilterGroup(bus, members, size, n);
-    }
     using K = Kernel<Kind>;
     BlockIo io[MaxModules];
     typename K::State* states[MaxModules];
@@ -402,12 +341,12 @@ bool FirstTickToRun(const SignalBus& bus) {
 
 }  // namespace
 
-void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
+bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     BlockPlan& plan = bus.Blocks;
     const int count = bus.header.ModuleCount;
     std::int32_t j = first;
     if (j < last && FirstTickToRun(bus)) {
-        RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne);
+        if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
         ++j;
     }
     while (j < last) {
@@ -417,7 +356,7 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
             if (room < n) n = room;
         }
         if (n == 0) {  // a buffer is full: the next sample writes it out, exactly as ever
-            RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne);
+            if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
             ++j;
             continue;
         }
@@ -428,28 +367,31 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         for (int g = 0; g < plan.groupCount; ++g) {
             const int* members = plan.members + plan.groupStart[g];
             const int size = plan.groupStart[g + 1] - plan.groupStart[g];
-            if (size == 1 && OscillatorIntoFileDump(bus, g)) {
-                const int dump = plan.members[plan.groupStart[g + 1]];
-                IntoFileDumpRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](
-                    bus, members[0], dump, static_cast<int>(n));
-                ++g;
-                continue;
+            const int kind = static_cast<int>(bus.ModuleTable[members[0]].kind);
+            const int samples = static_cast<int>(n);
+            switch (plan.runner[g]) {
+                case GroupRunner::Alone:
+                    AloneRunners[kind](bus, members[0], samples);
+                    break;
+                case GroupRunner::OscillatorIntoFileDump:
+                    IntoFileDumpRunners[kind](bus, members[0], plan.members[plan.groupStart[g + 1]],
+                                              samples);
+                    break;
+                case GroupRunner::RunBefore:
+                    break;
+                case GroupRunner::SameKind:
+                    SameKindGroupRunners[kind](bus, members, size, samples);
+                    break;
+                case GroupRunner::FilterPair:
+                    RunFilterPair(bus, members, samples);
+                    break;
+                case GroupRunner::Filters:
+                    RunFilterGroup(bus, members, size, samples);
+                    break;
+                case GroupRunner::Mixed:
+                    RunMixedGroup(bus, g, samples);
+                    break;
             }
-            if (size == 1) {
-                AloneRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](
-                    bus, members[0], static_cast<int>(n));
-                continue;
-            }
-            bool oneKind = true;
-            for (int s = 1; s < size; ++s)
-                oneKind =
-                    oneKind && bus.ModuleTable[members[s]].kind == bus.ModuleTable[members[0]].kind;
-            if (oneKind) {
-                SameKindGroupRunners[static_cast<int>(bus.ModuleTable[members[0]].kind)](
-                    bus, members, size, static_cast<int>(n));
-                continue;
-            }
-            RunMixedGroup(bus, members, size, static_cast<int>(n));
         }
         for (int i = 0; i < count; ++i) {
             bus.OutputTable[i][0] = plan.outputs[i][0][n];
@@ -457,6 +399,7 @@ void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         }
         j += n;
     }
+    return true;
 }
 
 }  // namespace corvane

@@ -12,7 +12,7 @@ struct SignalBus;
 
 // Runs samples first … last − 1 block-wise, falling back to single samples only where a
 // File dump's buffer is about to be written out, so that a write failure happens on the very
-// sample it would have happened on anyway.
-void RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last);
+// sample it would have happened on anyway: false then, as RunSampleLoop.
+bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last);
 
 }  // namespace corvane

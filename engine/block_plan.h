@@ -9,12 +9,15 @@
 // before, so each read finds exactly the value it would have found.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "description_reader.h"
 #include "filter_arithmetic.h"
 #include "signal_level.h"
+#include "tick_kinds.h"
 
 namespace corvane {
 
@@ -40,6 +43,135 @@ struct InputSource {
     }
 };
 
+// A sum of up to three of a module's inputs as a step of a feedback group reads it: the set
+// levels added up once for the run, the moving inputs' rows first.
+struct InputSum {
+    const SignalLevel* rows[3];
+    int moving;  // rows in use
+    std::int32_t constant;
+
+    // The sum at sample j, Moving being `moving`.
+    template <int Moving>
+    [[gnu::always_inline]] std::int32_t At(std::ptrdiff_t j) const {
+        std::int32_t sum = constant;
+        for (int k = 0; k < Moving; ++k) sum += rows[k][j];
+        return sum;
+    }
+};
+
+// How a group's samples are run, chosen once for the run from its members' kinds and wiring.
+// What only the levels can tell (silence, inputs that hold still over a block) each runner
+// finds out for itself, block by block.
+enum class GroupRunner : std::uint8_t {
+    Alone,                   // one module, by its kind's runner
+    OscillatorIntoFileDump,  // an oscillator alone, and the File dump alone after it that
+                             // records its main output, in one loop
+    RunBefore,               // that File dump: run by the group before
+    SameKind,                // oscillators, envelopes or File dumps of one kind, ticks inlined
+    FilterPair,              // two filters feeding each other's cut-off through registers
+    Filters,                 // filters feeding one another, on their registers
+    Mixed,                   // several kinds, sample by sample, each member's step its own
+};
+
+// The steps of a mixed group's members, numbered: an oscillator of each moving kind by its
+// moving pitch inputs and whether its sync moves; each steady kind; the envelope; the File
+// dump; a filter by whether its weights come from a table, whether its cut-off reads the
+// group's first and second filters, and its other moving cut-off inputs. The runner decodes
+// them the same way (StepGroupMember), each number one step made at compile time; the numbers
+// are dense, so that one table of the steps' addresses holds them all.
+inline constexpr int SteadyOscillatorStepsFrom = SteadyOffset * 4 * 2;
+inline constexpr int EnvelopeStepNumber = SteadyOscillatorStepsFrom + SteadyOffset;
+inline constexpr int FileDumpStepNumber = EnvelopeStepNumber + 1;
+inline constexpr int FilterStepsFrom = FileDumpStepNumber + 1;
+inline constexpr int GroupStepCount = FilterStepsFrom + 2 * 4 * 4;
+
+constexpr int OscillatorStepNumber(int kind, int movingPitch, bool syncMoves) {
+    return kind * 8 + movingPitch * 2 + (syncMoves ? 1 : 0);
+}
+constexpr int SteadyOscillatorStepNumber(int kind) {
+    return SteadyOscillatorStepsFrom + kind - SteadyOffset;
+}
+constexpr int FilterStepNumber(bool tabled, bool readsFirst, bool readsSecond, int moving) {
+    return FilterStepsFrom + (tabled ? 16 : 0) + (readsFirst ? 8 : 0) + (readsSecond ? 4 : 0) +
+           moving;
+}
+
+// What a step number says, as the runner reads it back.
+struct StepMeaning {
+    int kind;  // the tick kind (TickKind)
+    int moving;
+    bool syncMoves, tabled, readsFirst, readsSecond;
+};
+constexpr StepMeaning DecodeStep(int step) {
+    if (step < SteadyOscillatorStepsFrom)
+        return {step / 8, (step / 2) % 4, step % 2 == 1, false, false, false};
+    if (step < EnvelopeStepNumber)
+        return {step - SteadyOscillatorStepsFrom + SteadyOffset, 0, false, false, false, false};
+    if (step == EnvelopeStepNumber)
+        return {static_cast<int>(TickKind::Envelope), 0, false, false, false, false};
+    if (step == FileDumpStepNumber)
+        return {static_cast<int>(TickKind::FileDump), 0, false, false, false, false};
+    const int f = step - FilterStepsFrom;
+    return {static_cast<int>(TickKind::Filter),
+            f % 4,
+            false,
+            f / 16 == 1,
+            f / 8 % 2 == 1,
+            f / 4 % 2 == 1};
+}
+
+// Why the plan and the runner agree on every step: each field has a range of its own (an
+// oscillator's moving pitch inputs 0 … 3, a filter's other moving cut-off inputs 0 … 3, the
+// flags 0 or 1) and a place value that is the product of the ranges below it, so the number is
+// a mixed-radix numeral and each decoding takes its digit back; the kinds' blocks follow one
+// another without gap or overlap. This walks every step the plan can make, and every number.
+constexpr bool GroupStepsRoundTrip() {
+    int made = 0;
+    for (int kind = 0; kind < SteadyOffset; ++kind) {
+        for (int moving = 0; moving <= 3; ++moving) {
+            for (const bool sync : {false, true}) {
+                const StepMeaning m = DecodeStep(OscillatorStepNumber(kind, moving, sync));
+                if (m.kind != kind || m.moving != moving || m.syncMoves != sync) return false;
+                ++made;
+            }
+        }
+        const int steady = kind + SteadyOffset;
+        if (DecodeStep(SteadyOscillatorStepNumber(steady)).kind != steady) return false;
+        ++made;
+    }
+    for (const bool tabled : {false, true}) {
+        for (const bool first : {false, true}) {
+            for (const bool second : {false, true}) {
+                for (int moving = 0; moving <= 3; ++moving) {
+                    const StepMeaning m =
+                        DecodeStep(FilterStepNumber(tabled, first, second, moving));
+                    if (m.kind != static_cast<int>(TickKind::Filter) || m.tabled != tabled ||
+                        m.readsFirst != first || m.readsSecond != second || m.moving != moving)
+                        return false;
+                    ++made;
+                }
+            }
+        }
+    }
+    made += 2;  // the envelope's and the File dump's
+    return made == GroupStepCount &&
+           DecodeStep(EnvelopeStepNumber).kind == static_cast<int>(TickKind::Envelope) &&
+           DecodeStep(FileDumpStepNumber).kind == static_cast<int>(TickKind::FileDump);
+}
+static_assert(GroupStepsRoundTrip());
+
+// Where a filter of a mixed group leaves its output for the cut-offs that read it: the group's
+// first and second filters each have a place of their own, any other filter's goes unread.
+enum class FilterOutputPlace : std::uint8_t { First, Second, Unread };
+
+// A member of a mixed group: its step and what the step reads, fixed for the run.
+struct MixedStep {
+    int step = 0;
+    InputSum sum{};  // an oscillator's pitch inputs, a filter's cut-off inputs
+    FilterOutputPlace place = FilterOutputPlace::Unread;
+    SignalLevel resonance = 0;  // a filter's set resonance, limited, where its weights are tabled
+};
+
 struct BlockPlan {
     bool ready = false;
     int groupCount = 0;
@@ -58,6 +190,14 @@ struct BlockPlan {
     const SignalLevel* inputBase[MaxModules][InputsPerModule] = {};
     InputSource inputSource[MaxModules][InputsPerModule] = {};
 
+    // After the rows, which keep the alignment they have always had.
+    GroupRunner runner[MaxModules] = {};  // by group
+    // A mixed group's steps, by the members' places in `members`.
+    MixedStep mixedStep[MaxModules] = {};
+    // The first two filters of each mixed group, in module order (−1 for none), whose outputs
+    // reach the cut-offs that read them through a place of their own.
+    int mixedFilters[MaxModules][2] = {};
+
     // The weights by cut-off level for the filters of feedback groups whose resonance is a set
     // level: their cut-off moves every sample, on the path from one filter's output to the
     // next one's, and a look-up is the shortest way there to the weights. Filters of equal
@@ -66,7 +206,11 @@ struct BlockPlan {
     int weightTableOf[MaxModules] = {};  // where a filter's table starts, or −1 for none
 };
 
-// Groups the modules and lays out where each input reads from.
+// Groups the modules, lays out where each input reads from and picks each group's runner.
 void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections);
+
+// The plan in words, a line a group: its runner, its members and, for a mixed group, their
+// steps. For people reading which path a patch takes; the loop never calls it.
+std::string DescribePlan(const SignalBus& bus);
 
 }  // namespace corvane

@@ -178,7 +178,7 @@ bool DescriptionReader::ReadModuleSection(RunHeader& header, ModuleSink& sink) {
         ModuleEntry& entry = entry_;  // a member: a path buffer is too big for every stack
         entry = ModuleEntry{};
         if (!ReadModule(i, header, entry)) return false;
-        sink.CreateModule(i, entry, header);
+        sink.KeepModule(i, entry, header);
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // Reads a description: the run header, the module entries and the connection entries.
 //
-// The reader only parses and checks. It hands each module entry to a sink (which creates the
-// module, and may open a sample file) and reports malformed text as a message instead of
-// ending the run, so tests and fuzzers can drive it with text alone.
+// The reader only parses and checks. It hands each module entry to a sink, which keeps it (the
+// run makes its modules only once the whole description is read), and reports malformed text
+// as a message instead of ending the run, so tests and fuzzers can drive it with text alone.
 #pragma once
 
 #include <climits>
@@ -45,7 +45,7 @@ struct ModuleEntry {
 class ModuleSink {
   public:
     virtual ~ModuleSink() = default;
-    virtual void CreateModule(int index, const ModuleEntry& entry, const RunHeader& header) = 0;
+    virtual void KeepModule(int index, const ModuleEntry& entry, const RunHeader& header) = 0;
 };
 
 // Where one input slot takes its level from.

@@ -1,11 +1,8 @@
-// File dump set-up, sample-byte table and close, with every failure reported through the
-// fatal-error routine.
+// File dump set-up, sample-byte table and close, each failure returned to the caller.
 #include "file_dump.h"
 
 #include <cerrno>
 #include <initializer_list>
-
-#include "fatal_error.h"
 
 namespace corvane {
 
@@ -45,11 +42,11 @@ void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSi
     PutLittleEndian32(header + 40, dataSize);
 }
 
-void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
+bool FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount) {
     BuildLevelSampleBytes();
     state.file = &file;
-    if (!file.IsOpen() && !file.Open(path)) FatalError(FatalCode::SampleFileNotOpened);
+    if (!file.IsOpen() && !file.Open(path)) return false;
     if (format == 0) {
         unsigned char header[WavHeaderSize];
         MakeWavHeader(sampleCount, header);
@@ -57,31 +54,50 @@ void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std:
         // the file's state remembers any failure for the first sample write and the close.
         file.PutBytes(header, WavHeaderSize);
     }
+    return true;
 }
+
+namespace {
+
+// Makes a WAV header state the whole samples that reached the file instead of the whole run.
+bool StateTrueSizes(SampleFile& file, std::int16_t format) {
+    if (format != 0 || file.BytesWritten() < WavHeaderSize) return true;
+    // Whole samples only: a header that promised more than the file holds misleads readers.
+    const std::int64_t dataBytes = (file.BytesWritten() - WavHeaderSize) / 2 * 2;
+    unsigned char header[WavHeaderSize];
+    MakeWavHeader(static_cast<std::int32_t>(dataBytes / 2), header);
+    // Only the two sizes change; a pipe or device cannot be rewound, and needs no mending.
+    bool done = true;
+    for (const int at : {4, 40})
+        if (!file.Overwrite(at, header + at, 4) && errno != ESPIPE) done = false;
+    return done;
+}
+
+}  // namespace
 
 bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format) {
     if (state.file == nullptr || !state.file->IsOpen()) return true;
     SampleFile& file = *state.file;
     bool done = file.Flush();
-    if (done && format == 0 && file.BytesWritten() >= WavHeaderSize) {
-        // Whole samples only: a header that promised more than the file holds misleads readers.
-        const std::int64_t dataBytes = (file.BytesWritten() - WavHeaderSize) / 2 * 2;
-        unsigned char header[WavHeaderSize];
-        MakeWavHeader(static_cast<std::int32_t>(dataBytes / 2), header);
-        // Only the two sizes change; a pipe or device cannot be rewound, and needs no mending.
-        for (const int at : {4, 40})
-            if (!file.Overwrite(at, header + at, 4) && errno != ESPIPE) done = false;
-    }
+    if (done) done = StateTrueSizes(file, format);
     done = file.Close() && done;
     return done;
 }
 
-void FileDumpWriteFailed() {
-    FatalError(FatalCode::SampleNotWritten);
+bool FileDumpKeepWritten(FileDumpState& state, std::int16_t format) {
+    if (state.file == nullptr || !state.file->IsOpen()) return false;
+    SampleFile& file = *state.file;
+    file.Flush();  // fails, as a write before it did: what reached the file is what counts
+    if (file.BytesWritten() < (format == 0 ? WavHeaderSize : 0) + 2) {
+        file.Discard();
+        return false;
+    }
+    const bool stated = StateTrueSizes(file, format);
+    return file.CloseKeepingWritten() && stated;
 }
 
-void FileDumpClose(FileDumpState& state) {
-    if (state.file != nullptr && !state.file->Close()) FatalError(FatalCode::SampleNotWritten);
+bool FileDumpClose(FileDumpState& state) {
+    return state.file == nullptr || state.file->Close();
 }
 
 }  // namespace corvane

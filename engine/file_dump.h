@@ -31,17 +31,16 @@ constexpr bool WavSizesFit(std::int32_t sampleCount) {
 }
 
 // Opens the file (unless the run has opened it already) and, for format 0, writes the header.
-// Ends the run with fatal error 2 when the file cannot be opened.
-void FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
+// False when the file cannot be opened.
+bool FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount);
-[[noreturn]] void FileDumpWriteFailed();
 
-// Ends the run with fatal error 4 when a sample cannot be written.
+// False when the sample cannot be written; the run then ends with that failure, at this tick.
+// (Where the block-wise loop knows the buffer has room, it cannot fail.)
 template <class Io>
-inline void FileDumpStep(FileDumpState& state, const Io& io) {
+inline bool FileDumpStep(FileDumpState& state, const Io& io) {
     const auto sample = static_cast<std::uint16_t>(LevelToSample(io.In(0)));
-    if (!state.file->PutSample(sample)) [[unlikely]]
-        FileDumpWriteFailed();
+    return state.file->PutSample(sample);
 }
 
 // Every level's sample as its two bytes in the file (low byte first), by the level's 16 bits:
@@ -59,11 +58,14 @@ inline void FileDumpRecordWithinRoom(FileDumpState& state, const SignalLevel* le
     for (int j = 0; j < count; ++j)
         std::memcpy(out + 2 * j, &LevelSampleBytes[static_cast<std::uint16_t>(levels[j])], 2);
 }
-// Ends the run with fatal error 4 when the last bytes cannot be written or the close fails.
-void FileDumpClose(FileDumpState& state);
+// False when the last bytes cannot be written or the close fails.
+bool FileDumpClose(FileDumpState& state);
 // For a run that stops before its end: writes out what was recorded, makes a WAV header state
 // the samples that reached the file instead of the whole run, and closes. False when any of
 // it fails; never ends the run.
 bool FileDumpCloseEarly(FileDumpState& state, std::int16_t format);
+// For a run that a failed write ends: gives what reached the file, at least one sample, with a
+// WAV header stating what it holds. False when nothing is given.
+bool FileDumpKeepWritten(FileDumpState& state, std::int16_t format);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 
 #include "block_io.h"
 #include "lowpass_filter.h"
+#include "path_counts.h"
 #include "signal_bus.h"
 
 namespace corvane {
@@ -31,7 +32,12 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
     }
     for (int t = 0; t < n; ++t) {
 #pragma GCC unroll 4
-        for (int s = 0; s < size; ++s) StepGroupFilter(registers[s], io[s], t, weights[s]);
+        for (int s = 0; s < size; ++s) {
+            const BlockIo& o = io[s];
+            o.main[t] = StepGroupFilter<EstimateOrder::PastOutputLast, WeightsFrom::TableIfAny>(
+                registers[s], o.in[0][t], o.in[1][t], o.in[2][t], o.in[3][t],
+                FilterResonance(o.in[4][t]), weights[s]);
+        }
     }
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
 }
@@ -53,58 +59,12 @@ inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, Signa
     // its mask, so the three inputs' sum is the rows' sum and the two masked outputs. Grouped
     // this way, each output passes a single addition on its way to the next filter's cut-off.
     const std::int32_t rows = std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t];
-    const SignalLevel cutoff = FilterCutoff(rows, first & f.fromFirst, second & f.fromSecond);
     const bool setResonance = f.weights != nullptr;
-    const SignalLevel resonance = FilterResonance(f.resonance[setResonance ? 0 : t]);
-    const FilterWeights weights = setResonance ? f.weights[cutoff] : WeighFilter(cutoff, resonance);
-    const SignalLevel out = FilterTickOn(f.registers, f.audio[t], weights, cutoff, resonance);
+    const SignalLevel out = StepGroupFilter<EstimateOrder::PastOutputLast, WeightsFrom::TableIfAny>(
+        f.registers, f.audio[t], rows, first & f.fromFirst, second & f.fromSecond,
+        FilterResonance(f.resonance[setResonance ? 0 : t]), f.weights);
     f.out[t] = out;
     return out;
-}
-
-// Two filters feeding each other's cut-off. Each one's output reaches the other's cut-off
-// through a register instead of through memory, which takes a store and a load off the chain
-// that every sample of the pair waits for. Only for pairs whose audio and resonance inputs
-// come from outside and whose cut-off reads each filter at most once; false for any other.
-bool RunFilterPair(SignalBus& bus, const int* members, int n) {
-    static constexpr SignalLevel Silence[BlockLength + 1] = {};
-    BlockPlan& plan = bus.Blocks;
-    PairMember pair[2];
-    for (int s = 0; s < 2; ++s) {
-        // Whether input k of this filter reads the main output of the pair's filter `member`.
-        auto reads = [&](int k, int member) {
-            return plan.inputSource[members[s]][k].Reads(members[member], 0);
-        };
-        if (reads(0, 0) || reads(0, 1) || reads(4, 0) || reads(4, 1)) return false;
-        const BlockIo io = IoAtBlockStart(plan, members[s]);
-        PairMember& f = pair[s];
-        f.audio = io.in[0];
-        f.resonance = io.in[4];
-        f.out = io.main;
-        f.fromFirst = f.fromSecond = 0;
-        for (int k = 1; k <= 3; ++k) {
-            f.cutoff[k - 1] = io.in[k];
-            for (int member = 0; member < 2; ++member) {
-                if (!reads(k, member)) continue;
-                std::int32_t& mask = member == 0 ? f.fromFirst : f.fromSecond;
-                if (mask != 0) return false;
-                mask = -1;
-                f.cutoff[k - 1] = Silence;
-            }
-        }
-        f.weights = GroupFilterWeights(bus, members[s]);
-        f.registers = FilterRegisters(bus.States[members[s]].filter);
-    }
-    // Within a sample the first filter runs first: it reads the second's previous output and
-    // its own, the second reads the first's current one and its own previous one.
-    SignalLevel first = plan.outputs[members[0]][0][0];
-    SignalLevel second = plan.outputs[members[1]][0][0];
-    for (int t = 0; t < n; ++t) {
-        first = StepPairMember(pair[0], t, first, second);
-        second = StepPairMember(pair[1], t, first, second);
-    }
-    for (int s = 0; s < 2; ++s) bus.States[members[s]].filter = pair[s].registers.Stored();
-    return true;
 }
 
 // Whether filters `members` (a group of their own, fed back or not) stay silent over the
@@ -133,6 +93,7 @@ bool SilentOverBlock(const SignalBus& bus, const int* members, int size, int n) 
 
 // The same outputs and states as n ticks of each filter would leave.
 void RunSilent(SignalBus& bus, const int* members, int size, int n) {
+    CountPath(DataPath::SilentFilters);
     for (int s = 0; s < size; ++s) {
         const int m = members[s];
         SignalLevel* out = &bus.Blocks.outputs[m][0][1];
@@ -148,6 +109,43 @@ const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module) {
     return first >= 0 ? &bus.Blocks.weightTables[first] : nullptr;
 }
 
+// Each one's output reaches the other's cut-off through a register instead of through memory,
+// which takes a store and a load off the chain that every sample of the pair waits for.
+void RunFilterPair(SignalBus& bus, const int* members, int n) {
+    if (SilentOverBlock(bus, members, 2, n)) return RunSilent(bus, members, 2, n);
+    CountPath(DataPath::SoundingFilters);
+    static constexpr SignalLevel Silence[BlockLength + 1] = {};
+    BlockPlan& plan = bus.Blocks;
+    PairMember pair[2];
+    for (int s = 0; s < 2; ++s) {
+        const BlockIo io = IoAtBlockStart(plan, members[s]);
+        PairMember& f = pair[s];
+        f.audio = io.in[0];
+        f.resonance = io.in[4];
+        f.out = io.main;
+        f.fromFirst = f.fromSecond = 0;
+        for (int k = 1; k <= 3; ++k) {
+            f.cutoff[k - 1] = io.in[k];
+            for (int member = 0; member < 2; ++member) {
+                if (!plan.inputSource[members[s]][k].Reads(members[member], 0)) continue;
+                (member == 0 ? f.fromFirst : f.fromSecond) = -1;
+                f.cutoff[k - 1] = Silence;
+            }
+        }
+        f.weights = GroupFilterWeights(bus, members[s]);
+        f.registers = FilterRegisters(bus.States[members[s]].filter);
+    }
+    // Within a sample the first filter runs first: it reads the second's previous output and
+    // its own, the second reads the first's current one and its own previous one.
+    SignalLevel first = plan.outputs[members[0]][0][0];
+    SignalLevel second = plan.outputs[members[1]][0][0];
+    for (int t = 0; t < n; ++t) {
+        first = StepPairMember(pair[0], t, first, second);
+        second = StepPairMember(pair[1], t, first, second);
+    }
+    for (int s = 0; s < 2; ++s) bus.States[members[s]].filter = pair[s].registers.Stored();
+}
+
 // A filter alone whose cut-off and resonance hold still over the block (set levels, a held
 // envelope) works out its weights once for the block instead of every sample.
 void RunFilterAlone(SignalBus& bus, int module, int n) {
@@ -158,6 +156,7 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
     bool steady = true;
     for (int k = 1; k < InputsPerModule && steady; ++k)
         steady = SteadyOverBlock(bus.Blocks, module, io, k, n);
+    CountPath(steady ? DataPath::SteadyFilter : DataPath::MovingFilter);
     if (steady) {
         FilterRunSteady(state, io.in[0], io.main, n, FilterCutoff(io.In(1), io.In(2), io.In(3)),
                         FilterResonance(io.In(4)));
@@ -167,11 +166,11 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
     stored = state;
 }
 
-// Two filters through registers where their wiring allows it; otherwise the general loop, with
-// the group's size known at compile time for the sizes that feedback groups mostly have.
+// The filters on their registers, with the group's size known at compile time for the sizes
+// that feedback groups mostly have.
 void RunFilterGroup(SignalBus& bus, const int* members, int size, int n) {
     if (SilentOverBlock(bus, members, size, n)) return RunSilent(bus, members, size, n);
-    if (size == 2 && RunFilterPair(bus, members, n)) return;
+    CountPath(DataPath::SoundingFilters);
     if (size == 2) return RunFiltersInRegisters<2>(bus, members, size, n);
     if (size == 3) return RunFiltersInRegisters<3>(bus, members, size, n);
     return RunFiltersInRegisters<0>(bus, members, size, n);

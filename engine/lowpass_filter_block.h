@@ -9,14 +9,23 @@ namespace corvane {
 
 struct SignalBus;
 
-// Sample t of a filter of a feedback group, on its registers; `table` holds its weights by
-// cut-off level where its resonance is a set level, and is null otherwise.
-inline void StepGroupFilter(FilterRegisters& r, const BlockIo& o, int t,
-                            const FilterWeights* table) {
-    const SignalLevel cutoff = FilterCutoff(o.in[1][t], o.in[2][t], o.in[3][t]);
-    const SignalLevel resonance = FilterResonance(o.in[4][t]);
-    const FilterWeights w = table != nullptr ? table[cutoff] : WeighFilter(cutoff, resonance);
-    o.main[t] = FilterTickOn(r, o.in[0][t], w, cutoff, resonance);
+// Where a group filter's weights come from: its table (its resonance is a set level), worked out
+// from its cut-off and resonance, or whichever `table` says (null: worked out).
+enum class WeightsFrom { Table, Computed, TableIfAny };
+
+// One sample of a filter of a feedback group, the step every runner of such groups takes: the
+// cut-off from its three terms (inputs, or sums of them, or another filter's output that comes
+// by another way), through FilterCutoff as a filter alone sums them, then the weights and the
+// tick. Returns the main output.
+template <EstimateOrder Order, WeightsFrom From>
+[[gnu::always_inline]] inline SignalLevel StepGroupFilter(
+    FilterRegisters& r, SignalLevel audio, std::int32_t cutoff1, std::int32_t cutoff2,
+    std::int32_t cutoff3, SignalLevel resonance, const FilterWeights* table) {
+    const SignalLevel cutoff = FilterCutoff(cutoff1, cutoff2, cutoff3);
+    const bool tabled =
+        From == WeightsFrom::Table || (From == WeightsFrom::TableIfAny && table != nullptr);
+    const FilterWeights w = tabled ? table[cutoff] : WeighFilter(cutoff, resonance);
+    return FilterTickOn<Order>(r, audio, w, cutoff, resonance);
 }
 
 // The weights table of a filter of a feedback group, or null when its resonance moves.
@@ -24,6 +33,10 @@ const FilterWeights* GroupFilterWeights(const SignalBus& bus, int module);
 
 // Filter `module`, in a group of its own, for n samples.
 void RunFilterAlone(SignalBus& bus, int module, int n);
+
+// Two filters feeding each other's cut-off, as the plan found them fit for it (their audio
+// and resonance from outside, each cut-off reading each filter at most once), for n samples.
+void RunFilterPair(SignalBus& bus, const int* members, int n);
 
 // A feedback group of `size` filters and nothing else, for n samples.
 void RunFilterGroup(SignalBus& bus, const int* members, int size, int n);

@@ -24,11 +24,17 @@ struct MemoryRenderOptions {
     std::vector<Probe> probes;
     // Checked every stretch of samples: set it from another thread to stop the render early.
     const std::atomic<bool>* cancel = nullptr;
+    // Samples each File dump's buffer holds (−1: every sample to render). Less makes the render
+    // fail when a buffer is full, as a full disk fails a file: for tests of what a render that
+    // fails returns.
+    std::int32_t dumpRoom = -1;
 };
 
+// What a render gives back, whatever befalls it: a render never ends the process.
 struct MemoryRender {
     bool ok = false;
-    // When not ok: what the program would print behind "Invalid description: ".
+    // When not ok: what the program would print behind "Invalid description: ", or why the
+    // samples could not be collected.
     std::string error;
     bool cancelled = false;
     std::int32_t sampleCount = 0;  // the description's

@@ -49,6 +49,12 @@ inline bool SyncHighOf(const Io& io) {
         return io.In(4) == FullScale;
 }
 
+// The phase increment for the pitch inputs as a tick reads them: IncrementForPitch by look-up.
+template <class Io>
+[[gnu::always_inline]] inline std::int32_t OscillatorIncrement(const Io& io) {
+    return IncrementByPitch[ClampControl(PitchSumOf(io))];
+}
+
 // One tick, made for the waveform and the output range, which never change during a run, so
 // that the sample loop pays for neither choice.
 //
@@ -67,7 +73,7 @@ template <int Waveform, bool Bipolar, bool Steady, bool MayBeFirst = true, class
         if constexpr (requires { io.Increment(); })
             increment = io.Increment();  // pitch inputs that hold still over a block
         else
-            increment = IncrementByPitch[ClampControl(PitchSumOf(io))];
+            increment = OscillatorIncrement(io);
     }
 
     if (syncHigh) state.phase = 0;

@@ -1,22 +1,18 @@
 // The run sequence: banner, six phases with their result words, closing message, tune, RETURN.
 #include "run.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "banner.h"
 #include "console.h"
-#include "description_reader.h"
 #include "fatal_error.h"
+#include "run_setup.h"
+#include "sample_target.h"
 #include "signal_bus.h"
 #include "speaker.h"
-#include "wave_tables.h"
+#include "stop_signals.h"
 
 namespace corvane {
 
@@ -37,8 +33,10 @@ constexpr int ProgressInterval = 1000;
 // The run's state: fixed storage for the whole process, never freed before it ends.
 SignalBus Bus;
 SampleFile SampleFiles[MaxModules];
-ConnectionSpecs Connections;
+RunSetUp SetUp(Bus, SampleFiles);
 std::FILE* Description = nullptr;
+platform::FileIdentity DescriptionIdentity;
+std::int32_t SamplesDone = 0;
 
 platform::Console& Console() {
     return platform::Console::Standard();
@@ -66,46 +64,34 @@ void WaitForReturn() {
     Console().ReadChar();
 }
 
+// A stop during the closing tune or the wait for RETURN ends them at once; the status still
+// names the signal, as it would have had the signal ended the process.
+void EndIfStopped() {
+    if (platform::StopRequested()) std::exit(128 + platform::StopSignal());
+}
+
 // The module entries as read: the modules are made only once the whole description has been
-// read and checked, so that a description refused for any reason has emptied no sample file.
-ModuleEntry Entries[MaxModules];
+// read and checked, so that a description refused for any reason has touched no sample file.
+const ModuleEntry* const Entries = SetUp.Entries();
 
-class CollectingSink final : public ModuleSink {
-  public:
-    void CreateModule(int i, const ModuleEntry& entry, const RunHeader&) override {
-        Entries[i] = entry;
-    }
-};
+[[noreturn]] void StopEarly(std::int32_t samplesDone, bool onPhaseLine);
 
-// The connection section is read with the module section; a fault in it is reported when the
-// run reaches the phase that has always reported it.
-bool ConnectionsRead = false;
-char ConnectionError[256] = {};
-
-// The signal that asked the run to stop, or 0.
-volatile std::sig_atomic_t StopSignal = 0;
-
-extern "C" void NoteStopSignal(int signalNumber) {
-    StopSignal = signalNumber;
-}
-
-void CatchStopSignals(bool catching) {
-    struct sigaction action {};
-    action.sa_handler = catching ? NoteStopSignal : SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    // Restarted calls: a signal in the middle of a write must not look like a failed write.
-    action.sa_flags = SA_RESTART;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-}
-
-// Claims every File dump's file before any is emptied: one that cannot be opened, or two
-// modules that would write one file, refuse the run with every file as it was (the fatal-error
-// routine closes every sample file, and closing a claim undoes it).
+// Claims every File dump's file before any is written: one that cannot be opened, two modules
+// that would write one file, or one that would write over the description refuse the run with
+// every file as it was (the fatal-error routine discards every claim).
 void OpenSampleFiles() {
     const int count = Bus.header.ModuleCount;
     for (int i = 0; i < count; ++i) {
         if (Entries[i].typeCode != FileDumpType) continue;
-        if (!SampleFiles[i].Claim(Entries[i].path)) FatalError(FatalCode::SampleFileNotOpened);
+        if (!SampleFiles[i].Claim(Entries[i].path))
+            FatalError(FatalCode::SampleFileNotOpened, SampleFiles[i].Reason());
+        if (SampleFiles[i].Is(DescriptionIdentity)) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "line %d: module %d writes its samples into the description file",
+                          Entries[i].pathLine, i);
+            FatalError(FatalCode::InvalidDescription, text);
+        }
         // Only File dumps hold claims, so only they can be the same file.
         for (int earlier = 0; earlier < i; ++earlier) {
             if (!SampleFiles[i].IsSameFileAs(SampleFiles[earlier])) continue;
@@ -125,13 +111,15 @@ void OpenSampleFiles() {
 int OpenDescription(const char* name) {
     PrintLabel(Opening);
     Description = std::fopen(name, "rb");
+    // A named pipe nobody writes holds the opening until a stop ends it.
+    if (Description == nullptr && platform::StopRequested()) StopEarly(0, true);
     // A folder of that name opens here but holds no text: it is not a description to read,
     // and must not be removed as one.
-    struct stat info;
-    if (Description != nullptr && fstat(fileno(Description), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (Description != nullptr && platform::IsFolder(fileno(Description))) {
         std::fclose(Description);
         Description = nullptr;
     }
+    if (Description != nullptr) DescriptionIdentity = platform::IdentityOf(fileno(Description));
     if (Description == nullptr) {
         Console().Print("FAILED\n");
         return 1;
@@ -140,44 +128,48 @@ int OpenDescription(const char* name) {
     return 0;
 }
 
+// The set-up's steps, in their order (see RunSetUp), with the phase lines between them. The
+// connection section is read with the module section; a fault in it is reported when the run
+// reaches the phase that has always reported it.
 void InitialiseSynthesiser() {
     PrintLabel(Initialising);
-    BuildWaveTables();
+    RunSetUp::MakeTables();
     PrintComplete();
 }
 
-void StartUpProcesses(DescriptionReader& reader) {
+void StartUpProcesses(TextSource& source) {
     PrintLabel(StartingUp);
-    CollectingSink sink;
-    if (!reader.ReadModuleSection(Bus.header, sink))
-        FatalError(FatalCode::InvalidDescription, reader.Error());
-    ConnectionsRead = reader.ReadConnectionSection(Bus.header, Connections);
-    if (ConnectionsRead) {
+    // A read that a stop interrupts ends the text early: that is the stop, not a fault in it.
+    if (!SetUp.Read(source)) FatalError(FatalCode::InvalidDescription, SetUp.Error());
+    if (!SetUp.ConnectionsRead() && platform::StopRequested()) StopEarly(0, true);
+    if (SetUp.ConnectionsRead()) {
         OpenSampleFiles();
-        for (int i = 0; i < Bus.header.ModuleCount; ++i)
-            CreateModuleOnBus(Bus, i, Entries[i], Bus.header, SampleFiles[i]);
-    } else {
-        std::snprintf(ConnectionError, sizeof ConnectionError, "%s", reader.Error());
+        if (!SetUp.MakeModules()) FatalError(FatalCode::SampleFileNotOpened);
     }
     PrintComplete();
 }
 
 void InitialiseFeedbackPhase() {
     PrintLabel(Feedback);
-    InitialiseFeedback(Bus);
+    SetUp.StartFeedback();
     PrintComplete();
 }
 
-// Ends a run that a signal asked to stop: what was rendered stays, in files whose headers say
-// how much that is, and the exit status tells the caller which signal it was.
+// Ends a run that a signal asked to stop: what was rendered takes the earlier files' places,
+// with headers that say how much that is; a stop before the first sample leaves every earlier
+// file as it was. The exit status tells the caller which signal came first.
 [[noreturn]] void StopEarly(std::int32_t samplesDone, bool onPhaseLine) {
-    const int signalNumber = StopSignal;
-    CatchStopSignals(false);
+    const int signalNumber = platform::StopSignal();
     bool kept = true;
-    for (int i = 0; i < Bus.header.ModuleCount; ++i)
-        if (Bus.ModuleTable[i].typeCode == FileDumpType)
+    for (int i = 0; i < Bus.header.ModuleCount; ++i) {
+        if (samplesDone == 0)
+            SampleFiles[i].Discard();
+        else if (Bus.ModuleTable[i].typeCode == FileDumpType)
             kept = FileDumpCloseEarly(Bus.States[i].fileDump, Entries[i].format) && kept;
-    std::remove(DescriptionFileName);
+    }
+    // A description that was never opened (a named pipe nobody wrote) is not ours to remove.
+    if (Description != nullptr) std::remove(DescriptionFileName);
+    if (onPhaseLine) Console().EndRedrawnLine();
     char text[160];
     std::snprintf(text, sizeof text, "%s\n  *** Interrupted after %ld of %ld samples%s\n",
                   onPhaseLine ? "INTERRUPTED\n" : "", static_cast<long>(samplesDone),
@@ -190,7 +182,7 @@ void InitialiseFeedbackPhase() {
 
 // Between phases the console stands at the start of a line; in the loop, behind the progress.
 void StopIfAsked(std::int32_t samplesDone, bool onPhaseLine = false) {
-    if (StopSignal != 0) StopEarly(samplesDone, onPhaseLine);
+    if (platform::StopRequested()) StopEarly(samplesDone, onPhaseLine);
 }
 
 // "%ld / %ld" without the cost of a formatted print.
@@ -207,21 +199,19 @@ void ShowProgress(std::int32_t index, std::int32_t count) {
 void ProcessSignal() {
     PrintLabel(Processing);
     Console().SaveCursor();
-    FillConstantTable(Bus);
-    if (!ConnectionsRead) FatalError(FatalCode::InvalidDescription, ConnectionError);
-    ConnectInputs(Bus, Connections);
+    if (!SetUp.Connect()) FatalError(FatalCode::InvalidDescription, SetUp.Error());
     std::remove(DescriptionFileName);
 
     // The display follows every sample whose index is a positive multiple of the interval,
     // so the loop runs in stretches that end on those samples and needs no per-sample test.
     const std::int32_t count = Bus.header.SampleCount;
     std::int64_t nextShown = ProgressInterval;
-    std::int32_t done = 0;
+    std::int32_t& done = SamplesDone;
     while (done < count) {
         StopIfAsked(done, true);
         const std::int32_t stop =
             nextShown < count ? static_cast<std::int32_t>(nextShown + 1) : count;
-        RunSampleLoop(Bus, done, stop);
+        if (!RunSampleLoop(Bus, done, stop)) FatalError(FatalCode::SampleNotWritten);
         done = stop;
         if (done == nextShown + 1) {
             ShowProgress(static_cast<std::int32_t>(nextShown), count);
@@ -236,20 +226,31 @@ void ProcessSignal() {
 
 void CloseDownProcesses() {
     PrintLabel(ClosingDown);
+    // Every file written out before any takes its earlier file's place: a write that fails
+    // then leaves every earlier file as it was.
     for (int i = 0; i < Bus.header.ModuleCount; ++i)
-        if (Bus.ModuleTable[i].typeCode == FileDumpType) FileDumpClose(Bus.States[i].fileDump);
+        if (Bus.ModuleTable[i].typeCode == FileDumpType && !SampleFiles[i].Flush())
+            FatalError(FatalCode::SampleNotWritten);
+    for (int i = 0; i < Bus.header.ModuleCount; ++i)
+        if (Bus.ModuleTable[i].typeCode == FileDumpType && !FileDumpClose(Bus.States[i].fileDump))
+            FatalError(FatalCode::SampleNotWritten);
     PrintComplete();
 }
 
 }  // namespace
 
 [[noreturn]] void FatalError(std::int16_t code, const char* detail) {
-    CatchStopSignals(false);
+    // A read or a write that a stop interrupted fails: the stop is what happened.
+    if (platform::StopRequested()) StopEarly(SamplesDone, true);
     Console().Print("FAILED\n");
     Console().Print("\n  *** ");
     switch (code) {
         case static_cast<std::int16_t>(FatalCode::SampleFileNotOpened):
             Console().Print("Could not open sample file for output");
+            if (detail != nullptr && detail[0] != '\0') {
+                Console().Print(": ");
+                Console().Print(detail);
+            }
             break;
         case static_cast<std::int16_t>(FatalCode::SampleNotWritten):
             Console().Print("Could not write data to sample output file");
@@ -265,18 +266,24 @@ void CloseDownProcesses() {
         }
     }
     std::remove(DescriptionFileName);
-    // What was rendered so far reaches the disk before the user is asked to go on.
-    for (SampleFile& file : SampleFiles) file.Close();
+    // Nothing of a failed run takes an earlier file's place. Where a write failed and there
+    // was no earlier file, what was written stays, with headers stating what it holds.
+    for (int i = 0; i < MaxModules; ++i) {
+        if (code == static_cast<std::int16_t>(FatalCode::SampleNotWritten) &&
+            Bus.ModuleTable[i].typeCode == FileDumpType && !SampleFiles[i].ReplacesAFile())
+            FileDumpKeepWritten(Bus.States[i].fileDump, Entries[i].format);
+        SampleFiles[i].Discard();
+    }
     PlayFailureTune();
     WaitForReturn();
+    EndIfStopped();
     std::exit(code);
 }
 
 int RunEngine() {
     // A file-size limit must end as a write error, and a closed console must not end the run.
-    signal(SIGXFSZ, SIG_IGN);
-    signal(SIGPIPE, SIG_IGN);
-    CatchStopSignals(true);
+    platform::IgnoreFileSizeAndPipeSignals();
+    platform::CatchStopSignals();
 
     PrintBanner();
     if (OpenDescription(DescriptionFileName) == 1) {
@@ -284,9 +291,8 @@ int RunEngine() {
         PlayFailureTune();
     } else {
         FileTextSource source(Description);
-        DescriptionReader reader(source);
         InitialiseSynthesiser();
-        StartUpProcesses(reader);
+        StartUpProcesses(source);
         StopIfAsked(0);
         InitialiseFeedbackPhase();
         ProcessSignal();
@@ -294,11 +300,10 @@ int RunEngine() {
         CloseDownProcesses();
         StopIfAsked(Bus.header.SampleCount);
         Console().Print("\n  *** Sample generation has finished");
-        CatchStopSignals(false);
         PlaySuccessTune();
     }
-    CatchStopSignals(false);
     WaitForReturn();
+    EndIfStopped();
     return 0;
 }
 

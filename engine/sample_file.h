@@ -1,34 +1,36 @@
-// A sample file being written: a fixed buffer in front of an unbuffered stream, every write
+// A sample file being written: a fixed buffer in front of the file's target, every write
 // checked.
 #pragma once
-
-#include <limits.h>
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "sample_target.h"
+
 namespace corvane {
 
 class SampleFile {
   public:
-    // Creates or empties the file for binary writing; false when it cannot be opened.
+    // Claims and commits in one go; false when the file cannot be written.
     bool Open(const char* path);
     // Takes over a stream opened elsewhere (one that writes into memory, say).
     bool OpenStream(std::FILE* stream);
-    bool IsOpen() const { return stream_ != nullptr; }
+    bool IsOpen() const { return stream_ != nullptr || committed_; }
 
-    // Opening in two steps, so that a run can be refused before any file is emptied:
-    // Claim opens (creating where missing) without changing what the file holds, and never
-    // waits for a pipe to get a reader; Commit then empties it and makes it ready to write;
-    // Release undoes a claim, removing the file if the claim created it.
+    // Opening in two steps, so that a run can be refused before anything is written:
+    // Claim finds the file and prepares what will be written (a temporary file beside a
+    // regular one, which stays as it is until the render has something to give), never
+    // waiting for a pipe to get a reader; Commit makes it ready to write; Release undoes a
+    // claim. Reason() says why a claim failed where the plain refusal does not say enough.
     bool Claim(const char* path);
     bool Commit();
-    void Release();
+    void Release() { Discard(); }
+    const char* Reason() const { return target_.Reason(); }
     // What the claimed file is, so that two claims of one file can be told apart from two
     // files: the same file through another spelling or a link has the same identity.
-    bool IsSameFileAs(const SampleFile& other) const;
+    bool IsSameFileAs(const SampleFile& other) const { return target_.IsSameAs(other.target_); }
+    bool Is(const platform::FileIdentity& identity) const { return target_.Is(identity); }
 
     // Appends one little-endian 16-bit sample; false once a write to the file has failed.
     bool PutSample(std::uint16_t sample) {
@@ -63,17 +65,20 @@ class SampleFile {
     // Overwrites bytes at a position in the file, for headers that must state what was
     // written after all; false where the file cannot be positioned (a pipe or a device).
     bool Overwrite(std::int64_t position, const unsigned char* bytes, std::size_t count);
-    // Flushes and closes; false if either failed. The file is closed either way.
+    // Flushes and closes; the written file then takes the place of the earlier one. False if
+    // any of it failed, and then the earlier file is as it was. The file is closed either way.
     bool Close();
+    // Gives what reached the file before a write failed, and closes.
+    bool CloseKeepingWritten();
+    // Closes without giving anything: the earlier file stays exactly as it was.
+    void Discard();
+    // Whether the render would take the place of a file that was there when claimed.
+    bool ReplacesAFile() const { return target_.ReplacesAFile(); }
 
   private:
     std::FILE* stream_ = nullptr;
-    int claimedFd_ = -1;
-    bool createdByClaim_ = false;
-    char createdPath_[PATH_MAX] = {};  // what Release removes: the file, not a link to it
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    bool sharable_ = false;  // a device such as /dev/null, which any number of files may name
+    platform::SampleTarget target_;
+    bool committed_ = false;
     std::size_t used_ = 0;
     std::int64_t written_ = 0;
     bool failed_ = false;

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
+bool CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
                        SampleFile& sampleFile) {
     ModuleTableEntry& module = bus.ModuleTable[index];
     module = {entry.typeCode, TickKind::Filter};
@@ -25,12 +25,13 @@ void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, cons
             module.kind = TickKind::Envelope;
             break;
         case FileDumpType:
-            FileDumpOpen(record.fileDump, sampleFile, entry.path, entry.format, header.SampleCount);
             module.kind = TickKind::FileDump;
-            break;
+            return FileDumpOpen(record.fileDump, sampleFile, entry.path, entry.format,
+                                header.SampleCount);
         default:
             break;  // the reader accepts no other type
     }
+    return true;
 }
 
 void FillConstantTable(SignalBus& bus) {
@@ -66,17 +67,16 @@ void ConnectInputs(SignalBus& bus, const ConnectionSpecs& connections) {
     PlanBlocks(bus, connections);
 }
 
-void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last, SampleOrder order) {
-    if (order == SampleOrder::Blockwise && bus.Blocks.ready) {
-        RunBlocks(bus, first, last);
-        return;
-    }
+bool RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last, SampleOrder order) {
+    if (order == SampleOrder::Blockwise && bus.Blocks.ready) return RunBlocks(bus, first, last);
     const int moduleCount = bus.header.ModuleCount;
     for (std::int32_t j = first; j < last; ++j) {
         for (int i = 0; i < moduleCount; ++i) {
-            TickByKind(bus.ModuleTable[i].kind, bus.Contexts[i]);
+            if (!TickByKind(bus.ModuleTable[i].kind, bus.Contexts[i])) [[unlikely]]
+                return false;
         }
     }
+    return true;
 }
 
 }  // namespace corvane

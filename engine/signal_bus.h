@@ -40,9 +40,9 @@ struct SignalBus {
     BlockPlan Blocks;                    // made by ConnectInputs
 };
 
-// Stores the module's type and tick kind and runs its set-up; a File dump opens its file,
-// ending the run with fatal error 2 when it cannot.
-void CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
+// Stores the module's type and tick kind and runs its set-up; a File dump opens its file
+// where the run has not, and false says it could not.
+bool CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
                        SampleFile& sampleFile);
 
 void FillConstantTable(SignalBus& bus);
@@ -57,8 +57,9 @@ enum class SampleOrder {
 };
 
 // Runs samples first … last − 1: for each sample every module's tick in module order, or
-// block-wise with the same results.
-void RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last,
-                   SampleOrder order = SampleOrder::Blockwise);
+// block-wise with the same results. False when a File dump's sample could not be written: the
+// loop has stopped at that tick, as the run must.
+[[nodiscard]] bool RunSampleLoop(SignalBus& bus, std::int32_t first, std::int32_t last,
+                                 SampleOrder order = SampleOrder::Blockwise);
 
 }  // namespace corvane

@@ -112,28 +112,37 @@ struct Kernel<static_cast<int>(TickKind::Envelope)> {
         EnvelopeStep(state, io);
     }
 };
+// A File dump's step says whether its sample could be written.
 template <>
 struct Kernel<static_cast<int>(TickKind::FileDump)> {
     using State = FileDumpState;
     template <class Io>
-    static void Step(State& state, const Io& io) {
-        FileDumpStep(state, io);
+    static bool Step(State& state, const Io& io) {
+        return FileDumpStep(state, io);
     }
     template <class Io>
-    static void StepAfterFirst(State& state, const Io& io) {
-        FileDumpStep(state, io);
+    static bool StepAfterFirst(State& state, const Io& io) {
+        return FileDumpStep(state, io);
     }
 };
 
-// One tick of a module of kind K through its context.
+// One tick of a module of kind K through its context; false when a File dump's sample could
+// not be written.
 template <TickKind K>
-inline void KindTick(const CurrentModule& module) {
+inline bool KindTick(const CurrentModule& module) {
     using Of = Kernel<static_cast<int>(K)>;
-    Of::Step(*static_cast<typename Of::State*>(module.CurrentState), ContextIo{module});
+    auto& state = *static_cast<typename Of::State*>(module.CurrentState);
+    if constexpr (K == TickKind::FileDump) {
+        return Of::Step(state, ContextIo{module});
+    } else {
+        Of::Step(state, ContextIo{module});
+        return true;
+    }
 }
 
-// The sample-by-sample loop's dispatch: every kind's tick inline, chosen by a switch.
-inline void TickByKind(TickKind kind, const CurrentModule& module) {
+// The sample-by-sample loop's dispatch: every kind's tick inline, chosen by a switch. False
+// when a File dump's sample could not be written.
+inline bool TickByKind(TickKind kind, const CurrentModule& module) {
     // clang-format off
     switch (kind) {
         case TickKind::SawtoothUnipolar: return KindTick<TickKind::SawtoothUnipolar>(module);
@@ -157,6 +166,7 @@ inline void TickByKind(TickKind kind, const CurrentModule& module) {
         case TickKind::FileDump: return KindTick<TickKind::FileDump>(module);
     }
     // clang-format on
+    return true;
 }
 
 }  // namespace corvane

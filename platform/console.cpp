@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "stop_signals.h"
+
 namespace corvane::platform {
 
 namespace {
@@ -27,13 +29,9 @@ Console& Console::Standard() {
 }
 
 void Console::WriteOut() {
-    std::size_t done = 0;
-    while (done < used_) {
-        const ssize_t n = write(outputFd_, buffer_ + done, used_ - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a closed or failing console must not stop the render
-        done += static_cast<std::size_t>(n);
-    }
+    // A closed or failing console must not stop the render, and one that nobody reads must
+    // not hold a stop: what it does not take is dropped.
+    if (used_ > 0) WriteAll(outputFd_, buffer_, used_, nullptr);
     used_ = 0;
 }
 
@@ -51,6 +49,7 @@ void Console::Track(std::string_view text) {
     for (const char c : text) {
         if (c == '\n') {
             lineLength_ = column_ = 0;
+            redrawnLine_ = false;
             continue;
         }
         if (column_ < LineCapacity) line_[column_] = c;
@@ -103,35 +102,39 @@ void Console::ClearToEndOfLine() {
 }
 
 void Console::Redraw(std::string_view text) {
-    if (mode_ == Mode::Terminal) {
-        // Every redraw goes to the terminal, byte for byte, but a burst of them is handed over
-        // in one write at most every few tens of milliseconds (sooner when the buffer fills,
-        // and always before anything else is printed): a write per redraw would cost the
-        // render far more than the drawing itself, and no eye sees the difference.
-        Emit(RestoreSequence);
-        column_ = savedColumn_;
-        Emit(text);
-        Track(text);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastWrite_ >= RedrawBatchInterval) {
-            WriteOut();
-            lastWrite_ = now;
-        }
-        return;
-    }
-    // The first redraw shows at once, so a short run looks as it always has.
+    redrawnLine_ = true;
+    // A few dozen redraws a second on a terminal, a few on a pipe or file, where each would be
+    // a line of its own: nobody sees more, and a slow console must not slow the render. The
+    // first shows at once, so a short run looks as it always has; the last skipped one is
+    // drawn before anything else is printed.
     const auto now = std::chrono::steady_clock::now();
-    if (!plainRedrawn_ || now - lastPlainRedraw_ >= PlainRedrawInterval ||
-        text.size() > PendingCapacity) {
+    const auto interval = mode_ == Mode::Terminal ? TerminalRedrawInterval : PlainRedrawInterval;
+    if (!redrawn_ || now - lastRedraw_ >= interval || text.size() > PendingCapacity) {
         pendingRedraw_ = false;
-        plainRedrawn_ = true;
-        lastPlainRedraw_ = now;
-        DrawPlain(text);
+        redrawn_ = true;
+        lastRedraw_ = now;
+        DrawRedraw(text);
         return;
     }
     std::memcpy(pending_, text.data(), text.size());
     pendingLength_ = text.size();
     pendingRedraw_ = true;
+}
+
+void Console::DrawRedraw(std::string_view text) {
+    if (mode_ == Mode::Terminal) {
+        Emit(RestoreSequence);
+        column_ = savedColumn_;
+        Emit(text);
+        Track(text);
+        WriteOut();
+        return;
+    }
+    DrawPlain(text);
+}
+
+void Console::EndRedrawnLine() {
+    if (redrawnLine_) Print("\n");
 }
 
 void Console::DrawPlain(std::string_view text) {
@@ -147,8 +150,8 @@ void Console::DrawPlain(std::string_view text) {
 void Console::DrawPendingRedraw() {
     if (!pendingRedraw_) return;
     pendingRedraw_ = false;
-    lastPlainRedraw_ = std::chrono::steady_clock::now();
-    DrawPlain({pending_, pendingLength_});
+    lastRedraw_ = std::chrono::steady_clock::now();
+    DrawRedraw({pending_, pendingLength_});
 }
 
 void Console::Flush() {
@@ -159,7 +162,7 @@ void Console::Flush() {
 void Console::ReadChar() {
     Flush();
     char c;
-    while (read(inputFd_, &c, 1) < 0 && errno == EINTR) {
+    while (!StopRequested() && read(inputFd_, &c, 1) < 0 && errno == EINTR) {
     }
 }
 

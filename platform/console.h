@@ -27,26 +27,28 @@ class Console {
     void RestoreCursor();
     void ClearToEndOfLine();
     // RestoreCursor, then Print; on a pipe the text is padded to cover what it replaces.
-    // On a terminal a burst of redraws is written out together, within a few tens of
-    // milliseconds; anything else printed writes out what is waiting first. On a pipe or a
-    // file, where every redraw would be a line of its own, a few a second are kept and the
-    // rest dropped, except the last, which appears before anything else is printed.
+    // A few dozen redraws a second are drawn on a terminal, a few on a pipe or a file, and
+    // the rest dropped, except the last, which appears before anything else is printed.
     void Redraw(std::string_view text);
+    // Ends the line when it shows a redraw, so that the next text does not run into it.
+    void EndRedrawnLine();
     void Flush();
-    // Reads one character of input after flushing; returns at once at the end of input.
+    // Reads one character of input after flushing; returns at once at the end of input, or
+    // when a stop signal has arrived.
     void ReadChar();
 
   private:
     void Emit(std::string_view bytes);
     void DrawPlain(std::string_view text);
     void DrawPendingRedraw();
+    void DrawRedraw(std::string_view text);
     void Track(std::string_view text);
     void WriteOut();
 
     static constexpr std::size_t BufferSize = 8192;
     static constexpr std::size_t LineCapacity = 512;
 
-    static constexpr std::chrono::milliseconds RedrawBatchInterval{40};
+    static constexpr std::chrono::milliseconds TerminalRedrawInterval{40};
     static constexpr std::chrono::milliseconds PlainRedrawInterval{250};
     static constexpr std::size_t PendingCapacity = 64;
 
@@ -60,9 +62,9 @@ class Console {
     std::size_t lineLength_ = 0;
     std::size_t column_ = 0;
     std::size_t savedColumn_ = 0;
-    std::chrono::steady_clock::time_point lastWrite_{};
-    std::chrono::steady_clock::time_point lastPlainRedraw_{};
-    bool plainRedrawn_ = false;
+    std::chrono::steady_clock::time_point lastRedraw_{};
+    bool redrawn_ = false;
+    bool redrawnLine_ = false;  // the current line shows a redraw
     char pending_[PendingCapacity];
     std::size_t pendingLength_ = 0;
     bool pendingRedraw_ = false;

@@ -8,11 +8,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
-#include <thread>
+
+#include "stop_signals.h"
 
 namespace corvane::platform {
 
@@ -79,9 +81,12 @@ void Speaker::Tone(int frequencyHz) {
 
 void Speaker::Play(const Note* notes, int count) {
     if (!Available()) return;
-    for (int i = 0; i < count; ++i) {
+    // A stop signal cuts the tune short.
+    for (int i = 0; i < count && !StopRequested(); ++i) {
         Tone(notes[i].frequencyHz);
-        std::this_thread::sleep_for(std::chrono::milliseconds(notes[i].durationMs));
+        timespec left{notes[i].durationMs / 1000, notes[i].durationMs % 1000 * 1000000L};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR && !StopRequested()) {
+        }
     }
     Tone(0);
 }

@@ -190,7 +190,10 @@ int Run(const Options& options) {
         SamplePathsInEngineOrder(cells, preparation.SampleDirectory);
     if (status != 0) {
         std::string problem = SampleFileProblemLine(status, samplePaths);
-        return problem.empty() ? status : Fail(status, problem);
+        if (problem.empty()) return status;
+        // The engine's last console line has no line end: the reason starts a line of its own.
+        Print("\n", 0);
+        return Fail(status, problem);
     }
     // The engine's last console line has no line end.
     std::string report = "\n";

@@ -4,12 +4,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::testing {
@@ -135,5 +141,93 @@ inline EngineRun RunEngineOnTerminal(const std::string& dir) {
     run.output = detail::DrainAndWait(master, child, run.status);
     return run;
 }
+
+// Waits until done() holds, or the time is up; says whether it held.
+template <class Done>
+bool Await(const Done& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A started engine process.
+struct StartedEngine {
+    pid_t pid = -1;
+    // The exit status, or 1000 + the signal that ended it.
+    int Wait() const {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+    }
+    // Whether it has started the engine and waits in a call ('S' in the process table).
+    bool Waiting() const {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t after = line.rfind(')');
+        return name == "cvnvse" && after != std::string::npos && after + 2 < line.size() &&
+               line[after + 2] == 'S';
+    }
+    // Whether a signal sent to it waits to be delivered.
+    bool SignalPending() const {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                line.find_first_not_of("0\t ", 7) != std::string::npos)
+                return true;
+        return false;
+    }
+    // How many files in dir it holds open that have no name there (its unnamed temporaries).
+    int UnnamedFilesIn(const std::string& dir) const {
+        int count = 0;
+        std::error_code error;
+        for (const auto& fd :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+            if (target.rfind(dir + "/", 0) == 0 && target.size() > 10 &&
+                target.compare(target.size() - 10, 10, " (deleted)") == 0)
+                ++count;
+        }
+        return count;
+    }
+};
+
+// Starts the engine in dir with standard output on outFd and standard input on inFd (at its
+// end when none is given).
+inline StartedEngine StartEngineOn(const std::string& dir, int outFd, int inFd = -1) {
+    StartedEngine started{fork()};
+    if (started.pid == 0) {
+        const int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
+        dup2(in, STDIN_FILENO);
+        dup2(outFd, STDOUT_FILENO);
+        detail::ExecEngine(dir, {}, {});
+    }
+    return started;
+}
+
+// A pipe for the engine's console that nobody reads, holding room for exactly room bytes
+// (none at all by default), so that the engine waits to write once it has printed them.
+struct UnreadConsole {
+    int fds[2] = {-1, -1};
+    explicit UnreadConsole(std::size_t room = 0) {
+        if (pipe(fds) != 0) return;
+        const int capacity = fcntl(fds[1], F_GETPIPE_SZ);
+        const std::string filler(static_cast<std::size_t>(capacity) - room, 'x');
+        [[maybe_unused]] const ssize_t n = write(fds[1], filler.data(), filler.size());
+    }
+    ~UnreadConsole() {
+        for (const int fd : fds)
+            if (fd >= 0) close(fd);
+    }
+    UnreadConsole(const UnreadConsole&) = delete;
+    UnreadConsole& operator=(const UnreadConsole&) = delete;
+    int writeEnd() const { return fds[1]; }
+};
 
 }  // namespace corvane::testing

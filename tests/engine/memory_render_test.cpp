@@ -1,5 +1,5 @@
 // Rendering into memory against the program's files, the sample-by-sample values, a cancel,
-// and malformed text.
+// malformed text and a failed write.
 #include "memory_render.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +136,30 @@ TEST(MemoryRender, MalformedTextIsReportedAsTheProgramReportsIt) {
             << run.output;
     }
     EXPECT_FALSE(RenderToMemory("10 0\n", {.probes = {{10, 0}}}).ok);
+}
+
+// A write that fails (here a File dump's buffer too small, as a full disk would fail a file)
+// ends the render, never the process: the caller gets the program's reason back and goes on,
+// both when the loop runs block-wise and when probes make it run sample by sample.
+TEST(MemoryRender, AFailedWriteComesBackAsAValue) {
+    // Past the first write of the File dump's buffer, so that the write fails in the loop.
+    const std::string text =
+        "300000 2\n1 0 1\n16 0 SOUND.WAV\n1 4500 1 0 1 0 1 6000 1 0\n"
+        "0 0 0 1 0 1 0 1 0 1 0\n";
+    for (const bool probed : {false, true}) {
+        MemoryRenderOptions options;
+        options.dumpRoom = 1000;
+        if (probed) options.probes = {{0, 0}};
+        const MemoryRender failed = RenderToMemory(text, options);
+        EXPECT_FALSE(failed.ok) << "probed " << probed;
+        EXPECT_EQ(failed.error, "Could not write data to sample output file")
+            << "probed " << probed;
+        EXPECT_TRUE(failed.dumps.empty());
+        EXPECT_LT(failed.rendered, 300000) << "probed " << probed;
+    }
+    const MemoryRender whole = RenderToMemory(text);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(whole.dumps.at(0).samples.size(), 300000u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Test helper: loads a description from text onto a bus of its own and records module outputs.
+// Test helper: sets a description up from text on a bus of its own and records module outputs.
 #pragma once
 
 #include <memory>
@@ -6,27 +6,29 @@
 #include <string_view>
 #include <vector>
 
-#include "description_reader.h"
+#include "run_setup.h"
 #include "signal_bus.h"
-#include "wave_tables.h"
 
 namespace corvane::testing {
 
 class PatchRunner {
   public:
-    // Reads both sections and wires the inputs; false (with error()) on malformed text.
+    // Sets the description up as the program does, each File dump writing the file its path
+    // names; false (with error()) on malformed text or a file that cannot be opened.
     bool Load(std::string_view description) {
-        BuildWaveTables();
         StringTextSource source(description);
-        DescriptionReader reader(source);
-        Sink sink{*this};
-        if (!reader.ReadModuleSection(bus_->header, sink) ||
-            !(FillConstantTable(*bus_), InitialiseFeedback(*bus_),
-              reader.ReadConnectionSection(bus_->header, *connections_))) {
-            error_ = reader.Error();
+        auto claim = [](RunSetUp& setUp) {
+            for (int i = 0; i < setUp.ModuleCount(); ++i) {
+                const ModuleEntry& entry = setUp.Entry(i);
+                if (entry.typeCode == FileDumpType && !setUp.File(i).Open(entry.path))
+                    return setUp.Fail((std::string("cannot open ") + entry.path).c_str());
+            }
+            return true;
+        };
+        if (!SetUpRun(run_->setUp, source, claim)) {
+            error_ = run_->setUp.Error();
             return false;
         }
-        ConnectInputs(*bus_, *connections_);
         return true;
     }
 
@@ -34,38 +36,31 @@ class PatchRunner {
     std::vector<SignalLevel> Record(int module, int samples, int output = 0) {
         std::vector<SignalLevel> values;
         for (int j = 0; j < samples; ++j) {
-            RunSampleLoop(*bus_, j, j + 1);
-            values.push_back(bus_->OutputTable[module][output]);
+            if (!RunSampleLoop(run_->bus, j, j + 1)) break;
+            values.push_back(run_->bus.OutputTable[module][output]);
         }
         return values;
     }
 
-    // Runs samples first … last − 1 in the given order.
-    void Run(std::int32_t first, std::int32_t last, SampleOrder order) {
-        RunSampleLoop(*bus_, first, last, order);
+    // Runs samples first … last − 1 in the given order; false when a sample could not be
+    // written.
+    bool Run(std::int32_t first, std::int32_t last, SampleOrder order) {
+        return RunSampleLoop(run_->bus, first, last, order);
     }
 
-    SignalBus& bus() { return *bus_; }
+    SignalBus& bus() { return run_->bus; }
     const std::string& error() const { return error_; }
     void CloseFiles() {
-        for (auto& f : files_->file) f.Close();
+        for (auto& f : run_->files) f.Close();
     }
 
   private:
-    struct Sink final : ModuleSink {
-        PatchRunner& runner;
-        explicit Sink(PatchRunner& r) : runner(r) {}
-        void CreateModule(int i, const ModuleEntry& entry, const RunHeader& header) override {
-            CreateModuleOnBus(*runner.bus_, i, entry, header, runner.files_->file[i]);
-        }
+    struct Storage {
+        SignalBus bus;
+        SampleFile files[MaxModules];
+        RunSetUp setUp{bus, files};
     };
-
-    std::unique_ptr<SignalBus> bus_ = std::make_unique<SignalBus>();
-    std::unique_ptr<ConnectionSpecs> connections_ = std::make_unique<ConnectionSpecs>();
-    struct Files {
-        SampleFile file[MaxModules];
-    };
-    std::unique_ptr<Files> files_ = std::make_unique<Files>();
+    std::unique_ptr<Storage> run_ = std::make_unique<Storage>();
     std::string error_;
 };
 

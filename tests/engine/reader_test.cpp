@@ -11,7 +11,7 @@ namespace {
 
 struct Recording final : ModuleSink {
     std::vector<ModuleEntry> entries;
-    void CreateModule(int, const ModuleEntry& entry, const RunHeader&) override {
+    void KeepModule(int, const ModuleEntry& entry, const RunHeader&) override {
         entries.push_back(entry);
     }
 };

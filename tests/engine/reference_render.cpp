@@ -56,7 +56,7 @@ bool ReferenceRender::Load(std::string_view description) {
     struct Sink final : ModuleSink {
         ReferenceRender& render;
         explicit Sink(ReferenceRender& r) : render(r) {}
-        void CreateModule(int i, const ModuleEntry& entry, const RunHeader& header) override {
+        void KeepModule(int i, const ModuleEntry& entry, const RunHeader& header) override {
             Module& m = render.modules_[i];
             m = Module{};
             m.type = entry.typeCode;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "oscillator.h"
 #include "pitch_tables.h"
 #include "wave_tables.h"
 
@@ -60,6 +61,19 @@ TEST(PitchIncrementTable, FollowsRoundedPowerRule) {
         EXPECT_EQ(PitchIncrementTable[n], std::lround(1000.0 * std::pow(2.0, n / 12.0))) << n;
     EXPECT_EQ(PitchIncrementTable[69], 53817);
     EXPECT_EQ(PitchIncrementTable[121], 1084890);
+}
+
+// The look-up the sample loop takes for a moving pitch against the rule it stands for, at every
+// pitch level and at sums beyond the limits on either side, which both must limit alike.
+TEST(PitchIncrementTable, LookUpGivesTheRulesIncrementForEverySum) {
+    for (int pitch = 0; pitch <= FullScale; ++pitch)
+        ASSERT_EQ(IncrementByPitch[pitch], IncrementForPitch(pitch)) << "pitch " << pitch;
+    struct PitchInputs {
+        std::int32_t sum;
+        std::int32_t PitchSum() const { return sum; }
+    };
+    for (std::int32_t sum = -3 * FullScale; sum <= 3 * FullScale; sum += 7)
+        ASSERT_EQ(OscillatorIncrement(PitchInputs{sum}), IncrementForPitch(sum)) << "sum " << sum;
 }
 
 TEST(FilterTables, FollowTangentRuleToTheNearestFloat) {

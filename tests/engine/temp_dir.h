@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 
@@ -34,6 +35,21 @@ class TempDir {
 inline std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every entry of a folder by name, with its bytes ("->target" for a symbolic link).
+inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            contents[name] = "->" + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            contents[name] = ReadFileBytes(entry.path().string());
+        else
+            contents[name] = "(not a file)";
+    }
+    return contents;
 }
 
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {

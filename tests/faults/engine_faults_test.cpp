@@ -1,5 +1,6 @@
-// The engine when the disk fails it: a full file system, a target that cannot be opened even
-// by root, and a render killed mid-way.
+// The engine when the disk fails it or the run ends early: a full file system, a file-size
+// limit, a target that cannot be opened even by root, a stop and a render killed mid-way, and
+// what each leaves of the files that were there before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -57,11 +59,12 @@ std::string ReferenceRender(std::int64_t samples) {
     return ReadFileBytes(dir / "reference.wav");
 }
 
-// The header a render of samples samples writes, with its data as far as it was written.
-void ExpectIntactPrefix(const std::string& written, std::int64_t samples) {
+// A header that states what the file holds, and the samples of a finished render as far as
+// they were written.
+void ExpectIntactPrefix(const std::string& written) {
     ASSERT_GE(written.size(), static_cast<std::size_t>(WavHeaderSize));
     unsigned char header[WavHeaderSize];
-    MakeWavHeader(static_cast<std::int32_t>(samples), header);
+    MakeWavHeader(static_cast<std::int32_t>((written.size() - WavHeaderSize) / 2), header);
     EXPECT_EQ(written.substr(0, WavHeaderSize),
               std::string(reinterpret_cast<const char*>(header), WavHeaderSize));
     EXPECT_EQ((written.size() - WavHeaderSize) % 2, 0u) << "a sample was split";
@@ -78,6 +81,7 @@ struct FullDiskCase {
     std::string failedAfter;  // what stands right before FAILED
 };
 
+// With no earlier file to keep, what was written stays, and its header says what it holds.
 TEST(EngineFaults, FullFileSystemEndsWithWriteErrorAndKeepsWhatWasWritten) {
     const FullDiskCase cases[] = {
         // Ten samples sit in the buffer until the file is closed; only that flush fails.
@@ -100,10 +104,13 @@ TEST(EngineFaults, FullFileSystemEndsWithWriteErrorAndKeepsWhatWasWritten) {
         EXPECT_EQ(run.status, 4);
         EXPECT_TRUE(EndsWith(run.output, c.failedAfter + NotWritten)) << run.output;
         EXPECT_FALSE(Exists(dir / Description));
-        if (c.fillFirst) continue;
+        if (c.fillFirst) {
+            EXPECT_FALSE(Exists(dir / "disk/out.wav")) << "not one sample reached the disk";
+            continue;
+        }
         const std::string written = ReadFileBytes(dir / "disk/out.wav");
         EXPECT_LE(written.size(), 64u * 1024);
-        ExpectIntactPrefix(written, c.samples);
+        ExpectIntactPrefix(written);
     }
 }
 
@@ -136,37 +143,165 @@ TEST(EngineFaults, TargetThatCannotBeOpenedEvenByRootEndsWithOpenError) {
     }
 }
 
-// A render as long as a WAV file can hold, killed once its file has grown past a few buffers.
-TEST(EngineFaults, KilledRenderLeavesTheSamplesSoFarIntact) {
-    TempDir dir;
-    constexpr std::int64_t Samples = 1073741805;  // the most a WAV header can state
-    WriteFileBytes(dir / Description, SawToFile(Samples, "long.wav"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        if (chdir(dir.path().c_str()) != 0) _exit(127);
-        setenv("CORVANE_SPEAKER", "off", 1);
-        execl(CVNVSE_PATH, "cvnvse", static_cast<char*>(nullptr));
-        _exit(127);
+// A render as long as a WAV file can hold: the most a file can be written before the run ends.
+constexpr std::int64_t LongRender = 1073741805;
+
+// Starts the engine in dir with its console in dir/console.txt, and waits until it shows
+// progress, that is, has rendered at least a thousand samples.
+testing::StartedEngine StartRenderAndAwaitProgress(const TempDir& dir) {
+    const int console = open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const testing::StartedEngine engine = testing::StartEngineOn(dir.path(), console);
+    close(console);
+    EXPECT_TRUE(testing::Await([&] {
+        return ReadFileBytes(dir / "console.txt").find(" / 1073741805") != std::string::npos;
+    })) << "no progress shown";
+    return engine;
+}
+
+// Killed in the middle, by a signal nothing can catch: the earlier file is as it was, and the
+// unnamed file the render went to leaves nothing in the folder.
+TEST(EngineFaults, KilledRenderLeavesTheEarlierFileAsItWas) {
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "an earlier file" : "no earlier file");
+        TempDir dir;
+        if (earlier) WriteFileBytes(dir / "long.wav", "the last take");
+        WriteFileBytes(dir / Description, SawToFile(LongRender, "long.wav"));
+        const testing::StartedEngine engine = StartRenderAndAwaitProgress(dir);
+        kill(engine.pid, SIGKILL);
+        ASSERT_EQ(engine.Wait(), 1000 + SIGKILL) << "the render ended before it could be killed";
+        auto contents = testing::FolderContents(dir.path());
+        contents.erase("console.txt");
+        std::map<std::string, std::string> expected;
+        if (earlier) expected["long.wav"] = "the last take";
+        EXPECT_EQ(contents, expected);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    struct stat info {};
-    while (!(stat((dir / "long.wav").c_str(), &info) == 0 && info.st_size > 256 * 1024) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the render ended before it could be killed";
-    EXPECT_FALSE(Exists(dir / Description)) << "the description outlived its reading";
-    const std::string written = ReadFileBytes(dir / "long.wav");
-    // What a reader sees: the header of the whole render, then only the samples that reached
-    // the disk, in whole buffers.
-    EXPECT_LT(written.size(), 2 * static_cast<std::size_t>(Samples));
-    ExpectIntactPrefix(written, Samples);
+}
+
+// Two File dumps, a.wav and b.raw, both recording the sawtooth, and a third one where asked.
+std::string TwoDumps(std::int64_t samples, const std::string& third = "",
+                     const std::string& lastConnection = "0 0 0 1 0 1 0 1 0 1 0\n") {
+    const std::string feed = "0 0 0 1 0 1 0 1 0 1 0\n";
+    return std::to_string(samples) + "\n" + (third.empty() ? "3" : "4") +
+           "\n1 0 1\n16 0 a.wav\n16 1 b.raw\n" + (third.empty() ? "" : "16 1 " + third + "\n") +
+           "1 6900 1 0 1 0 1 6000 1 0\n" + feed + (third.empty() ? "" : feed) + lastConnection;
+}
+
+struct Ending {
+    const char* name;
+    int status;
+    // Runs the engine in dir on the description it writes there, and returns its status.
+    int (*run)(const TempDir& dir);
+    // Whether the run gives a.wav and b.raw something (where it may replace earlier files).
+    bool renders;
+};
+
+int Finish(const TempDir& dir) {
+    WriteFileBytes(dir / Description, TwoDumps(3000));
+    return RunEngineIn(dir.path()).status;
+}
+
+int Interrupt(const TempDir& dir) {
+    WriteFileBytes(dir / Description, TwoDumps(LongRender));
+    const testing::StartedEngine engine = StartRenderAndAwaitProgress(dir);
+    kill(engine.pid, SIGTERM);
+    return engine.Wait();
+}
+
+// The console holds the text before the phase that claims the files and no more, so the engine
+// waits with its files claimed and not one sample rendered.
+int StopBeforeTheFirstSample(const TempDir& dir) {
+    WriteFileBytes(dir / Description, "10\n1\n9\n");
+    const std::string refused = RunEngineIn(dir.path()).output;
+    const std::size_t before = refused.find(StartingUp);
+    EXPECT_NE(before, std::string::npos) << refused;
+    WriteFileBytes(dir / Description, TwoDumps(LongRender));
+    const testing::UnreadConsole console(before);
+    const testing::StartedEngine engine = testing::StartEngineOn(dir.path(), console.writeEnd());
+    EXPECT_TRUE(testing::Await([&] { return engine.UnnamedFilesIn(dir.path().string()) == 2; }))
+        << "the files were never claimed";
+    kill(engine.pid, SIGINT);
+    return engine.Wait();
+}
+
+// The console takes the text before the progress and no more, so the engine waits to show
+// its first numbers, a thousand samples in, until the stop.
+int InterruptWhileTheConsoleIsUnread(const TempDir& dir) {
+    const TempDir elsewhere;
+    WriteFileBytes(elsewhere / Description, TwoDumps(10));
+    const std::string finished = RunEngineIn(elsewhere.path()).output;
+    const std::size_t before = finished.find("  Digital signal processing ... ");
+    EXPECT_NE(before, std::string::npos) << finished;
+    WriteFileBytes(dir / Description, TwoDumps(LongRender));
+    const testing::UnreadConsole console(before);
+    const testing::StartedEngine engine = testing::StartEngineOn(dir.path(), console.writeEnd());
+    EXPECT_TRUE(testing::Await([&] { return engine.Waiting(); }));
+    kill(engine.pid, SIGTERM);
+    return engine.Wait();
+}
+
+int RefuseBeforeTheFirstClaim(const TempDir& dir) {
+    WriteFileBytes(dir / Description, TwoDumps(3000, "", "0 0 0 1 0 1 0 1 0 1\n"));
+    return RunEngineIn(dir.path()).status;
+}
+
+int RefuseAfterTheFirstClaim(const TempDir& dir) {
+    WriteFileBytes(dir / Description, TwoDumps(3000, "no/such/folder/c.raw"));
+    return RunEngineIn(dir.path()).status;
+}
+
+int FailAWrite(const TempDir& dir) {
+    WriteFileBytes(dir / Description, TwoDumps(200000));
+    return RunEngineIn(dir.path(), {}, "ulimit -f 64").status;  // 64 blocks of 512 bytes
+}
+
+// Every way a run can end, with and without earlier files: an earlier file is replaced only by
+// a run that has something to give, and no run leaves anything else behind.
+TEST(EngineFaults, EveryEndingLeavesEachFileAsTheRuleSays) {
+    const Ending endings[] = {
+        {"finished", 0, Finish, true},
+        {"interrupted after some samples", 143, Interrupt, true},
+        {"interrupted while the console is unread", 143, InterruptWhileTheConsoleIsUnread, true},
+        {"stopped before the first sample", 130, StopBeforeTheFirstSample, false},
+        {"refused before the first claim", 3, RefuseBeforeTheFirstClaim, false},
+        {"refused after the first claim", 2, RefuseAfterTheFirstClaim, false},
+        {"a write fails", 4, FailAWrite, true},
+    };
+    const std::map<std::string, std::string> earlierFiles = {{"a.wav", "the last take, a"},
+                                                             {"b.raw", "the last take, b"}};
+    for (const Ending& ending : endings) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(ending.name) + (earlier ? ", earlier files" : ", none"));
+            TempDir dir;
+            if (earlier)
+                for (const auto& [name, bytes] : earlierFiles) WriteFileBytes(dir / name, bytes);
+            EXPECT_EQ(ending.run(dir), ending.status);
+            auto contents = testing::FolderContents(dir.path());
+            contents.erase("console.txt");
+            const bool replaced = ending.renders && (ending.status != 4 || !earlier);
+            if (!replaced) {
+                EXPECT_EQ(contents, earlier ? earlierFiles : decltype(contents){});
+                continue;
+            }
+            const std::string wav = contents["a.wav"];
+            ExpectIntactPrefix(wav);
+            if (ending.status == 0) {
+                EXPECT_EQ(wav.size(), 44u + 2 * 3000);
+            }
+            if (ending.status == 4) {
+                // The file-size limit stops each file at its limit, or before it.
+                EXPECT_EQ(wav.size(), 64u * 512);
+                const std::string raw = contents["b.raw"];
+                EXPECT_LE(raw.size(), 64u * 512);
+                EXPECT_EQ(raw, ReferenceRender(static_cast<std::int64_t>(raw.size()) / 2)
+                                   .substr(WavHeaderSize));
+            } else {
+                EXPECT_EQ(contents["b.raw"], wav.substr(WavHeaderSize));
+            }
+            contents.erase("a.wav");
+            contents.erase("b.raw");
+            EXPECT_TRUE(contents.empty()) << contents.begin()->first << " was left behind";
+        }
+    }
 }
 
 }  // namespace

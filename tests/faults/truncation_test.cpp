@@ -35,7 +35,7 @@ std::vector<NamedText> FilesIn(const char* folder, const char* extension) {
 
 class CountingSink final : public ModuleSink {
   public:
-    void CreateModule(int, const ModuleEntry&, const RunHeader&) override { ++created; }
+    void KeepModule(int, const ModuleEntry&, const RunHeader&) override { ++created; }
     int created = 0;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 class CountingSink final : public ModuleSink {
   public:
-    void CreateModule(int, const ModuleEntry&, const RunHeader&) override { ++created; }
+    void KeepModule(int, const ModuleEntry&, const RunHeader&) override { ++created; }
     int created = 0;
 };
 

@@ -239,16 +239,31 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
-// Waits until cvnrender's child is the engine and has made its sample file; returns the engine's
-// id, or 0 after ten seconds.
+// Whether the process holds a file open in folder (a sample file is written unnamed, and gets
+// its name only at the end).
+bool HoldsAFileIn(pid_t process, const std::string& folder) {
+    std::error_code error;
+    const std::string within = std::filesystem::weakly_canonical(folder, error).string() + "/";
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable).string().rfind(within, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Waits until cvnrender's child is the engine and has opened its sample file; returns the
+// engine's id, or 0 after ten seconds.
 pid_t AwaitEngine(pid_t cvnrender, const std::string& sampleFile) {
     const auto engine = std::filesystem::canonical(CVNVSE_PATH);
+    const std::string folder = std::filesystem::path(sampleFile).parent_path().string();
     for (int attempt = 0; attempt < 2000; ++attempt) {
         for (pid_t child : ChildrenOf(cvnrender)) {
             std::error_code error;
             auto exe =
                 std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-            if (!error && exe == engine && std::filesystem::exists(sampleFile)) return child;
+            if (!error && exe == engine && HoldsAFileIn(child, folder)) return child;
         }
         usleep(5000);
     }
@@ -441,6 +456,21 @@ TEST(Cvnrender, OnATerminalShowsTheEnginesConsoleWithoutItsPrompt) {
     EXPECT_NE(stopped.output.find("INTERRUPTED\r\n"), std::string::npos) << stopped.output;
     EXPECT_EQ(stopped.output.find("Press RETURN"), std::string::npos) << stopped.output;
     EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));
+}
+
+// The engine's last line can stop short of its end (the prompt it would have printed is left
+// out): cvnrender's reason must start on a line of its own, not run on from the engine's words.
+TEST(Cvnrender, OnATerminalItsReasonStartsOnALineOfItsOwn) {
+    TempFolder home;
+    std::filesystem::create_directories(home / "tmp");
+    { std::ofstream(home / "blocker") << "a file where a folder is expected"; }
+    TerminalRun run(
+        {"--output-dir", home / "blocker/sub", "--length", "0.1", Example("bass-sweep.CVN")}, home);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(run.Finish(), 2) << run.output;
+    EXPECT_NE(run.output.find("Could not open sample file for output\r\ncvnrender: cannot write"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(Cvnrender, RendersWithStandardDescriptorsClosed) {
