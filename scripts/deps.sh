@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-d
 packages+=(alsa-utils)
 # Previews play through Qt Multimedia's audio sink.
 packages+=(qt6-multimedia-dev)
+# The LV2 instrument, its resampler, and the hosts and tools its tests load it in.
+packages+=(lv2-dev libsamplerate0-dev liblilv-dev lilv-utils sordi jalv jackd2 libjack-jackd2-dev)
 # The manual pages' tests render them with man.
 packages+=(man-db groff-base)
 missing=()

@@ -1,0 +1,188 @@
+// A real host: jalv, on a private JACK server with the dummy back end, restores a session that
+// holds a project, takes a note from a JACK MIDI client and plays exactly the engine's render of
+// the note, which a second client records.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "lilv_host.h"
+#include "plugin_test_support.h"
+#include "temp_folder.h"
+
+extern char** environ;
+
+namespace corvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing_support::TempFolder;
+
+// A child process with its output in a file, ended (and waited for) when the object goes.
+class Child {
+  public:
+    Child(const std::vector<std::string>& argv, const std::string& log) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // jalv reads commands from its input: a pipe held open keeps it running.
+        int fds[2] = {-1, -1};
+        if (pipe(fds) == 0) {
+            input_ = fds[1];
+            posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+            posix_spawn_file_actions_addclose(&actions, fds[1]);
+        }
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (fds[0] >= 0) close(fds[0]);
+    }
+    ~Child() {
+        if (input_ >= 0) close(input_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
+
+template <typename Condition>
+bool AwaitFor(std::chrono::seconds limit, Condition condition) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The keyboard and the ear: one client sends a note, another records what comes back.
+struct Keys {
+    jack_port_t* Port = nullptr;
+    std::atomic<bool> Send{false};
+    std::atomic<bool> Sent{false};
+};
+struct Ear {
+    jack_port_t* Port = nullptr;
+    std::vector<float> Samples;
+    std::atomic<std::size_t> Filled{0};
+};
+
+int KeysProcess(jack_nframes_t frames, void* arg) {
+    auto* keys = static_cast<Keys*>(arg);
+    void* buffer = jack_port_get_buffer(keys->Port, frames);
+    jack_midi_clear_buffer(buffer);
+    if (keys->Send && !keys->Sent) {
+        const jack_midi_data_t on[] = {0x90, 60, 127};
+        jack_midi_event_write(buffer, frames / 3, on, 3);
+        keys->Sent = true;
+    }
+    return 0;
+}
+
+int EarProcess(jack_nframes_t frames, void* arg) {
+    auto* ear = static_cast<Ear*>(arg);
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(ear->Port, frames));
+    std::size_t at = ear->Filled;
+    const std::size_t n = std::min<std::size_t>(frames, ear->Samples.size() - at);
+    std::copy(in, in + n, ear->Samples.begin() + long(at));
+    ear->Filled = at + n;
+    return 0;
+}
+
+TEST(Jalv, LoadsTheSessionAndPlaysTheNoteExactly) {
+    TempFolder folder;
+    const std::string project = std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN";
+    const std::string session = folder / "session";
+    {
+        LilvHost host;
+        ASSERT_TRUE(host.Ok());
+        host.SetProject(project);
+        host.Run(1);
+        ASSERT_TRUE(host.SaveState(session));
+    }
+
+    // Waiting for the server, each try that finds none would print a complaint.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    const std::string server = "corvane-test-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    Child jackd({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "256"},
+                folder / "jackd.log");
+    jack_client_t* keysClient = nullptr;
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {
+        keysClient = jack_client_open("keys", JackNoStartServer, nullptr);
+        return keysClient != nullptr;
+    })) << FileText(folder / "jackd.log");
+    jack_client_t* earClient = jack_client_open("ear", JackNoStartServer, nullptr);
+    ASSERT_NE(earClient, nullptr);
+    ASSERT_EQ(jack_get_sample_rate(keysClient), 44100u);
+
+    Child jalv({"jalv", "-x", "-n", "corvane", "-l", session, kPluginUri}, folder / "jalv.log");
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(30), [&] {
+        return jack_port_by_name(keysClient, "corvane:out_left") != nullptr &&
+               jack_port_by_name(keysClient, "corvane:control") != nullptr;
+    })) << FileText(folder / "jalv.log");
+
+    Keys keys;
+    Ear ear;
+    const std::size_t length = 44100;
+    ear.Samples.assign(length, 0.0f);
+    keys.Port = jack_port_register(keysClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    ear.Port = jack_port_register(earClient, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(keysClient, KeysProcess, &keys);
+    jack_set_process_callback(earClient, EarProcess, &ear);
+    ASSERT_EQ(jack_activate(keysClient), 0);
+    ASSERT_EQ(jack_activate(earClient), 0);
+    ASSERT_EQ(jack_connect(keysClient, "keys:out", "corvane:control"), 0);
+    ASSERT_EQ(jack_connect(earClient, "corvane:out_left", "ear:in"), 0);
+    keys.Send = true;
+    const bool heard = AwaitFor(std::chrono::seconds(60), [&] { return ear.Filled == length; });
+    jack_client_close(keysClient);
+    jack_client_close(earClient);
+    ASSERT_TRUE(heard) << FileText(folder / "jalv.log");
+    EXPECT_TRUE(jalv.Running()) << FileText(folder / "jalv.log");
+
+    // The note lands somewhere in the recording: from there on it is the render, exactly.
+    const std::size_t compared = 20000;
+    const std::vector<float> expected = ExpectedMix(ReadPatch(project), {{60, 0, 60}}, compared);
+    std::size_t first = 0;
+    while (first < length && ear.Samples[first] == 0.0f) ++first;
+    std::size_t lead = 0;
+    while (lead < compared && expected[lead] == 0.0f) ++lead;
+    ASSERT_LT(first, length - compared) << "nothing heard";
+    ASSERT_GE(first, lead);
+    const std::vector<float> heardNote(ear.Samples.begin() + long(first - lead),
+                                       ear.Samples.begin() + long(first - lead + compared));
+    EXPECT_EQ(FirstDifference(heardNote, expected), -1);
+}
+
+}  // namespace
+}  // namespace corvane::testing
