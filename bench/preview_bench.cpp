@@ -1,12 +1,14 @@
 // The preview's speed targets, offscreen: key press to the first sample handed to the sound
 // output for a 10-second patch (target 100 ms), an edit while previewing to the new sound
 // (150 ms), the scope's redraw of a one-second span after an edit (50 ms), and a 10-minute
-// File dump's waveform drawn (50 ms). Prints each median of 9 runs against its target.
+// File dump's waveform drawn (50 ms), a module dialog's slider to the new sound and to the
+// redrawn scope (50 ms each). Prints each median of 9 runs against its target.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,8 @@
 
 #include "audio_out.h"
 #include "catalogue.h"
+#include "oscillat.h"
+#include "platform_services.h"
 #include "preview_player.h"
 #include "scope.h"
 #include "waveform_view.h"
@@ -117,6 +121,49 @@ int main(int argc, char* argv[]) {
         }
     }
     Report("scope: edit to redrawn one-second span, 4 probes", scopeMs, 50);
+
+    // A slider of the oscillator's dialog moved while previewing: from the move, through the
+    // dialog's coalesced change as OpenModuleDialog hands it on, to the new sound at the sink
+    // and to the scope redrawn.
+    std::vector<double> liveSound, liveScope;
+    {
+        PreviewPlayer player(sink, "/tmp");
+        ScopeWindow scope("/tmp");
+        scope.resize(800, 600);
+        scope.show();
+        scope.SetSpan(0, 44100);
+        for (int p = 0; p < kScopeProbes; ++p) scope.SetProbe(p, {std::array{0, 5, 2, 7}[p], 1});
+        const Patch cells = TenSecondPatch(1);
+        scope.SetPatch(cells);
+        player.Toggle(cells);
+        wait.exec();
+        qint64 redrawnAt = 0;
+        QObject::connect(&scope, &ScopeWindow::Redrawn, [&] {
+            scope.Plot().repaint();
+            redrawnAt = clock.nsecsElapsed();
+        });
+        PlatformServices platform;
+        frmOscillator dialog(platform, cells[6], nullptr);
+        dialog.show();
+        QObject::connect(&dialog, &ModuleDialog::Edited, [&] {
+            Patch live = cells;
+            live[6] = dialog.Current();
+            player.PatchChanged(live);
+            scope.SetPatch(live);
+        });
+        auto* slider = dialog.findChild<QSlider*>(QStringLiteral("hsbInputSlider1"));
+        for (int run = 0; run < kRuns; ++run) {
+            handedAt = redrawnAt = 0;
+            clock.start();
+            slider->setValue(slider->value() + 100);
+            if (!QTest::qWaitFor([&] { return handedAt > 0 && redrawnAt > 0; }, 10000)) return 1;
+            liveSound.push_back(handedAt / 1e6);
+            liveScope.push_back(redrawnAt / 1e6);
+        }
+        player.Stop();
+    }
+    Report("dialog slider to the new sound, 10 s patch", liveSound, 50);
+    Report("dialog slider to the redrawn scope, 4 probes", liveScope, 50);
 
     // Ten minutes of a full-scale-clipping saw, drawn whole into a window-wide picture.
     auto samples = std::make_shared<std::vector<std::int16_t>>(600 * 44100);

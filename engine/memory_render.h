@@ -28,6 +28,8 @@ struct MemoryRenderOptions {
     // fail when a buffer is full, as a full disk fails a file: for tests of what a render that
     // fails returns.
     std::int32_t dumpRoom = -1;
+    // Count, for each File dump, the samples that reached it limited to full scale.
+    bool countLimited = false;
 };
 
 // What a render gives back, whatever befalls it: a render never ends the process.
@@ -45,6 +47,10 @@ struct MemoryRender {
         std::string path;         // as the description names it; nothing is written there
         // The 16-bit samples exactly as the file would hold them (the WAV header left out).
         std::vector<std::int16_t> samples;
+        // With countLimited: the samples whose level the module feeding the dump had to limit
+        // to ±12000 (±32767 in the file). Only a low-pass filter limits its output; a level
+        // that is exactly full scale, as a pulse wave's, is not counted.
+        std::int64_t limited = 0;
     };
     std::vector<Dump> dumps;                       // one per File dump, in module order
     std::vector<std::vector<SignalLevel>> probes;  // one per probe asked for, a level a sample

@@ -6,8 +6,9 @@ packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-d
           qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core xvfb xauth xdotool)
 # The editor's dialogs: aplay plays sample files where no PipeWire or PulseAudio player is.
 packages+=(alsa-utils)
-# Previews play through Qt Multimedia's audio sink.
-packages+=(qt6-multimedia-dev)
+# Previews play through Qt Multimedia's audio sink; a test plays them through a PulseAudio
+# server of its own and records them back.
+packages+=(qt6-multimedia-dev pulseaudio pulseaudio-utils)
 # The LV2 instrument, its resampler, and the hosts and tools its tests load it in.
 packages+=(lv2-dev libsamplerate0-dev liblilv-dev lilv-utils sordi jalv jackd2 libjack-jackd2-dev)
 # The manual pages' tests render them with man.

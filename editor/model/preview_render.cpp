@@ -21,6 +21,11 @@ const std::vector<std::int16_t>* PreviewResult::DumpSamples(int cell) const {
     return &Render.dumps[DumpOfCell[cell]].samples;
 }
 
+std::int64_t PreviewResult::LimitedSamples(int cell) const {
+    if (cell < 0 || cell >= kCellCount || DumpOfCell[cell] < 0) return 0;
+    return Render.dumps[DumpOfCell[cell]].limited;
+}
+
 std::vector<int> PreviewResult::DumpCells() const {
     std::vector<int> cells;
     for (int d = 0; d < int(Render.dumps.size()); ++d)
@@ -42,6 +47,7 @@ PreviewResult RenderPreview(const PreviewRequest& request, const std::atomic<boo
     }
     MemoryRenderOptions options;
     options.cancel = cancel;
+    options.countLimited = request.CountLimited;
     // Probes the engine can take; the others stay empty.
     std::vector<int> probeSlot(request.Probes.size(), -1);
     for (std::size_t p = 0; p < request.Probes.size(); ++p) {

@@ -35,6 +35,9 @@ struct PreviewRequest {
     // Only named in the description's paths; nothing is written there.
     std::string SampleFileDirectory;
     std::vector<CellProbe> Probes;
+    // Count the samples each File dump receives limited at full scale (a slower render where
+    // there are any).
+    bool CountLimited = false;
 };
 
 struct PreviewResult {
@@ -52,6 +55,8 @@ struct PreviewResult {
 
     // The samples of cell's File dump, or nullptr.
     const std::vector<std::int16_t>* DumpSamples(int cell) const;
+    // How many of them were limited at full scale (counted when the request asked for it).
+    std::int64_t LimitedSamples(int cell) const;
     // The cells holding File dumps, in description order (the first is played by default).
     std::vector<int> DumpCells() const;
 };

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <span>
+
+#include "waveform_columns.h"
 
 namespace corvane {
 namespace {
@@ -27,11 +30,7 @@ class Summariser {
     }
 
     void Add(const std::int16_t* samples, std::size_t count) {
-        fullScale_ +=
-            static_cast<std::int64_t>(std::count_if(samples, samples + count, [](std::int16_t s) {
-                return s == std::numeric_limits<std::int16_t>::max() ||
-                       s == std::numeric_limits<std::int16_t>::min();
-            }));
+        fullScale_ += FullScaleSamples(std::span<const std::int16_t>(samples, count));
         if (whole_) {
             summary_.Samples.insert(summary_.Samples.end(), samples, samples + count);
             for (std::size_t i = 0; i < count; ++i) {

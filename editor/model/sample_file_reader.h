@@ -51,7 +51,7 @@ inline constexpr std::size_t kSampleReadPiece = std::size_t{1} << 16;
 struct SampleFileSummary {
     SampleFileFormat Format;
     int Peak = 0;                // the largest magnitude among the samples
-    std::int64_t FullScale = 0;  // samples at +32767 or −32768, where louder ones were cut off
+    std::int64_t FullScale = 0;  // samples at full scale, as FullScaleSamples counts them
     // Every sample, for a file of up to kWholeSampleLimit samples; otherwise empty, and
     // Outline holds the file.
     std::vector<std::int16_t> Samples;

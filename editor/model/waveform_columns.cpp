@@ -66,7 +66,7 @@ int PeakMagnitude(std::span<const std::int16_t> samples) {
 std::int64_t FullScaleSamples(std::span<const std::int16_t> samples) {
     return std::count_if(samples.begin(), samples.end(), [](std::int16_t s) {
         return s == std::numeric_limits<std::int16_t>::max() ||
-               s == std::numeric_limits<std::int16_t>::min();
+               s <= -std::numeric_limits<std::int16_t>::max();
     });
 }
 

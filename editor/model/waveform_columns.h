@@ -39,7 +39,9 @@ std::vector<WaveColumn> ReduceColumns(const WaveOutline& outline, std::int64_t f
 // The largest magnitude among the samples (32768 for a −32768).
 int PeakMagnitude(std::span<const std::int16_t> samples);
 
-// Samples at the limits of 16 bits, where a louder signal was cut off: +32767 or −32768.
+// Samples at full scale: ±32767, where the engine writes its full scale and where its limiting
+// leaves a louder signal, or −32768, the other limit of 16 bits. A level can also just reach
+// full scale, so these are not all limited.
 std::int64_t FullScaleSamples(std::span<const std::int16_t> samples);
 
 }  // namespace corvane

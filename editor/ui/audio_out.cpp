@@ -6,6 +6,8 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
+#include <QTimer>
+#include <algorithm>
 
 #include "length.h"
 #include "preferences.h"
@@ -13,6 +15,11 @@
 
 namespace corvane {
 namespace {
+
+// How often a sink whose samples are all handed over is asked how far it has played, and how
+// long it may report no progress before its end is taken as reached.
+constexpr int kDrainCheckMs = 10;
+constexpr int kStalledChecks = 100;
 
 QAudioFormat SampleFormat() {
     QAudioFormat format;
@@ -34,6 +41,9 @@ QAudioDevice ChosenOutput() {
 }  // namespace
 
 QtAudioOut::QtAudioOut(QObject* parent) : QObject(parent) {
+    drain_ = new QTimer(this);
+    drain_->setInterval(kDrainCheckMs);
+    connect(drain_, &QTimer::timeout, this, &QtAudioOut::CheckPlayedOut);
     const QAudioDevice device = ChosenOutput();
     if (device.isNull())
         problem_ = QStringLiteral("No audio device: the preview is drawn but not heard.");
@@ -62,10 +72,7 @@ bool QtAudioOut::Play(SampleBuffer samples) {
     connect(buffer_, &QObject::destroyed, [keep = samples_] {});
     sink_ = new QAudioSink(ChosenOutput(), SampleFormat(), this);
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::IdleState && buffer_ && buffer_->atEnd()) {
-            Release();
-            if (OnFinished) OnFinished();
-        }
+        if (state == QAudio::IdleState && buffer_ && buffer_->atEnd()) AwaitPlayedOut();
     });
     sink_->start(buffer_);
     if (sink_->error() != QAudio::NoError) {
@@ -83,7 +90,41 @@ bool QtAudioOut::Playing() const {
     return sink_ != nullptr;
 }
 
+std::int64_t QtAudioOut::PlayedSamples() const {
+    if (!sink_ || !samples_) return 0;
+    const std::int64_t played = sink_->processedUSecs() * 44100 / 1000000;
+    return std::clamp<std::int64_t>(played, 0, std::int64_t(samples_->size()));
+}
+
+void QtAudioOut::AwaitPlayedOut() {
+    // The sink has read the last bytes, but the sound server still holds up to a buffer's
+    // worth of them: stopping now would cut off the end of the sound.
+    if (drain_->isActive()) return;
+    lastPlayed_ = -1;
+    stalledChecks_ = 0;
+    drain_->start();
+    CheckPlayedOut();
+}
+
+void QtAudioOut::CheckPlayedOut() {
+    if (!sink_ || !samples_) {
+        drain_->stop();
+        return;
+    }
+    const std::int64_t played = PlayedSamples();
+    if (played == lastPlayed_)
+        ++stalledChecks_;
+    else
+        stalledChecks_ = 0;
+    lastPlayed_ = played;
+    // A device that stops counting is not waited for without end.
+    if (played < std::int64_t(samples_->size()) && stalledChecks_ < kStalledChecks) return;
+    Release();
+    if (OnFinished) OnFinished();
+}
+
 void QtAudioOut::Release() {
+    drain_->stop();
     if (sink_) {
         sink_->disconnect(this);
         sink_->stop();
@@ -102,6 +143,7 @@ bool RecordingAudioOut::Play(SampleBuffer samples) {
     if (!problem.isEmpty()) return false;
     played.push_back(std::move(samples));
     playing = true;
+    position = 0;
     if (onPlay) onPlay();
     return true;
 }

@@ -11,6 +11,7 @@
 
 class QAudioSink;
 class QBuffer;
+class QTimer;
 
 namespace corvane {
 
@@ -25,6 +26,8 @@ class AudioOut {
     virtual bool Play(SampleBuffer samples) = 0;
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
+    // How many of the samples have been heard so far, for the playhead.
+    virtual std::int64_t PlayedSamples() const = 0;
     // Called (on the thread of the window) when the samples have all been played.
     std::function<void()> OnFinished;
 };
@@ -41,14 +44,21 @@ class QtAudioOut : public QObject, public AudioOut {
     bool Play(SampleBuffer samples) override;
     void Stop() override;
     bool Playing() const override;
+    std::int64_t PlayedSamples() const override;
 
   private:
     void Release();
+    // The buffer is all handed over: finishes once the device has played it out.
+    void AwaitPlayedOut();
+    void CheckPlayedOut();
 
     QAudioSink* sink_ = nullptr;
     QBuffer* buffer_ = nullptr;
     SampleBuffer samples_;  // what buffer_ reads, kept alive while it plays
     QString problem_;
+    QTimer* drain_ = nullptr;
+    std::int64_t lastPlayed_ = -1;
+    int stalledChecks_ = 0;
 };
 
 // Takes whatever it is given and keeps it, for tests and benchmarks.
@@ -58,11 +68,14 @@ class RecordingAudioOut : public AudioOut {
     bool Play(SampleBuffer samples) override;
     void Stop() override;
     bool Playing() const override { return playing; }
+    std::int64_t PlayedSamples() const override { return played.empty() ? 0 : position; }
     // Plays to the end at once.
     void Finish();
 
     QString problem;
     bool playing = false;
+    // Where the playhead is: set by the test, back to 0 with each Play.
+    std::int64_t position = 0;
     // Every buffer handed over, in order, and how many times playing was stopped.
     std::vector<SampleBuffer> played;
     int stops = 0;

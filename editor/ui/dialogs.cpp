@@ -10,13 +10,14 @@
 #include "lowpass.h"
 #include "oscillat.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "validate.h"
 #include "validation.h"
 
 namespace corvane {
 
 bool OpenModuleDialog(PlatformServices& services, QWidget* parent, CellRecord& cell, int cellIndex,
-                      std::shared_ptr<const PreviewResult> preview) {
+                      const EditorState& state, std::shared_ptr<const PreviewResult> preview) {
     std::unique_ptr<ModuleDialog> dialog;
     switch (cell.TypeCode) {
         case kOscillator:
@@ -36,7 +37,17 @@ bool OpenModuleDialog(PlatformServices& services, QWidget* parent, CellRecord& c
         default:
             return false;
     }
-    if (dialog->exec() != QDialog::Accepted) return false;
+    // Live: each change goes to the views as the patch would be after OK.
+    ModuleDialog* shown = dialog.get();
+    QObject::connect(shown, &ModuleDialog::Edited, shown, [shown, cellIndex, &state] {
+        if (cellIndex < 0 || cellIndex >= kCellCount) return;
+        Patch live = state.Cells;
+        live[cellIndex] = shown->Current();
+        emit PreviewBroadcast::Instance().LiveEdit(live);
+    });
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    emit PreviewBroadcast::Instance().LiveEnded(accepted);
+    if (!accepted) return false;
     cell = dialog->Result();
     return true;
 }

@@ -19,7 +19,7 @@ struct PreviewResult;
 // half-made connection. Cancel and the close box leave cell as it was. A File dump's dialog
 // draws what preview holds for cellIndex (nothing when preview is null).
 bool OpenModuleDialog(PlatformServices& services, QWidget* parent, CellRecord& cell, int cellIndex,
-                      std::shared_ptr<const PreviewResult> preview);
+                      const EditorState& state, std::shared_ptr<const PreviewResult> preview);
 
 // The Generate dialog; on OK it writes the description and starts the engine.
 void ShowGenerateDialog(PlatformServices& services, QWidget* parent, EditorState& state);

@@ -14,7 +14,8 @@ EditorHooks EditorWindowHooks(PlatformServices& platform,
     EditorHooks hooks;
     // The File dump's dialog draws what the window's own preview rendered last.
     hooks.EditModule = [&platform](QWidget* parent, const EditorState& state, CellRecord& cell) {
-        return OpenModuleDialog(platform, parent, cell, state.CurrentCell, LatestPreview(parent));
+        return OpenModuleDialog(platform, parent, cell, state.CurrentCell, state,
+                                LatestPreview(parent));
     };
     hooks.Generate = [&platform](QWidget* parent, EditorState& state) {
         ShowGenerateDialog(platform, parent, state);

@@ -14,6 +14,7 @@
 #include "number_text.h"
 #include "paths.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "preview_render.h"
 #include "sample_file_path.h"
 #include "sample_file_read_back.h"
@@ -102,22 +103,45 @@ frmFileDump::frmFileDump(PlatformServices& services, const CellRecord& cell, QWi
     waveform_->setMinimumSize(0, 0);
     waveform_->setGeometry(TwipsRect(360, 2820, 4320, 1800));
     waveformSummary_ = AddLabel("lblWaveformSummary", QString(), 360, 4680, 4320, 255);
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::Moved, this,
+            [this](const PreviewResult* render, std::int64_t sample) {
+                waveform_->SetPlayhead(render != nullptr && render == shown_.get() ? sample : -1);
+            });
+    // A new render, of a change in this dialog or elsewhere, is drawn at once.
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::Rendered, this,
+            [this](std::shared_ptr<const PreviewResult> render) {
+                if (shownCell_ >= 0 && render && render->DumpSamples(shownCell_))
+                    ShowPreview(std::move(render), shownCell_);
+            });
     ShowPreview(nullptr, -1);
     FinishDialog();
 }
+
+namespace {
+
+QString Summary(int peak, std::int64_t count, const QString& what) {
+    QString text = QStringLiteral("Peak %1").arg(peak);
+    if (peak > 0)
+        text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
+    // Short enough for the room under the waveform at any scale.
+    text +=
+        count == 0 ? QStringLiteral(", none ") + what : QStringLiteral(", %1 ").arg(count) + what;
+    return text;
+}
+
+}  // namespace
 
 QString WaveformSummary(const std::vector<std::int16_t>& samples) {
     return WaveformSummary(PeakMagnitude(samples), FullScaleSamples(samples));
 }
 
-QString WaveformSummary(int peak, std::int64_t limited) {
-    QString text = QStringLiteral("Peak %1").arg(peak);
-    if (peak > 0)
-        text += QStringLiteral(" (%1 dBFS)").arg(20 * std::log10(peak / 32768.0), 0, 'f', 1);
-    // Short enough for the room under the waveform at any scale.
-    text += limited == 0 ? QStringLiteral(", none at full scale")
-                         : QStringLiteral(", %1 at full scale").arg(limited);
-    return text;
+QString WaveformSummary(int peak, std::int64_t fullScaleSamples) {
+    // A file cannot tell the samples that were limited from those that reach full scale.
+    return Summary(peak, fullScaleSamples, QStringLiteral("at full scale"));
+}
+
+QString PreviewSummary(const std::vector<std::int16_t>& samples, std::int64_t limited) {
+    return Summary(PeakMagnitude(samples), limited, QStringLiteral("limited at full scale"));
 }
 
 void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
@@ -125,9 +149,12 @@ void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int 
     delete readBack_;
     readBack_ = nullptr;
     const std::vector<std::int16_t>* samples = preview ? preview->DumpSamples(cell) : nullptr;
+    shown_ = samples != nullptr ? preview : nullptr;
+    shownCell_ = cell;
+    waveform_->SetPlayhead(-1);
     if (samples != nullptr) {
         waveform_->SetSamples(preview, samples);
-        waveformSummary_->setText(WaveformSummary(*samples));
+        waveformSummary_->setText(PreviewSummary(*samples, preview->LimitedSamples(cell)));
         return;
     }
     // No preview of it yet: the last render's file, where there is one, read back as it is

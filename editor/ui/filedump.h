@@ -17,10 +17,12 @@ struct PreviewResult;
 class SampleFileReadBack;
 class WaveformView;
 
-// What the waveform's caption says of a File dump's samples: the peak and the samples cut off
-// at the limits of 16 bits.
+// What the waveform's caption says of a sample file's samples: the peak and the samples at
+// full scale, which may have been limited there or merely reach it.
 QString WaveformSummary(const std::vector<std::int16_t>& samples);
 QString WaveformSummary(int peak, std::int64_t fullScaleSamples);
+// And of a preview's: the peak and the samples that the render limited at full scale.
+QString PreviewSummary(const std::vector<std::int16_t>& samples, std::int64_t limited);
 
 // An edit of the file name box as FileNameKey lets it through, whether typed or pasted: the
 // text that replaced part of before is filtered, refused characters dropped and letters made
@@ -51,6 +53,9 @@ class frmFileDump : public ModuleDialog {
     QPushButton* cmdPlaySample_;
     WaveformView* waveform_;
     QLabel* waveformSummary_;
+    // The preview drawn, whose playhead the waveform shows while it is heard.
+    std::shared_ptr<const PreviewResult> shown_;
+    int shownCell_ = -1;  // the cell whose File dump this is, once a preview was asked for
     SampleFileReadBack* readBack_ = nullptr;  // the sample file while it is read back
     // The box's text before the edit being filtered.
     QString lastText_;

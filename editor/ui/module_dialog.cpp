@@ -1,8 +1,10 @@
 // What the four module dialogs share: label field, input and output rows, buttons.
 #include "module_dialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -19,6 +21,10 @@ namespace {
 QString Indexed(const char* name, int index) {
     return QString::fromLatin1(name) + QString::number(index);
 }
+
+// A slider dragged moves many times a frame: its moves are taken together, at most this long
+// after the first.
+constexpr int kEditedCoalesceMs = 10;
 
 }  // namespace
 
@@ -129,6 +135,26 @@ void ModuleDialog::FinishDialog() {
     connect(cancel, &QPushButton::clicked, this, &ModuleDialog::reject);
     connect(help, &QPushButton::clicked, this,
             [this] { services_.ShowHelp(ModuleHelpContext(cell_.TypeCode)); });
+    // Every control that can change the cell says so, whatever the dialog's type: the views
+    // of the patch follow while the dialog is open.
+    edited_ = new QTimer(this);
+    edited_->setSingleShot(true);
+    edited_->setInterval(kEditedCoalesceMs);
+    connect(edited_, &QTimer::timeout, this, &ModuleDialog::Edited);
+    const auto changed = [this] {
+        if (!edited_->isActive()) edited_->start();
+    };
+    for (QSlider* slider : findChildren<QSlider*>())
+        connect(slider, &QSlider::valueChanged, this, changed);
+    for (QComboBox* list : findChildren<QComboBox*>())
+        connect(list, &QComboBox::currentIndexChanged, this, changed);
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textChanged, this, changed);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button != ok && button != cancel && button != help) {
+            connect(button, &QAbstractButton::toggled, this, changed);
+            connect(button, &QAbstractButton::clicked, this, changed);
+        }
     CenterForm(*this);
 }
 
@@ -148,6 +174,12 @@ void ModuleDialog::showEvent(QShowEvent* event) {
     // Once the dialog is up, so that the message stands over it.
     QTimer::singleShot(0, this,
                        [this] { services_.ShowInformation(this, unknownUnits_.join('\n')); });
+}
+
+CellRecord ModuleDialog::Current() {
+    // Store only writes what the controls hold, so doing it early changes nothing for OK.
+    Store();
+    return cell_;
 }
 
 void ModuleDialog::StoreCommon() {

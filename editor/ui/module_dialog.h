@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace corvane {
 
@@ -25,8 +26,14 @@ class ModuleDialog : public QDialog {
 
   public:
     const CellRecord& Result() const { return cell_; }
+    // The cell as the dialog holds it now, as OK would store it.
+    CellRecord Current();
     // OK: the dialog's state goes into the copy, then the dialog closes.
     void accept() override;
+
+  signals:
+    // A control changed (a slider's burst of moves comes as one): Current() may differ.
+    void Edited();
 
   protected:
     ModuleDialog(PlatformServices& services, const CellRecord& cell, QWidget* parent);
@@ -68,6 +75,7 @@ class ModuleDialog : public QDialog {
     std::array<QLabel*, kMaxInputs + 1> assertionLabels_{};
     QStringList unknownUnits_;
     bool shown_ = false;
+    QTimer* edited_ = nullptr;
 };
 
 // The twip row top of input or output number i (1 ... 5).

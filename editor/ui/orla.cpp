@@ -226,6 +226,7 @@ class MainWindow::CommandAdapter : public CommandHost {
         window_.undoStack_->clear();
         // A new or opened patch is worked on from the grid: its current cell has the keyboard.
         window_.FocusCell(window_.state_.CurrentCell);
+        if (window_.hooks_.PatchReplaced) window_.hooks_.PatchReplaced(window_, window_.state_);
     }
 
   private:

@@ -56,6 +56,8 @@ struct EditorHooks {
     // the patch (edits, New, Open), with the patch as it is now.
     std::function<void(MainWindow&)> Attach;
     std::function<void(MainWindow&, const EditorState&)> PatchChanged;
+    // Before that, when New or Open replaced the patch as a whole.
+    std::function<void(MainWindow&, const EditorState&)> PatchReplaced;
 };
 
 // Grid geometry at the window's default size, in pixels of its client area. A larger window

@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Multimedia)
 set(_corvane_preview_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(corvane_preview_ui STATIC
   ${_corvane_preview_dir}/audio_out.cpp
+  ${_corvane_preview_dir}/level_meter.cpp
   ${_corvane_preview_dir}/preview_player.cpp
   ${_corvane_preview_dir}/scope.cpp
   ${_corvane_preview_dir}/waveform_view.cpp

@@ -1,11 +1,18 @@
 // The Preview command: background render, then the chosen File dump's samples to the sink.
 #include "preview_player.h"
 
+#include <QTimer>
+#include <algorithm>
+
 #include "length.h"
+#include "render_problems.h"
 #include "renders_to_window.h"
 
 namespace corvane {
 namespace {
+
+// The playhead moves at about the rate of a screen's frames.
+constexpr int kPlayheadMs = 30;
 
 QString SecondsText(std::int32_t samples) {
     return QString::number(SamplesToSeconds(samples), 'f', 2) + QStringLiteral(" s");
@@ -13,17 +20,30 @@ QString SecondsText(std::int32_t samples) {
 
 }  // namespace
 
+PreviewBroadcast& PreviewBroadcast::Instance() {
+    static PreviewBroadcast instance;
+    return instance;
+}
+
 PreviewPlayer::PreviewPlayer(AudioOut& audio, std::string sampleFileDirectory, QObject* parent)
     : QObject(parent), audio_(audio), sampleFileDirectory_(std::move(sampleFileDirectory)) {
     renderer_ = RendererFor(this, &PreviewPlayer::Finished);
-    audio_.OnFinished = [this] { SetActive(false); };
-    if (!audio_.Problem().isEmpty()) SetStatus(audio_.Problem());
+    audio_.OnFinished = [this] { PlayedOut(); };
+    playheadTimer_ = new QTimer(this);
+    playheadTimer_->setInterval(kPlayheadMs);
+    connect(playheadTimer_, &QTimer::timeout, this, &PreviewPlayer::MovePlayhead);
+    SetStatus(IdleStatus());
 }
 
 PreviewPlayer::~PreviewPlayer() {
     renderer_.reset();
     audio_.OnFinished = nullptr;
     audio_.Stop();
+    EndPlayhead();
+}
+
+QString PreviewPlayer::IdleStatus() const {
+    return audio_.Problem();
 }
 
 void PreviewPlayer::Toggle(const Patch& cells) {
@@ -44,8 +64,9 @@ void PreviewPlayer::Start(const Patch& cells) {
 
 void PreviewPlayer::Stop() {
     audio_.Stop();
+    EndPlayhead();
     SetActive(false);
-    SetStatus(audio_.Problem().isEmpty() ? QStringLiteral("Stopped.") : audio_.Problem());
+    SetStatus(IdleStatus());
 }
 
 void PreviewPlayer::PatchChanged(const Patch& cells) {
@@ -53,8 +74,21 @@ void PreviewPlayer::PatchChanged(const Patch& cells) {
     // The old sound no longer belongs to the patch: stop it while the new one renders.
     if (active_) {
         audio_.Stop();
+        EndPlayhead();
         Render(cells);
+    } else if (playAfterEdits_) {
+        Start(cells);
     }
+}
+
+void PreviewPlayer::Replaced(const Patch& cells) {
+    // A render of the old patch says nothing about the new one.
+    renderer_->Cancel();
+    pending_ = 0;
+    Stop();
+    // The edits that follow are compared with the new patch, which itself is not played.
+    requested_ = cells;
+    haveRequested_ = true;
 }
 
 void PreviewPlayer::Refresh(const Patch& cells) {
@@ -82,6 +116,7 @@ void PreviewPlayer::Render(const Patch& cells) {
     request.Cells = cells;
     request.SampleCount = PreviewSampleCount(cells);
     request.SampleFileDirectory = sampleFileDirectory_;
+    request.CountLimited = true;
     pending_ = renderer_->Start(std::move(request));
     SetStatus(QStringLiteral("Rendering %1 ...").arg(SecondsText(PreviewSampleCount(cells))));
 }
@@ -90,6 +125,7 @@ void PreviewPlayer::Finished(std::shared_ptr<const PreviewResult> result, std::u
     if (number != pending_) return;
     pending_ = 0;
     latest_ = std::move(result);
+    emit PreviewBroadcast::Instance().Rendered(latest_);
     if (active_)
         PlayLatest();
     else if (latest_->Ok)
@@ -101,6 +137,7 @@ void PreviewPlayer::Finished(std::shared_ptr<const PreviewResult> result, std::u
 
 void PreviewPlayer::PlayLatest() {
     audio_.Stop();
+    EndPlayhead();
     if (!latest_->Ok) {
         SetStatus(QStringLiteral("Cannot preview: ") + QString::fromStdString(latest_->Problem));
         SetActive(false);
@@ -112,9 +149,8 @@ void PreviewPlayer::PlayLatest() {
         SetActive(false);
         return;
     }
-    const CellRecord& record = latest_->Cells[cell];
-    const QString name = record.Identifier.empty() ? QString::fromStdString(record.SampleFileName)
-                                                   : QString::fromStdString(record.Identifier);
+    // The module, as the bar's list names it: a preview writes no file to name.
+    const QString name = QString::fromStdString(ModuleName(latest_->Cells, cell));
     // The samples stay owned by the render, which the buffer keeps alive.
     SampleBuffer samples(latest_, latest_->DumpSamples(cell));
     if (!audio_.Problem().isEmpty()) {
@@ -127,7 +163,49 @@ void PreviewPlayer::PlayLatest() {
         SetActive(false);
         return;
     }
+    heard_ = samples;
+    playhead_ = 0;
+    peak_ = 0;
+    playheadTimer_->start();
+    emit PlayheadMoved(playhead_, peak_);
+    emit PreviewBroadcast::Instance().Moved(latest_.get(), playhead_);
     SetStatus(QStringLiteral("Playing %1 (%2).").arg(name, SecondsText(latest_->SampleCount)));
+}
+
+void PreviewPlayer::PlayedOut() {
+    if (loop_ && active_ && latest_ && latest_->Ok) {
+        PlayLatest();
+        return;
+    }
+    EndPlayhead();
+    SetActive(false);
+    SetStatus(IdleStatus());
+}
+
+void PreviewPlayer::MovePlayhead() {
+    if (!heard_ || !audio_.Playing()) return;
+    const std::int64_t at =
+        std::clamp<std::int64_t>(audio_.PlayedSamples(), 0, std::int64_t(heard_->size()));
+    if (at == playhead_) return;
+    // The peak of what was heard since the last move (from the start when it went back).
+    const std::int64_t from = at > playhead_ ? std::max<std::int64_t>(playhead_, 0) : 0;
+    int peak = 0;
+    for (std::int64_t j = from; j < at; ++j)
+        peak = std::max(peak, std::abs(int((*heard_)[std::size_t(j)])));
+    playhead_ = at;
+    peak_ = peak;
+    emit PlayheadMoved(playhead_, peak_);
+    emit PreviewBroadcast::Instance().Moved(latest_.get(), playhead_);
+}
+
+void PreviewPlayer::EndPlayhead() {
+    playheadTimer_->stop();
+    heard_.reset();
+    if (playhead_ < 0) return;
+    playhead_ = -1;
+    peak_ = 0;
+    emit PlayheadMoved(playhead_, peak_);
+    emit PreviewBroadcast::Instance().Moved(nullptr, -1);
 }
 
 void PreviewPlayer::SetStatus(const QString& status) {

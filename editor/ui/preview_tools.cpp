@@ -5,15 +5,25 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStyle>
+#include <QToolButton>
 
 #include "catalogue.h"
+#include "level_meter.h"
 #include "preview_player.h"
 #include "render_problems.h"
 #include "scope.h"
 #include "settings.h"
 
 namespace corvane {
+namespace {
+
+// The preview bar's options, kept in the settings file as "1" or "0".
+constexpr const char* kPreviewLoopKey = "PreviewLoop";
+constexpr const char* kPreviewAfterEditsKey = "PreviewAfterEdits";
+
+}  // namespace
 
 void InstallPreviewHooks(EditorHooks& hooks, std::function<std::unique_ptr<AudioOut>()> makeAudio) {
     if (!makeAudio) makeAudio = [] { return std::make_unique<QtAudioOut>(); };
@@ -44,6 +54,9 @@ void InstallPreviewHooks(EditorHooks& hooks, std::function<std::unique_ptr<Audio
     hooks.PatchChanged = [](MainWindow& window, const EditorState& state) {
         if (PreviewTools* t = PreviewTools::Of(window)) t->PatchChanged(state.Cells);
     };
+    hooks.PatchReplaced = [](MainWindow& window, const EditorState& state) {
+        if (PreviewTools* t = PreviewTools::Of(window)) t->PatchReplaced(state.Cells);
+    };
 }
 
 std::shared_ptr<const PreviewResult> LatestPreview(QWidget* parent) {
@@ -71,11 +84,35 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
                                      QStringLiteral("Preview"));
     previewAction_->setObjectName(QStringLiteral("cmdPreview"));
     previewAction_->setCheckable(true);
-    previewAction_->setToolTip(QStringLiteral("Play the patch without writing files (Space)"));
     connect(previewAction_, &QAction::triggered, this, [this] {
         player_->Toggle(window_.State().Cells);
-        previewAction_->setChecked(player_->Active());
+        ShowActive(player_->Active());
     });
+    // The options, on the button's own menu.
+    auto* options = new QMenu(QStringLiteral("Preview options"), bar_);
+    options->setObjectName(QStringLiteral("mnuPreviewOptions"));
+    loop_ = options->addAction(QStringLiteral("&Loop"));
+    loop_->setObjectName(QStringLiteral("mnuPreviewLoop"));
+    loop_->setCheckable(true);
+    loop_->setChecked(GetIni(kPreviewLoopKey) == "1");
+    player_->SetLoop(loop_->isChecked());
+    connect(loop_, &QAction::toggled, this, [this](bool on) {
+        player_->SetLoop(on);
+        PutIni(kPreviewLoopKey, on ? "1" : "0");
+    });
+    afterEdits_ = options->addAction(QStringLiteral("Play again after each &edit"));
+    afterEdits_->setObjectName(QStringLiteral("mnuPreviewAfterEdits"));
+    afterEdits_->setCheckable(true);
+    afterEdits_->setChecked(GetIni(kPreviewAfterEditsKey) == "1");
+    player_->SetPlayAfterEdits(afterEdits_->isChecked());
+    connect(afterEdits_, &QAction::toggled, this, [this](bool on) {
+        player_->SetPlayAfterEdits(on);
+        PutIni(kPreviewAfterEditsKey, on ? "1" : "0");
+    });
+    previewAction_->setMenu(options);
+    if (auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(previewAction_)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    ShowActive(false);
     dumpList_ = new QComboBox(bar_);
     dumpList_->setObjectName(QStringLiteral("cboPreviewDump"));
     dumpList_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -83,16 +120,33 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     connect(dumpList_, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) player_->ChooseDump(dumpList_->currentData().toInt());
     });
+    meter_ = new LevelMeter(bar_);
+    bar_->addWidget(meter_);
     status_ = new QLabel(bar_);
     status_->setObjectName(QStringLiteral("lblPreviewStatus"));
     status_->setText(player_->Status());
     // The status takes what width the window gives the bar, instead of widening the window.
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar_->addWidget(status_);
+    limited_ = new QLabel(bar_);
+    limited_->setObjectName(QStringLiteral("lblPreviewLimited"));
+    limited_->setStyleSheet(QStringLiteral("color: #b00000"));
+    bar_->addWidget(limited_);
     window.addToolBar(Qt::BottomToolBarArea, bar_);
 
     connect(player_, &PreviewPlayer::StatusChanged, status_, &QLabel::setText);
-    connect(player_, &PreviewPlayer::ActiveChanged, previewAction_, &QAction::setChecked);
+    connect(player_, &PreviewPlayer::ActiveChanged, this, &PreviewTools::ShowActive);
+    connect(player_, &PreviewPlayer::Rendered, this, &PreviewTools::ShowLimited);
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::LiveEdit, this,
+            &PreviewTools::FollowLive);
+    connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::LiveEnded, this, [this](bool ok) {
+        // After OK the window stores the cell and says so; after Cancel the views go back.
+        if (!ok) PatchChanged(window_.State().Cells);
+    });
+    connect(player_, &PreviewPlayer::PlayheadMoved, this, [this](std::int64_t sample, int peak) {
+        meter_->SetPeak(peak);
+        if (scope_) scope_->Plot().SetPlayhead(sample);
+    });
 
     // Space on the grid plays and stops, as the button does. The keys reach the grid from its
     // cells, which keep the focus.
@@ -127,6 +181,49 @@ void PreviewTools::PatchChanged(const Patch& cells) {
     FillDumpList(cells);
     player_->PatchChanged(cells);
     if (scope_ && scope_->isVisible()) scope_->SetPatch(cells);
+    ShowLimited();
+}
+
+void PreviewTools::FollowLive(const Patch& cells) {
+    player_->PatchChanged(cells);
+    // Not played, it is still drawn.
+    if (!player_->Active()) player_->Refresh(cells);
+    if (scope_ && scope_->isVisible()) scope_->SetPatch(cells);
+}
+
+void PreviewTools::PatchReplaced(const Patch& cells) {
+    player_->Replaced(cells);
+    limited_->clear();
+}
+
+void PreviewTools::ShowActive(bool active) {
+    previewAction_->setChecked(active);
+    previewAction_->setText(active ? QStringLiteral("Stop") : QStringLiteral("Preview"));
+    previewAction_->setIcon(
+        window_.style()->standardIcon(active ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    previewAction_->setToolTip(active ? QStringLiteral("Stop the preview (Space)")
+                                      : QStringLiteral("Play the patch without writing files "
+                                                       "(Space); the arrow shows the options"));
+}
+
+QString PreviewTools::LimitedText(const PreviewResult& render) {
+    QStringList parts;
+    for (int cell : render.DumpCells())
+        if (const std::int64_t limited = render.LimitedSamples(cell); limited > 0)
+            parts << QStringLiteral("%1: %2 limited at full scale")
+                         .arg(QString::fromStdString(ModuleName(render.Cells, cell)))
+                         .arg(limited == 1 ? QStringLiteral("1 sample")
+                                           : QStringLiteral("%1 samples").arg(limited));
+    return parts.join(QStringLiteral("; "));
+}
+
+void PreviewTools::ShowLimited() {
+    // Only a render of the patch as it stands speaks for it.
+    const std::shared_ptr<const PreviewResult> latest = player_->Latest();
+    const bool current = latest && latest->Ok && SamePatch(latest->Cells, window_.State().Cells);
+    const QString text = current ? LimitedText(*latest) : QString();
+    limited_->setText(text);
+    limited_->setToolTip(text);
 }
 
 void PreviewTools::FillDumpList(const Patch& cells) {

@@ -17,6 +17,8 @@ class QLabel;
 
 namespace corvane {
 
+class LevelMeter;
+struct PreviewResult;
 class PreviewPlayer;
 struct PreviewResult;
 class ScopeWindow;
@@ -44,6 +46,14 @@ class PreviewTools : public QObject {
     QToolBar& Bar() { return *bar_; }
     // The patch was edited, opened or emptied.
     void PatchChanged(const Patch& cells);
+    // New or Open replaced it as a whole.
+    void PatchReplaced(const Patch& cells);
+    // A module dialog holds the patch as cells: the preview, the scope and the waveforms
+    // follow it until the dialog closes.
+    void FollowLive(const Patch& cells);
+    // What the bar says of samples limited at full scale in the latest render of cells: each
+    // File dump that has any, with their count ("" for none).
+    static QString LimitedText(const PreviewResult& render);
 
     static PreviewTools* Of(MainWindow& window);
 
@@ -52,6 +62,8 @@ class PreviewTools : public QObject {
 
   private:
     void FillDumpList(const Patch& cells);
+    void ShowActive(bool active);
+    void ShowLimited();
 
     MainWindow& window_;
     std::unique_ptr<AudioOut> audio_;
@@ -61,6 +73,10 @@ class PreviewTools : public QObject {
     QAction* previewAction_ = nullptr;
     QComboBox* dumpList_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* limited_ = nullptr;
+    LevelMeter* meter_ = nullptr;
+    QAction* loop_ = nullptr;
+    QAction* afterEdits_ = nullptr;
     QWidget* grid_ = nullptr;
     bool filling_ = false;
 };

@@ -104,6 +104,20 @@ void DrawTrace(QPainter& painter, const LaneScale& scale, const std::vector<std:
 
 }  // namespace
 
+void ScopePlot::SetPlayhead(std::int64_t sample) {
+    if (sample == playhead_) return;
+    const int before = PlayheadX();
+    playhead_ = sample;
+    if (PlayheadX() != before) update();
+}
+
+int ScopePlot::PlayheadX() const {
+    if (!result_ || playhead_ < first_) return -1;
+    const std::int64_t count = std::max(0, result_->SampleCount - first_);
+    if (playhead_ >= first_ + count) return -1;
+    return int((playhead_ - first_) * (width() - 1) / std::max<std::int64_t>(count - 1, 1));
+}
+
 void ScopePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -111,6 +125,10 @@ void ScopePlot::paintEvent(QPaintEvent*) {
     const int laneHeight = (height() - kAxisHeight) / kScopeProbes;
     for (int p = 0; p < kScopeProbes; ++p)
         DrawLane(painter, p, QRect(0, p * laneHeight, width(), laneHeight));
+    if (const int x = PlayheadX(); x >= 0) {
+        painter.setPen(QPen(QColor(220, 90, 0), 1));
+        painter.drawLine(x, 0, x, height() - kAxisHeight);
+    }
 }
 
 void ScopePlot::DrawTimeGrid(QPainter& painter) const {

@@ -33,6 +33,11 @@ class ScopePlot : public QWidget {
                    std::array<QString, kScopeProbes> names);
     // The levels shown for probe p over the span (empty for none).
     std::vector<SignalLevel> Levels(int p) const;
+    // The sample the preview is heard at, drawn where it falls in the span; −1 for none.
+    void SetPlayhead(std::int64_t sample);
+    std::int64_t Playhead() const { return playhead_; }
+    // The playhead's column, or −1 when it lies outside the span.
+    int PlayheadX() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +51,7 @@ class ScopePlot : public QWidget {
     std::shared_ptr<const PreviewResult> result_;
     std::int32_t first_ = 0;
     std::array<QString, kScopeProbes> names_;
+    std::int64_t playhead_ = -1;
 };
 
 class ScopeWindow : public QWidget {

@@ -100,6 +100,18 @@ void WaveformView::ShowAll() {
     if (HasSamples()) SetStretch(0, Length());
 }
 
+void WaveformView::SetPlayhead(std::int64_t sample) {
+    if (sample == playhead_) return;
+    const int before = PlayheadX();
+    playhead_ = sample;
+    if (PlayheadX() != before) update();
+}
+
+int WaveformView::PlayheadX() const {
+    if (!samples_ || count_ <= 0 || playhead_ < first_ || playhead_ >= first_ + count_) return -1;
+    return int((playhead_ - first_) * width() / count_);
+}
+
 const std::vector<WaveColumn>& WaveformView::Columns() {
     if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != width()) {
         columns_ = samples_   ? ReduceColumns(*samples_, first_, count_, width())
@@ -136,6 +148,10 @@ void WaveformView::paintEvent(QPaintEvent*) {
     for (int x = 0; x < int(columns.size()); ++x)
         lines.emplace_back(x, y(columns[x].Max), x, y(columns[x].Min));
     painter.drawLines(lines.data(), int(lines.size()));
+    if (const int x = PlayheadX(); x >= 0) {
+        painter.setPen(QPen(QColor(220, 90, 0), 1));
+        painter.drawLine(x, 0, x, h);
+    }
     painter.setPen(Qt::black);
     painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
                      QStringLiteral("%1 … %2 s")

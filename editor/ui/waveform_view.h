@@ -39,6 +39,12 @@ class WaveformView : public QWidget {
     void Scroll(std::int64_t samples);
     void ShowAll();
 
+    // The sample being heard, drawn as a line where it falls in the stretch; −1 for none.
+    void SetPlayhead(std::int64_t sample);
+    std::int64_t Playhead() const { return playhead_; }
+    // The playhead's column, or −1 when it lies outside the stretch.
+    int PlayheadX() const;
+
     // The columns drawn, worked out once per stretch and width.
     const std::vector<WaveColumn>& Columns();
 
@@ -63,6 +69,7 @@ class WaveformView : public QWidget {
     std::vector<WaveColumn> columns_;
     std::int64_t columnsFirst_ = -1, columnsCount_ = -1;
     int columnsWidth_ = -1;
+    std::int64_t playhead_ = -1;
 };
 
 }  // namespace corvane

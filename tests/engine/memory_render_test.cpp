@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine_process.h"
+#include "module_harness.h"
 #include "patch_runner.h"
 #include "random_patch.h"
 #include "temp_dir.h"
@@ -88,6 +89,78 @@ TEST(MemoryRender, ProbesRecordEveryOutputAsTheSampleBySampleLoop) {
                 << "round " << round << ", module " << probe.module << " output " << probe.output;
             runner.CloseFiles();
         }
+    }
+}
+
+// An oscillator (module 0) into a low-pass (cut-off and resonance set) into a File dump, the
+// dump placed after the filter or, with dumpFirst, before it.
+std::string FilterIntoDump(int samples, int waveform, int cutoff, int resonance, bool dumpFirst,
+                           int audio = -1) {
+    const std::string oscillator = "1 4500 1 0 1 0 1 6000 1 0\n";
+    const std::string filterInput = audio < 0 ? "0 0 0" : "1 " + std::to_string(audio);
+    const int filter = dumpFirst ? 2 : 1;
+    const std::string filterLine = filterInput + " 1 " + std::to_string(cutoff) + " 1 0 1 0 1 " +
+                                   std::to_string(resonance) + "\n";
+    const std::string dumpLine = "0 " + std::to_string(filter) + " 0 1 0 1 0 1 0 1 0\n";
+    return std::to_string(samples) + "\n3\n1 " + std::to_string(waveform) + " 1\n" +
+           (dumpFirst ? "16 1 out.raw\n5\n" : "5\n16 1 out.raw\n") + oscillator +
+           (dumpFirst ? dumpLine + filterLine : filterLine + dumpLine);
+}
+
+TEST(MemoryRender, CountsTheSamplesAFilterLimitedNotThoseThatReachFullScale) {
+    constexpr int Samples = 20000;
+    struct Case {
+        const char* what;
+        std::string text;
+        int cutoff, resonance, audio;  // of the filter, if any; audio −1: the oscillator
+        bool throughFilter, dumpFirst;
+        bool limits;  // whether any sample is limited
+    };
+    const Case cases[] = {
+        {"a pulse wave, at full scale by design, straight into the dump",
+         std::to_string(Samples) + "\n2\n1 3 1\n16 1 out.raw\n1 4500 1 0 1 0 1 6000 1 0\n"
+                                   "0 0 0 1 0 1 0 1 0 1 0\n",
+         0, 0, 0, false, false, false},
+        {"a steady 12000 that the filter settles on",
+         FilterIntoDump(Samples, 0, 6900, 0, false, 12000), 6900, 0, 12000, true, false, false},
+        {"a resonant filter on a pulse wave", FilterIntoDump(Samples, 3, 5200, 11000, false), 5200,
+         11000, -1, true, false, true},
+        {"the same, the dump reading the filter a sample late",
+         FilterIntoDump(Samples, 3, 5200, 11000, true), 5200, 11000, -1, true, true, true},
+        {"a resonant filter on a sawtooth", FilterIntoDump(Samples, 0, 6000, 10500, false), 6000,
+         10500, -1, true, false, true},
+    };
+    for (const Case& c : cases) {
+        MemoryRenderOptions options;
+        options.countLimited = true;
+        options.probes.push_back({0, 0});  // what the filter hears from the oscillator
+        const MemoryRender memory = RenderToMemory(c.text, options);
+        ASSERT_TRUE(memory.ok) << c.what << ": " << memory.error;
+        ASSERT_EQ(memory.dumps.size(), std::size_t(1)) << c.what;
+        const std::vector<std::int16_t>& samples = memory.dumps[0].samples;
+        const auto atFullScale = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) {
+            return s == 32767 || s == -32767;
+        });
+        EXPECT_GT(atFullScale, 0) << c.what;
+        // The filter on its own, fed what it was fed, says where it limited its output.
+        std::int64_t expected = 0;
+        if (c.throughFilter) {
+            testing::ModuleHarness filter(TickKind::Filter);
+            filter.inputs[1] = static_cast<SignalLevel>(c.cutoff);
+            filter.inputs[4] = static_cast<SignalLevel>(c.resonance);
+            // A dump that runs before the filter records it a sample late: its last tick unheard.
+            const int heard = c.dumpFirst ? Samples - 1 : Samples;
+            for (int j = 0; j < heard; ++j) {
+                filter.inputs[0] = c.audio < 0 ? memory.probes[0][j] : SignalLevel(c.audio);
+                filter.Tick();
+                const auto level =
+                    static_cast<std::int32_t>(LimitFilterValueBranchless(filter.state.filter.y0));
+                if (level > FullScale || level < -FullScale) ++expected;
+            }
+        }
+        EXPECT_EQ(memory.dumps[0].limited, expected) << c.what;
+        EXPECT_EQ(memory.dumps[0].limited > 0, c.limits) << c.what;
+        EXPECT_LE(memory.dumps[0].limited, atFullScale) << c.what;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -16,10 +18,13 @@
 #include "editor_hooks.h"
 #include "filedump.h"
 #include "help.h"
+#include "level_meter.h"
 #include "memory_render.h"
+#include "oscillat.h"
 #include "preview_player.h"
 #include "preview_render.h"
 #include "preview_tools.h"
+#include "render_problems.h"
 #include "scope.h"
 #include "settings.h"
 #include "ui_testing.h"
@@ -173,8 +178,12 @@ class PreviewTest : public WindowTestBase {
         QVERIFY(view->HasSamples());
         QCOMPARE(view->Count(), std::int64_t(kDefaultPreviewSamples));
         const auto dumps = EngineDumps(window_->State().Cells, kDefaultPreviewSamples);
+        // The sawtooth reaches full scale, but nothing limited it.
+        QVERIFY(FullScaleSamples(dumps[0]) > 0);
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))->text(),
-                 WaveformSummary(dumps[0]));
+                 PreviewSummary(dumps[0], 0));
+        QVERIFY(
+            PreviewSummary(dumps[0], 0).endsWith(QStringLiteral(", none limited at full scale")));
         QCOMPARE(view->Columns(),
                  ReduceColumns(dumps[0], 0, kDefaultPreviewSamples, view->width()));
         // Zoomed in by keys down to a few samples across, and back to the whole length.
@@ -186,6 +195,211 @@ class PreviewTest : public WindowTestBase {
         // A dump that was not rendered shows none.
         dialog.ShowPreview(tools_->Player().Latest(), 3);
         QVERIFY(!view->HasSamples());
+    }
+
+    void whilePlayingTheButtonStopsAndThePlayheadAndPeakMoveUntilTheEnd() {
+        PlaceTone(window_->State());
+        window_->SetModified(true);
+        auto* action = window_->findChild<QAction*>(QStringLiteral("cmdPreview"));
+        auto* status = window_->findChild<QLabel*>(QStringLiteral("lblPreviewStatus"));
+        auto* meter = window_->findChild<LevelMeter*>(QStringLiteral("picPreviewLevel"));
+        ScopeWindow& scope = tools_->Scope();
+        scope.SetPatch(window_->State().Cells);
+        scope.AddProbe(0, 1);
+        QTRY_VERIFY(!scope.Plot().Levels(0).empty());
+        QCOMPARE(action->text(), QStringLiteral("Preview"));
+
+        action->trigger();
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+        QCOMPARE(action->text(), QStringLiteral("Stop"));
+        // The module is named, not a file, which a preview never writes.
+        QCOMPARE(status->text(),
+                 QStringLiteral("Playing %1 (2.00 s).")
+                     .arg(QString::fromStdString(ModuleName(window_->State().Cells, 5))));
+        frmFileDump dialog(*services_, window_->State().Cells[5], window_.get());
+        dialog.ShowPreview(tools_->Player().Latest(), 5);
+        auto* view = dialog.findChild<WaveformView*>(QStringLiteral("picWaveform"));
+
+        const std::vector<std::int16_t>& heard = *sink_->played[0];
+        for (const std::int64_t at : {1000, 1800}) {
+            const std::int64_t from = tools_->Player().Playhead();
+            sink_->position = at;
+            QTRY_COMPARE(tools_->Player().Playhead(), at);
+            int peak = 0;
+            for (std::int64_t j = from; j < at; ++j) peak = std::max(peak, std::abs(int(heard[j])));
+            QCOMPARE(meter->Peak(), peak);
+            QCOMPARE(view->Playhead(), at);
+            QCOMPARE(scope.Plot().Playhead(), at);
+            QVERIFY(view->PlayheadX() > 0);
+            QVERIFY(scope.Plot().PlayheadX() > 0);  // within the first 50 ms, the scope's span
+        }
+
+        // Played to the end: the status goes, the button and the views are as before.
+        sink_->Finish();
+        QVERIFY(!tools_->Player().Active());
+        QCOMPARE(status->text(), QString());
+        QCOMPARE(action->text(), QStringLiteral("Preview"));
+        QVERIFY(!action->isChecked());
+        QCOMPARE(meter->Peak(), 0);
+        QCOMPARE(view->Playhead(), std::int64_t(-1));
+        QCOMPARE(scope.Plot().Playhead(), std::int64_t(-1));
+    }
+
+    void newAndOpenStopThePreviewAndClearItsStatus() {
+        PlaceTone(window_->State());
+        window_->SetModified(true);
+        window_->SetModified(false);  // nothing to ask about on New
+        window_->findChild<QAction*>(QStringLiteral("mnuPreviewAfterEdits"))->setChecked(true);
+        auto* status = window_->findChild<QLabel*>(QStringLiteral("lblPreviewStatus"));
+        tools_->Player().Start(window_->State().Cells);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+        QVERIFY(!status->text().isEmpty());
+
+        window_->findChild<QAction*>(QStringLiteral("mnuFileNew"))->trigger();
+        QVERIFY(!sink_->playing);
+        QVERIFY(!tools_->Player().Active());
+        QCOMPARE(status->text(), QString());
+        // A patch replaced is not an edit to be played again.
+        window_->OpenProjectPath(QStringLiteral(CORVANE_EXAMPLES_DIR "/bass-sweep.CVN"));
+        QCOMPARE(window_->State().CurrentFile, std::string(CORVANE_EXAMPLES_DIR "/bass-sweep.CVN"));
+        QTest::qWait(50);
+        QCOMPARE(sink_->played.size(), std::size_t(1));
+        QVERIFY(!tools_->Player().Active());
+        QCOMPARE(status->text(), QString());
+    }
+
+    void loopPlaysAgainAndPlayAfterEditsPlaysEachEdit() {
+        PlaceTone(window_->State());
+        window_->SetModified(true);
+        auto* loop = window_->findChild<QAction*>(QStringLiteral("mnuPreviewLoop"));
+        auto* afterEdits = window_->findChild<QAction*>(QStringLiteral("mnuPreviewAfterEdits"));
+        loop->setChecked(true);
+        QCOMPARE(GetIni("PreviewLoop"), std::string("1"));
+        tools_->Player().Start(window_->State().Cells);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+        sink_->Finish();
+        QCOMPARE(sink_->played.size(), std::size_t(2));
+        QVERIFY(sink_->played[1] == sink_->played[0]);
+        QVERIFY(tools_->Player().Active());
+        loop->setChecked(false);
+        sink_->Finish();
+        QVERIFY(!tools_->Player().Active());
+        QCOMPARE(GetIni("PreviewLoop"), std::string("0"));
+
+        // Not playing, each edit plays the new sound.
+        afterEdits->setChecked(true);
+        QCOMPARE(GetIni("PreviewAfterEdits"), std::string("1"));
+        window_->State().Cells[0].Params[kOscWaveform] = 2;
+        window_->SetModified(true);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(3));
+        QVERIFY(*sink_->played[2] ==
+                EngineDumps(window_->State().Cells, kDefaultPreviewSamples)[0]);
+        sink_->Finish();
+        afterEdits->setChecked(false);
+        window_->State().Cells[0].Params[kOscWaveform] = 1;
+        window_->SetModified(true);
+        QTest::qWait(50);
+        QCOMPARE(sink_->played.size(), std::size_t(3));
+    }
+
+    void theBarAndTheDialogCountTheSamplesLimitedAtFullScale() {
+        // The README's first example drives its filter beyond full scale.
+        window_->OpenProjectPath(QStringLiteral(CORVANE_EXAMPLES_DIR "/bass-sweep.CVN"));
+        const Patch& cells = window_->State().Cells;
+        const std::vector<int> dumps = [&] {
+            std::vector<int> found;
+            for (int k = 0; k < kCellCount; ++k)
+                if (cells[k].TypeCode == kFileDump) found.push_back(k);
+            return found;
+        }();
+        QCOMPARE(dumps.size(), std::size_t(1));
+        tools_->Player().Start(cells);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+        // 3934 samples lie at full scale; of those, 2 are levels the filter reached exactly.
+        const std::vector<std::int16_t>& heard = *sink_->played[0];
+        QCOMPARE(FullScaleSamples(heard), std::int64_t(3934));
+        auto* limited = window_->findChild<QLabel*>(QStringLiteral("lblPreviewLimited"));
+        const QString name = QString::fromStdString(ModuleName(cells, dumps[0]));
+        QCOMPARE(limited->text(), name + QStringLiteral(": 3932 samples limited at full scale"));
+
+        frmFileDump dialog(*services_, cells[dumps[0]], window_.get());
+        dialog.ShowPreview(tools_->Player().Latest(), dumps[0]);
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))
+                    ->text()
+                    .endsWith(QStringLiteral(", 3932 limited at full scale")));
+        // An edit makes the count one of another patch until it is rendered again.
+        window_->State().Cells[dumps[0]].Params[kFileDumpFormat] = 1;
+        window_->SetModified(true);
+        QCOMPARE(limited->text(), QString());
+    }
+
+    // A slider moved in the oscillator's dialog, then Cancel or OK.
+    void aDialogsSliderIsHeardAndSeenBeforeOkAndCancelPutsItBack_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void aDialogsSliderIsHeardAndSeenBeforeOkAndCancelPutsItBack() {
+        QFETCH(bool, ok);
+        PlaceTone(window_->State());
+        window_->SetModified(true);
+        const Patch before = window_->State().Cells;
+        ScopeWindow& scope = tools_->Scope();
+        scope.SetPatch(before);
+        scope.AddProbe(0, 1);
+        scope.show();
+        QTRY_VERIFY(!scope.Plot().Levels(0).empty());
+        const std::vector<SignalLevel> scopeBefore = scope.Plot().Levels(0);
+        tools_->Player().Start(before);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+
+        // An octave up on the pitch slider, in steps as a drag makes them.
+        Patch live = before;
+        live[0].InputLevel[1] = std::int16_t(before[0].InputLevel[1] + 1200);
+        const auto heardLive = EngineDumps(live, kDefaultPreviewSamples)[0];
+        PreviewRequest request{live, 2205, "", {{0, 1}}};
+        const std::vector<SignalLevel> scopeLive = RenderPreview(request, nullptr).ProbeLevels[0];
+        bool heard = false, seen = false, drawn = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmOscillator*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* slider = dialog->findChild<QSlider*>(QStringLiteral("hsbInputSlider1"));
+            for (int step = 1; step <= 12; ++step)
+                slider->setValue(before[0].InputLevel[1] + 100 * step);
+            heard = QTest::qWaitFor(
+                [&] { return sink_->playing && *sink_->played.back() == heardLive; }, 5000);
+            seen = QTest::qWaitFor([&] { return scope.Plot().Levels(0) == scopeLive; }, 5000);
+            // The File dump's dialog would draw the new render.
+            drawn = tools_->Player().Latest() &&
+                    *tools_->Player().Latest()->DumpSamples(5) == heardLive;
+            if (ok)
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
+            else
+                dialog->reject();
+        });
+        window_->State().CurrentCell = 0;
+        const std::size_t playedBefore = sink_->played.size();
+        window_->OpenModuleDialog();
+        QVERIFY(heard);
+        QVERIFY(seen);
+        QVERIFY(drawn);
+        // The bursts of a drag come as a few renders, not one a step.
+        QVERIFY(sink_->played.size() - playedBefore <= 3);
+        if (!ok) {
+            QVERIFY(SamePatch(window_->State().Cells, before));
+            QTRY_VERIFY(*sink_->played.back() == *sink_->played.front());
+            QTRY_VERIFY(scope.Plot().Levels(0) == scopeBefore);
+            return;
+        }
+        QVERIFY(SamePatch(window_->State().Cells, live));
+        // Nothing is rendered again for the patch the dialog already sounded.
+        const std::size_t played = sink_->played.size();
+        QTest::qWait(50);
+        QCOMPARE(sink_->played.size(), played);
+        // One undo step puts everything back.
+        window_->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
+        QVERIFY(SamePatch(window_->State().Cells, before));
+        QTRY_VERIFY(*sink_->played.back() == *sink_->played.front());
     }
 
     void theScopeRedrawsAfterAnEdit() {
@@ -233,7 +447,8 @@ class PreviewTest : public WindowTestBase {
         scope.SetSpan(600 * 44100, 10 * 44100);
         QCOMPARE(start->value(), 59999);
         QCOMPARE(length->value(), 1);
-        QTRY_COMPARE(scope.Plot().Levels(0).size(), std::size_t(44));
+        // A minute rendered sample by sample takes its time in a sanitised build under load.
+        QTRY_COMPARE_WITH_TIMEOUT(scope.Plot().Levels(0).size(), std::size_t(44), 30000);
         QVERIFY(scope.SpanEnd() <= kMaxPreviewSamples);
         QVERIFY(scope.findChild<QLabel*>(QStringLiteral("lblScopeLimit"))->isVisible());
     }

@@ -109,7 +109,7 @@ void ModuleDialogsTest::OkWritesBackCancelDoesNot() {
             QTest::mouseClick(Child<QPushButton>(dialog, ok ? "cmdOKButton" : "cmdCancelButton"),
                               Qt::LeftButton);
         });
-        QCOMPARE(OpenModuleDialog(messages, nullptr, cell, 0, nullptr), ok);
+        QCOMPARE(OpenModuleDialog(messages, nullptr, cell, 0, state, nullptr), ok);
         if (!ok) {
             QVERIFY(cell.SameContents(original));
             continue;
@@ -239,7 +239,7 @@ void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
         box->setText("48");
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    QVERIFY(OpenModuleDialog(messages, nullptr, cell, 0, nullptr));
+    QVERIFY(OpenModuleDialog(messages, nullptr, cell, 0, state, nullptr));
     QCOMPARE(int(cell.InputLevel[1]), 4800);
     QCOMPARE(messages.errors.size(), qsizetype(1));
 }
