@@ -13,6 +13,7 @@
 
 #include "description_writer.h"
 #include "engine_process.h"
+#include "instrument.h"
 #include "key_file.h"
 #include "key_rule.h"
 #include "length.h"
@@ -126,6 +127,7 @@ int Run(const Options& options) {
     }
     const std::string keyProblem = ReadKeyFile(options.Project, cells);
     if (!keyProblem.empty()) std::cerr << "cvnrender: warning: " << keyProblem << "\n";
+    if (options.RunMode == Mode::Instrument) return ExportInstrument(options, cells);
 
     if (options.Key) {
         TransposedPatch played = TransposePatch(cells, *options.Key);

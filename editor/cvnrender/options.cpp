@@ -1,6 +1,11 @@
 // cvnrender's command line: what it asks for, and the usage text.
 #include "options.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "instrument_export.h"
+
 namespace corvane::render {
 
 std::string UsageText() {
@@ -22,6 +27,17 @@ std::string UsageText() {
            "  --key K                 render the patch transposed to key K (0 ... 127, 60 is\n"
            "                          middle C): the oscillators that follow the key move by\n"
            "                          K minus the patch's reference key, in semitones\n"
+           "  --instrument DIR        export the patch as a sampler instrument into folder\n"
+           "                          DIR: a WAV file a note, an SFZ file and a SoundFont 2\n"
+           "                          file, with loops where the sound repeats exactly;\n"
+           "                          --length is the length of each note\n"
+           "  --keys-step STEP        the instrument's notes every semitone, third, sixth or\n"
+           "                          octave (default: third)\n"
+           "  --low-key K             the instrument's lowest note (default: 24, C1)\n"
+           "  --high-key K            the instrument's highest note (default: 96, C7)\n"
+           "  --dump N                the File dump the instrument records, counted from 1\n"
+           "                          in the engine's order (default: 1)\n"
+           "  --force                 replace an instrument folder DIR that exists\n"
            "  --tunes                 let the engine play its closing tune (finished or\n"
            "                          failed) on the speaker (default: silent)\n"
            "  --help                  show this text\n"
@@ -35,6 +51,7 @@ std::string UsageText() {
            "  4        the engine could not write a sample file\n"
            "  64       a usage error: bad arguments, a bad length, an --output-dir that\n"
            "           cannot be used, or a --key that would take a pitch out of its range\n"
+           "           (with --instrument: a DIR that exists without --force)\n"
            "  65       the project cannot be read, or holds what the engine would\n"
            "           refuse (the reasons are given)\n"
            "  69       the engine cannot be started\n"
@@ -62,10 +79,6 @@ std::optional<int> ParseKey(const std::string& text) {
     return key;
 }
 
-}  // namespace
-
-namespace {
-
 // The flags and projects the arguments name, before the mode is decided.
 struct Named {
     bool PrintDescription = false, Validate = false, Help = false, Version = false;
@@ -90,13 +103,36 @@ bool TakeValue(const std::string& option, const std::string& value, Options& o,
             error = "--unit must be seconds or samples, not \"" + value + "\"";
             return false;
         }
-    } else {  // --key
+    } else if (option == "--instrument") {
+        o.Instrument = value;
+    } else if (option == "--key") {
         o.Key = ParseKey(value);
         if (!o.Key) {
             error =
                 "--key takes a key number from 0 to 127 (60 is middle C), not \"" + value + "\"";
             return false;
         }
+    } else if (option == "--low-key" || option == "--high-key") {
+        const std::optional<int> number = ParseKey(value);
+        if (!number) {
+            error = option + " takes a key number from 0 to 127 (60 is middle C), not \"" + value +
+                    "\"";
+            return false;
+        }
+        (option == "--low-key" ? o.LowKey : o.HighKey) = *number;
+    } else if (option == "--keys-step") {
+        o.KeyStep = KeyStepOfWord(value);
+        if (o.KeyStep == 0) {
+            error = "--keys-step must be semitone, third, sixth or octave, not \"" + value + "\"";
+            return false;
+        }
+    } else {  // --dump
+        const std::optional<int> number = ParseKey(value);
+        if (!number || *number < 1 || *number > 10) {
+            error = "--dump takes a File dump's number from 1 to 10, not \"" + value + "\"";
+            return false;
+        }
+        o.Dump = number;
     }
     return true;
 }
@@ -111,13 +147,17 @@ bool ReadOption(const std::vector<std::string>& arguments, std::size_t& n, Optio
                  : option == "--help"            ? &named.Help
                  : option == "--version"         ? &named.Version
                  : option == "--tunes"           ? &o.Tunes
+                 : option == "--force"           ? &o.Force
                                                  : nullptr;
     if (flag) {
         *flag = true;
         return true;
     }
-    if (option != "--length" && option != "--unit" && option != "--output-dir" &&
-        option != "--engine" && option != "--key") {
+    static const char* const kTakingValues[] = {
+        "--length",  "--unit",     "--output-dir", "--engine", "--key",
+        "--low-key", "--high-key", "--keys-step",  "--dump",   "--instrument"};
+    if (std::find(std::begin(kTakingValues), std::end(kTakingValues), option) ==
+        std::end(kTakingValues)) {
         error = "unknown option " + option;
         return false;
     }
@@ -139,6 +179,18 @@ bool DecideMode(const Named& named, Options& o, std::string& error) {
         error = "--print-description and --validate cannot be used together";
         return false;
     }
+    if (o.Instrument && (named.PrintDescription || named.Validate || o.Key || o.OutputDirectory)) {
+        error = std::string("--instrument cannot be used with ") + (named.PrintDescription
+                                                                        ? "--print-description"
+                                                                    : named.Validate ? "--validate"
+                                                                    : o.Key          ? "--key"
+                                                                            : "--output-dir");
+        return false;
+    }
+    if (o.LowKey > o.HighKey) {
+        error = "--low-key must not be above --high-key";
+        return false;
+    }
     if (named.Projects.size() != 1) {
         error =
             named.Projects.empty() ? "no project file given" : "more than one project file given";
@@ -147,6 +199,7 @@ bool DecideMode(const Named& named, Options& o, std::string& error) {
     o.Project = named.Projects[0];
     o.RunMode = named.PrintDescription ? Mode::PrintDescription
                 : named.Validate       ? Mode::Validate
+                : o.Instrument         ? Mode::Instrument
                                        : Mode::Render;
     return true;
 }

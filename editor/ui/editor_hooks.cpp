@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "dialogs.h"
+#include "instrument.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "preview_tools.h"
 
 namespace corvane {
@@ -28,6 +30,14 @@ EditorHooks EditorWindowHooks(PlatformServices& platform,
         platform.PlaySampleFile(parent, path, shownName);
     };
     InstallPreviewHooks(hooks, std::move(makeAudio));
+    // The instrument records the File dump the preview bar plays, unless the user picks another.
+    hooks.ExportInstrument = [&platform](QWidget* parent, EditorState& state) {
+        int dump = -1;
+        if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
+            if (PreviewTools* tools = PreviewTools::Of(*window))
+                dump = tools->Player().ChosenDump();
+        ShowExportInstrumentDialog(platform, parent, state, dump);
+    };
     return hooks;
 }
 

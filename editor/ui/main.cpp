@@ -6,6 +6,7 @@
 
 #include "editor_hooks.h"
 #include "help.h"
+#include "instrument.h"
 #include "orla.h"
 #include "platform_services.h"
 #include "render_folder.h"

@@ -386,6 +386,9 @@ void MainWindow::BuildMenus() {
     addItem(file, "mnuFileSaveas", "Save &As...", [this] {
         SaveProjectAs(state_, *host_);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    if (hooks_.ExportInstrument)
+        addItem(file, "mnuFileExportInstrument", "Export &instrument...",
+                [this] { RunCommand(hooks_.ExportInstrument, "Export instrument"); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
     addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
