@@ -20,7 +20,7 @@ inline constexpr int kKeySteps[] = {1, 4, 9, 12};
 inline constexpr int kDefaultKeyStep = 4;
 inline constexpr int kDefaultLowKey = 24;   // C1 (C4 is middle C, 60)
 inline constexpr int kDefaultHighKey = 96;  // C7
-inline constexpr std::int32_t kDefaultNoteSamples = 2 * 44100;
+inline constexpr std::int32_t kDefaultNoteSamples = 2 * kSampleRate;
 
 // A SoundFont loop is at least this long, with this many samples before and after it.
 inline constexpr std::int32_t kMinimumLoop = 32;

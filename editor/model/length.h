@@ -29,6 +29,10 @@ constexpr std::int64_t WholeMilliseconds(std::int64_t samples) {
 constexpr std::int64_t MillisecondsToSamples(std::int64_t milliseconds) {
     return milliseconds * kSampleRate / 1000;
 }
+// The samples a sound device has played in that many microseconds, rounded down.
+constexpr std::int64_t MicrosecondsToSamples(std::int64_t microseconds) {
+    return microseconds * kSampleRate / 1000000;
+}
 
 enum class LengthUnit { Seconds, Samples };
 

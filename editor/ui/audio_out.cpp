@@ -92,7 +92,7 @@ bool QtAudioOut::Playing() const {
 
 std::int64_t QtAudioOut::PlayedSamples() const {
     if (!sink_ || !samples_) return 0;
-    const std::int64_t played = sink_->processedUSecs() * 44100 / 1000000;
+    const std::int64_t played = MicrosecondsToSamples(sink_->processedUSecs());
     return std::clamp<std::int64_t>(played, 0, std::int64_t(samples_->size()));
 }
 
