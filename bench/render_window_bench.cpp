@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor_state.h"
-#include "generate.h"
-#include "patch.h"
-#include "platform_services.h"
-#include "render.h"
-#include "settings.h"
+#include "editor/dialogs/generate.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/patch.h"
+#include "editor/model/settings.h"
+#include "editor/platform/platform_services.h"
 
 namespace {
 

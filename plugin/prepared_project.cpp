@@ -9,9 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "key_file.h"
-#include "preview_render.h"
-#include "project_file.h"
+#include "editor/model/key_file.h"
+#include "editor/model/project_file.h"
+#include "editor/preview/preview_render.h"
 
 namespace corvane::plugin {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 #include "voice_source.h"
 
 namespace corvane::plugin {

@@ -1,10 +1,10 @@
 // cvnrender's command line: what it asks for, and the usage text.
-#include "options.h"
+#include "editor/cvnrender/options.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "instrument_export.h"
+#include "editor/instrument/instrument_export.h"
 
 namespace corvane::render {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "editor_state.h"
-#include "project_file.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/project_file.h"
 
 namespace corvane {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "patch.h"
-#include "paths.h"
-#include "sample_file_path.h"
+#include "editor/model/patch.h"
+#include "editor/model/paths.h"
+#include "editor/model/sample_file_path.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Why the engine could not open or write a sample file, found afterwards from the file system.
-#include "sample_file_problems.h"
+#include "editor/model/sample_file_problems.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 namespace corvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "length.h"
-#include "waveform_columns.h"
+#include "editor/model/length.h"
+#include "editor/model/waveform_columns.h"
 
 namespace corvane {
 

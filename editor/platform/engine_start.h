@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <string>
 
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 namespace corvane {
 

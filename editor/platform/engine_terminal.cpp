@@ -1,14 +1,14 @@
 // The engine in a terminal window of its own, through its launcher.
-#include "engine_terminal.h"
+#include "editor/platform/engine_terminal.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
 
-#include "description_writer.h"
-#include "paths.h"
-#include "platform_services.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/paths.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "render_folder.h"
+#include "editor/model/render_folder.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // What the windows ask of the platform, done for real.
-#include "platform_services.h"
+#include "editor/platform/platform_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,10 +10,10 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "editor_state.h"
-#include "help.h"
-#include "playback.h"
-#include "recent_files.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/recent_files.h"
+#include "editor/platform/help.h"
+#include "editor/platform/playback.h"
 
 namespace corvane {
 namespace {

@@ -8,9 +8,9 @@
 #include <QString>
 #include <string>
 
-#include "commands.h"
-#include "engine_start.h"
-#include "help_context.h"
+#include "editor/model/commands.h"
+#include "editor/platform/engine_start.h"
+#include "editor/platform/help_context.h"
 
 class QAction;
 class QDialog;

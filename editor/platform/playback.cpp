@@ -1,5 +1,5 @@
 // Playing a sample file while a message box is up, through a standard player process.
-#include "playback.h"
+#include "editor/platform/playback.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <optional>
 
-#include "length.h"
-#include "platform_services.h"
-#include "preferences.h"
+#include "editor/model/length.h"
+#include "editor/model/preferences.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
 // The "Make connection" dialog: which output of the dragged module feeds which free input of
 // the module it was dropped on.
-#include "connect.h"
+#include "editor/ui/connect.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "catalogue.h"
-#include "cell_picture.h"
-#include "forms.h"
-#include "platform_services.h"
-#include "resource.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/catalogue.h"
+#include "editor/platform/platform_services.h"
+#include "editor/ui/cell_picture.h"
+#include "editor/ui/resource.h"
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "editor_state.h"
+#include "editor/model/editor_state.h"
 
 class QButtonGroup;
 class QPushButton;

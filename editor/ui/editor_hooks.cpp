@@ -1,13 +1,13 @@
 // What CORVEDIT plugs into its main window.
-#include "editor_hooks.h"
+#include "editor/ui/editor_hooks.h"
 
 #include <utility>
 
-#include "dialogs.h"
-#include "instrument.h"
-#include "platform_services.h"
-#include "preview_player.h"
-#include "preview_tools.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/platform/platform_services.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/ui/preview_tools.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // The Keyboard dialog: the reference key and which oscillators and filters follow the key.
-#include "keyrule.h"
+#include "editor/ui/keyrule.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,9 +9,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "cell_description.h"
-#include "forms.h"
-#include "platform_services.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/cell_description.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 namespace {

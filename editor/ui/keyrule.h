@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 
 class QComboBox;
 class QLabel;

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor_hooks.h"
-#include "help.h"
-#include "instrument.h"
-#include "orla.h"
-#include "platform_services.h"
-#include "render_folder.h"
-#include "resource.h"
-#include "standard_descriptors.h"
-#include "stop_signals.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/model/render_folder.h"
+#include "editor/platform/help.h"
+#include "editor/platform/platform_services.h"
+#include "editor/platform/standard_descriptors.h"
+#include "editor/platform/stop_signals.h"
+#include "editor/ui/editor_hooks.h"
+#include "editor/ui/orla.h"
+#include "editor/ui/resource.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The main window: the grid of ten cells with their connections, the menu bar, the pointer
 // handling that places, moves and connects modules, start-up and closing.
-#include "orla.h"
+#include "editor/ui/orla.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -28,30 +28,30 @@
 #include <QUndoStack>
 #include <cmath>
 
-#include "aboutorl.h"
-#include "cell_description.h"
-#include "cell_picture.h"
-#include "connect.h"
-#include "engine_start.h"
-#include "forms.h"
-#include "help.h"
-#include "key_rule.h"
-#include "keyrule.h"
-#include "patch_command.h"
-#include "patch_edits.h"
-#include "paths.h"
-#include "platform_services.h"
-#include "preferences_dialog.h"
-#include "project_drop.h"
-#include "recent_files.h"
-#include "recent_menu.h"
-#include "recovery.h"
-#include "resource.h"
-#include "sample_file_name.h"
-#include "sample_file_path.h"
-#include "settings.h"
-#include "splash.h"
-#include "window_keys.h"
+#include "editor/dialogs/forms.h"
+#include "editor/dialogs/preferences_dialog.h"
+#include "editor/model/cell_description.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/patch_edits.h"
+#include "editor/model/paths.h"
+#include "editor/model/recent_files.h"
+#include "editor/model/recovery.h"
+#include "editor/model/sample_file_name.h"
+#include "editor/model/sample_file_path.h"
+#include "editor/model/settings.h"
+#include "editor/platform/engine_start.h"
+#include "editor/platform/help.h"
+#include "editor/platform/platform_services.h"
+#include "editor/ui/aboutorl.h"
+#include "editor/ui/cell_picture.h"
+#include "editor/ui/connect.h"
+#include "editor/ui/keyrule.h"
+#include "editor/ui/patch_command.h"
+#include "editor/ui/project_drop.h"
+#include "editor/ui/recent_menu.h"
+#include "editor/ui/resource.h"
+#include "editor/ui/splash.h"
+#include "editor/ui/window_keys.h"
 
 namespace corvane {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "cell_picture.h"
-#include "commands.h"
-#include "editor_state.h"
-#include "grid_keys.h"
-#include "patch_change.h"
+#include "editor/model/commands.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/patch_change.h"
+#include "editor/ui/cell_picture.h"
+#include "editor/ui/grid_keys.h"
 
 class QMimeData;
 class QUndoStack;

@@ -1,5 +1,5 @@
 // The preview and the scope, plugged into the main window.
-#include "preview_tools.h"
+#include "editor/ui/preview_tools.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,12 +10,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "catalogue.h"
-#include "level_meter.h"
-#include "preview_player.h"
-#include "render_problems.h"
-#include "scope.h"
-#include "settings.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/render_problems.h"
+#include "editor/model/settings.h"
+#include "editor/preview_ui/level_meter.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/preview_ui/scope.h"
 
 namespace corvane {
 namespace {

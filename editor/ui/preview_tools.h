@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "audio_out.h"
-#include "orla.h"
+#include "editor/preview_ui/audio_out.h"
+#include "editor/ui/orla.h"
 
 class QAction;
 class QComboBox;

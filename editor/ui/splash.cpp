@@ -1,12 +1,12 @@
 // The splash window shown once at start-up, and the texts it shares with the About window.
-#include "splash.h"
+#include "editor/ui/splash.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "forms.h"
-#include "platform_services.h"
-#include "resource.h"
+#include "editor/dialogs/forms.h"
+#include "editor/platform/platform_services.h"
+#include "editor/ui/resource.h"
 
 namespace corvane {
 

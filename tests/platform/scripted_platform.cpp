@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QMenu>
 
-#include "help.h"
+#include "editor/platform/help.h"
 
 namespace corvane {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform_services.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 

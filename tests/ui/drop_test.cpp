@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "connect.h"
-#include "help.h"
+#include "editor/platform/help.h"
+#include "editor/ui/connect.h"
 #include "ui_testing.h"
 
 using namespace corvane;

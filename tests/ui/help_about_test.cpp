@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "aboutorl.h"
-#include "help.h"
-#include "resource.h"
-#include "splash.h"
+#include "editor/platform/help.h"
+#include "editor/ui/aboutorl.h"
+#include "editor/ui/resource.h"
+#include "editor/ui/splash.h"
 #include "ui_testing.h"
 
 using namespace corvane;

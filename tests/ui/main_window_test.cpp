@@ -13,14 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "forms.h"
-#include "help.h"
-#include "paths.h"
-#include "preferences.h"
-#include "project_file.h"
-#include "recovery.h"
-#include "resource.h"
-#include "settings.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/paths.h"
+#include "editor/model/preferences.h"
+#include "editor/model/project_file.h"
+#include "editor/model/recovery.h"
+#include "editor/model/settings.h"
+#include "editor/platform/help.h"
+#include "editor/ui/resource.h"
 #include "ui_testing.h"
 
 using namespace corvane;

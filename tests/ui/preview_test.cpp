@@ -13,23 +13,23 @@
 #include <QTest>
 #include <QTimer>
 
-#include "audio_out.h"
-#include "catalogue.h"
-#include "description_writer.h"
-#include "editor_hooks.h"
-#include "filedump.h"
-#include "help.h"
-#include "level_meter.h"
+#include "editor/dialogs/filedump.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/render_problems.h"
+#include "editor/model/settings.h"
+#include "editor/platform/help.h"
+#include "editor/preview/preview_render.h"
+#include "editor/preview_ui/audio_out.h"
+#include "editor/preview_ui/level_meter.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/preview_ui/scope.h"
+#include "editor/preview_ui/waveform_view.h"
+#include "editor/ui/editor_hooks.h"
+#include "editor/ui/preview_tools.h"
 #include "memory_render.h"
-#include "oscillat.h"
-#include "preview_player.h"
-#include "preview_render.h"
-#include "preview_tools.h"
-#include "render_problems.h"
-#include "scope.h"
-#include "settings.h"
 #include "ui_testing.h"
-#include "waveform_view.h"
 
 using namespace corvane;
 

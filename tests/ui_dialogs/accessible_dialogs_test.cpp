@@ -8,13 +8,13 @@
 #include <QPlainTextEdit>
 #include <memory>
 
-#include "envelope.h"
-#include "filedump.h"
-#include "generate.h"
-#include "lowpass.h"
-#include "oscillat.h"
+#include "editor/dialogs/envelope.h"
+#include "editor/dialogs/filedump.h"
+#include "editor/dialogs/generate.h"
+#include "editor/dialogs/lowpass.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/dialogs/validate.h"
 #include "testing.h"
-#include "validate.h"
 
 using namespace corvane;
 using namespace corvane::testing;

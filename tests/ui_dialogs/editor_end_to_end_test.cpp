@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "dialogs.h"
-#include "settings.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/model/settings.h"
 #include "ui_testing.h"
 
 using namespace corvane;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "envelope.h"
+#include "editor/dialogs/envelope.h"
 #include "testing.h"
 
 using namespace corvane;

@@ -1,7 +1,7 @@
 // The Generate dialog and the generation: lengths and messages, the description written in a
 // private folder that goes afterwards, the engine located (or offered), the launcher started
 // for EngineWindow=terminal; and the real launcher running the real engine without a terminal.
-#include "generate.h"
+#include "editor/dialogs/generate.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -18,11 +18,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "description_writer.h"
-#include "dialogs.h"
-#include "length.h"
-#include "render.h"
-#include "settings.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/length.h"
+#include "editor/model/settings.h"
 #include "testing.h"
 
 using namespace corvane;

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "editor_state.h"
-#include "instrument.h"
-#include "platform_services.h"
-#include "project_file.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/project_file.h"
+#include "editor/platform/platform_services.h"
 
 int main(int argc, char** argv) {
     using namespace corvane;

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "editor_state.h"
-#include "instrument.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/model/editor_state.h"
 #include "testing.h"
 
 using namespace corvane;

@@ -9,14 +9,14 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "dialogs.h"
-#include "filedump.h"
-#include "lowpass.h"
-#include "oscillat.h"
-#include "settings.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/filedump.h"
+#include "editor/dialogs/lowpass.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/model/settings.h"
+#include "editor/model/units.h"
+#include "editor/preview_ui/waveform_view.h"
 #include "testing.h"
-#include "units.h"
-#include "waveform_view.h"
 
 using namespace corvane;
 using namespace corvane::testing;

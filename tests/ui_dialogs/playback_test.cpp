@@ -1,6 +1,6 @@
 // Playback: the player runs while the message is up and is stopped when it is dismissed; the
 // message closes when playback ends; a failing or missing player is reported with its reason.
-#include "playback.h"
+#include "editor/platform/playback.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform_services.h"
+#include "editor/platform/platform_services.h"
 #include "testing.h"
 
 using namespace corvane;

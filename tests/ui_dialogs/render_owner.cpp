@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "description_writer.h"
-#include "orla.h"
-#include "paths.h"
-#include "platform_services.h"
-#include "render.h"
-#include "render_preparation.h"
-#include "sample_file_problems.h"
-#include "stop_signals.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/paths.h"
+#include "editor/model/render_preparation.h"
+#include "editor/model/sample_file_problems.h"
+#include "editor/platform/platform_services.h"
+#include "editor/platform/stop_signals.h"
+#include "editor/ui/orla.h"
 
 using namespace corvane;
 

@@ -14,17 +14,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "description_writer.h"
-#include "paths.h"
-#include "profile_file.h"
-#include "project_file.h"
-#include "recovery.h"
-#include "render.h"
-#include "render_preparation.h"
-#include "sample_file_problems.h"
-#include "settings.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/paths.h"
+#include "editor/model/profile_file.h"
+#include "editor/model/project_file.h"
+#include "editor/model/recovery.h"
+#include "editor/model/render_preparation.h"
+#include "editor/model/sample_file_problems.h"
+#include "editor/model/settings.h"
+#include "editor/preview_ui/waveform_view.h"
 #include "testing.h"
-#include "waveform_view.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -1,5 +1,5 @@
 // The validation report window: the report of the patch, read-only but selectable.
-#include "validate.h"
+#include "editor/dialogs/validate.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
