@@ -27,6 +27,10 @@ std::string UsageText() {
            "  --key K                 render the patch transposed to key K (0 ... 127, 60 is\n"
            "                          middle C): the oscillators that follow the key move by\n"
            "                          K minus the patch's reference key, in semitones\n"
+           "  --notes FILE.mid        render the notes of a standard MIDI file as played\n"
+           "                          live: each note the patch at its key from its first\n"
+           "                          sample, mixed at the note's exact sample, into each\n"
+           "                          File dump's sample file (cvnvse is not run)\n"
            "  --instrument DIR        export the patch as a sampler instrument into folder\n"
            "                          DIR: a WAV file a note, an SFZ file and a SoundFont 2\n"
            "                          file, with loops where the sound repeats exactly;\n"
@@ -53,7 +57,8 @@ std::string UsageText() {
            "           cannot be used, or a --key that would take a pitch out of its range\n"
            "           (with --instrument: a DIR that exists without --force)\n"
            "  65       the project cannot be read, or holds what the engine would\n"
-           "           refuse (the reasons are given)\n"
+           "           refuse (the reasons are given), or the --notes file cannot be\n"
+           "           read or played (what and where is given)\n"
            "  69       the engine cannot be started\n"
            "  70       the render cannot be set up: the current directory that a relative\n"
            "           directory needs is gone, or the temporary folder cannot be made or\n"
@@ -105,6 +110,8 @@ bool TakeValue(const std::string& option, const std::string& value, Options& o,
         }
     } else if (option == "--instrument") {
         o.Instrument = value;
+    } else if (option == "--notes") {
+        o.Notes = value;
     } else if (option == "--key") {
         o.Key = ParseKey(value);
         if (!o.Key) {
@@ -154,8 +161,8 @@ bool ReadOption(const std::vector<std::string>& arguments, std::size_t& n, Optio
         return true;
     }
     static const char* const kTakingValues[] = {
-        "--length",  "--unit",     "--output-dir", "--engine", "--key",
-        "--low-key", "--high-key", "--keys-step",  "--dump",   "--instrument"};
+        "--length",   "--unit",      "--output-dir", "--engine",     "--key",  "--low-key",
+        "--high-key", "--keys-step", "--dump",       "--instrument", "--notes"};
     if (std::find(std::begin(kTakingValues), std::end(kTakingValues), option) ==
         std::end(kTakingValues)) {
         error = "unknown option " + option;
@@ -177,6 +184,16 @@ bool DecideMode(const Named& named, Options& o, std::string& error) {
     }
     if (named.PrintDescription && named.Validate) {
         error = "--print-description and --validate cannot be used together";
+        return false;
+    }
+    if (o.Notes &&
+        (named.PrintDescription || named.Validate || o.Key || o.Length || o.Instrument)) {
+        error = std::string("--notes cannot be used with ") +
+                (named.PrintDescription ? "--print-description"
+                 : named.Validate       ? "--validate"
+                 : o.Key                ? "--key: the notes give the keys"
+                 : o.Length             ? "--length: the notes give the length"
+                                        : "--instrument");
         return false;
     }
     if (o.Instrument && (named.PrintDescription || named.Validate || o.Key || o.OutputDirectory)) {

@@ -7,6 +7,7 @@
 #include "editor/dialogs/instrument.h"
 #include "editor/platform/platform_services.h"
 #include "editor/preview_ui/preview_player.h"
+#include "editor/ui/live_tools.h"
 #include "editor/ui/preview_tools.h"
 
 namespace corvane {
@@ -30,6 +31,7 @@ EditorHooks EditorWindowHooks(PlatformServices& platform,
         platform.PlaySampleFile(parent, path, shownName);
     };
     InstallPreviewHooks(hooks, std::move(makeAudio));
+    InstallLiveHooks(hooks);
     // The instrument records the File dump the preview bar plays, unless the user picks another.
     hooks.ExportInstrument = [&platform](QWidget* parent, EditorState& state) {
         int dump = -1;

@@ -452,6 +452,9 @@ void MainWindow::BuildMenus() {
     if (hooks_.ExportInstrument)
         addItem(file, "mnuFileExportInstrument", "Export &instrument...",
                 [this] { RunCommand(hooks_.ExportInstrument, "Export instrument"); });
+    if (hooks_.RenderPerformance)
+        addItem(file, "mnuFileRenderPerformance", "Render &performance...",
+                [this] { RunCommand(hooks_.RenderPerformance, "Render performance"); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
     addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));

@@ -54,6 +54,8 @@ struct EditorHooks {
     // File, Export instrument...: the patch as a sampler instrument.
     Command ExportInstrument;
     Command ShowInScope;
+    // File ▸ Render performance...: what was played, rendered into a sample file.
+    Command RenderPerformance;
     // Called once the window has started, to add tools of its own; and after every change of
     // the patch (edits, New, Open), with the patch as it is now.
     std::function<void(MainWindow&)> Attach;
