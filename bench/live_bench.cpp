@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue.h"
-#include "key_sounds.h"
-#include "live_synth.h"
+#include "editor/live/key_sounds.h"
+#include "editor/live/live_synth.h"
+#include "editor/model/catalogue.h"
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "length.h"
+#include "editor/model/length.h"
 
 namespace corvane::render {
 

@@ -1,5 +1,5 @@
 // The live synthesiser's sound, through RtAudio.
-#include "audio_output.h"
+#include "editor/live/audio_output.h"
 
 #include <rtaudio/RtAudio.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "live_synth.h"
+#include "editor/live/live_synth.h"
 
 namespace corvane::live {
 namespace {

@@ -1,10 +1,10 @@
 // What a voice plays: the patch transposed to its key, streamed by the engine.
-#include "key_sounds.h"
+#include "editor/live/key_sounds.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 namespace corvane::live {
 

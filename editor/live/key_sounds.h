@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "key_rule.h"
-#include "patch.h"
-#include "stream_voice.h"
-#include "voice_mixer.h"
-#include "voice_source.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/patch.h"
+#include "engine_voice/stream_voice.h"
+#include "voices/voice_mixer.h"
+#include "voices/voice_source.h"
 
 namespace corvane::live {
 

@@ -1,5 +1,5 @@
 // The live synthesiser: events in through queues, the voices mixed on the audio thread.
-#include "live_synth.h"
+#include "editor/live/live_synth.h"
 
 #include <algorithm>
 

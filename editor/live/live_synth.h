@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "key_sounds.h"
-#include "midi_file.h"
-#include "spsc_queue.h"
-#include "voice_mixer.h"
+#include "editor/live/key_sounds.h"
+#include "editor/live/spsc_queue.h"
+#include "editor/model/midi_file.h"
+#include "voices/voice_mixer.h"
 
 namespace corvane::live {
 

@@ -1,12 +1,12 @@
 // MIDI in for the live synthesiser, through RtMidi.
-#include "midi_input.h"
+#include "editor/live/midi_input.h"
 
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "live_synth.h"
+#include "editor/live/live_synth.h"
 
 namespace corvane::live {
 namespace {

@@ -1,12 +1,12 @@
 // A performance rendered exactly, with the same voices and mix as live playing.
-#include "performance.h"
+#include "editor/live/performance.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 
-#include "key_sounds.h"
-#include "voice_mixer.h"
+#include "editor/live/key_sounds.h"
+#include "voices/voice_mixer.h"
 
 namespace corvane::live {
 namespace {

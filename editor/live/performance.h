@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "midi_file.h"
-#include "patch.h"
+#include "editor/model/midi_file.h"
+#include "editor/model/patch.h"
 
 namespace corvane::live {
 

@@ -1,5 +1,5 @@
 // Standard MIDI files: the notes of a performance with the sample each one falls on.
-#include "midi_file.h"
+#include "editor/model/midi_file.h"
 
 #include <algorithm>
 #include <cerrno>

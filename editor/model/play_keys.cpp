@@ -1,5 +1,5 @@
 // The computer keyboard as a music keyboard.
-#include "play_keys.h"
+#include "editor/model/play_keys.h"
 
 #include <algorithm>
 

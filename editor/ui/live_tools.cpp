@@ -1,5 +1,5 @@
 // Live playing in the main window.
-#include "live_tools.h"
+#include "editor/ui/live_tools.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -20,17 +20,17 @@
 #include <algorithm>
 #include <fstream>
 
-#include "audio_output.h"
-#include "file_dump.h"
-#include "key_sounds.h"
-#include "live_synth.h"
-#include "midi_input.h"
-#include "performance.h"
-#include "piano_keys.h"
-#include "play_keys.h"
-#include "preview_render.h"
-#include "preview_tools.h"
-#include "settings.h"
+#include "editor/live/audio_output.h"
+#include "editor/live/key_sounds.h"
+#include "editor/live/live_synth.h"
+#include "editor/live/midi_input.h"
+#include "editor/live/performance.h"
+#include "editor/model/play_keys.h"
+#include "editor/model/settings.h"
+#include "editor/preview/preview_render.h"
+#include "editor/ui/piano_keys.h"
+#include "editor/ui/preview_tools.h"
+#include "engine/file_dump.h"
 
 namespace corvane {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "midi_file.h"
-#include "orla.h"
+#include "editor/model/midi_file.h"
+#include "editor/ui/orla.h"
 
 class QAction;
 class QComboBox;

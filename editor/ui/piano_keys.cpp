@@ -1,11 +1,11 @@
 // The small on-screen keyboard of the play bar.
-#include "piano_keys.h"
+#include "editor/ui/piano_keys.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "key_rule.h"
-#include "play_keys.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/play_keys.h"
 
 namespace corvane {
 namespace {

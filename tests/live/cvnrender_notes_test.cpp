@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "editor/model/midi_file.h"
 #include "expected_mix.h"
 #include "file_dump.h"
-#include "midi_file.h"
 #include "temp_folder.h"
 
 namespace corvane::testing {

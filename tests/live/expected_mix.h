@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "midi_file.h"
+#include "editor/model/midi_file.h"
 #include "mixing_rule.h"
 #include "plugin_test_support.h"
 

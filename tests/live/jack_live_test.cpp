@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "audio_output.h"
+#include "editor/live/audio_output.h"
+#include "editor/live/live_synth.h"
+#include "editor/live/midi_input.h"
+#include "editor/live/performance.h"
 #include "expected_mix.h"
-#include "live_synth.h"
-#include "midi_input.h"
-#include "performance.h"
 #include "temp_folder.h"
 
 extern char** environ;

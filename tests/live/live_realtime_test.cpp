@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
-#include "live_synth.h"
+#include "editor/live/live_synth.h"
 #include "plugin_test_support.h"
 
 namespace corvane::testing {

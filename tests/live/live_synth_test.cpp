@@ -1,15 +1,15 @@
 // The live synthesiser and the performance render against the mixing rule worked out by hand:
 // notes at their samples, velocities, fades and the sustain pedal; events handed over between
 // blocks of any size; an edited patch heard from the next note on.
-#include "live_synth.h"
+#include "editor/live/live_synth.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "editor/live/performance.h"
 #include "expected_mix.h"
-#include "performance.h"
 
 namespace corvane::testing {
 namespace {

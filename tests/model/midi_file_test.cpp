@@ -1,6 +1,6 @@
 // Standard MIDI files: ticks to samples through the tempo map, the tracks merged, running
 // status, the writer's round trip, and the errors a broken file gets.
-#include "midi_file.h"
+#include "editor/model/midi_file.h"
 
 #include <gtest/gtest.h>
 

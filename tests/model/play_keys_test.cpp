@@ -1,6 +1,6 @@
 // The two rows of the computer keyboard: each position plays its note, by scan code and by the
 // character fallback alike, and the octave keys stay within the notes MIDI has.
-#include "play_keys.h"
+#include "editor/model/play_keys.h"
 
 #include <gtest/gtest.h>
 

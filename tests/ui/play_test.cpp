@@ -9,12 +9,12 @@
 #include <QToolBar>
 #include <fstream>
 
+#include "editor/live/live_synth.h"
+#include "editor/model/play_keys.h"
+#include "editor/ui/live_tools.h"
+#include "editor/ui/piano_keys.h"
+#include "editor/ui/preview_tools.h"
 #include "expected_mix.h"
-#include "live_synth.h"
-#include "live_tools.h"
-#include "piano_keys.h"
-#include "play_keys.h"
-#include "preview_tools.h"
 #include "ui_testing.h"
 
 using namespace corvane;
