@@ -109,6 +109,24 @@ TEST(LiveSynth, BlocksOfAnySizeGiveWhatThePlayedNotesRenderTo) {
     EXPECT_EQ(FirstDifference(rendered.Dumps[0], heard), -1);
 }
 
+TEST(LiveSynth, ANoteHeldSixSecondsIsTheExactRenderThroughout) {
+    const Patch cells = ReadPatch(kExamples + "/bass-sweep.CVN");
+    live::LiveSynth synth;
+    auto sounds = Sounds(cells);
+    ASSERT_TRUE(synth.SendSounds(sounds));
+    const std::uint8_t on[] = {0x90, 64, 127}, off[] = {0x80, 64, 0};
+    const std::int64_t held = 6 * 44100;
+    std::vector<std::int16_t> heard(std::size_t(held + voices::kFadeSamples));
+    synth.Play(on, 3);
+    for (std::int64_t at = 0; at < held; at += 4096)
+        synth.Render(heard.data() + at, int(std::min<std::int64_t>(4096, held - at)));
+    synth.Play(off, 3);
+    synth.Render(heard.data() + held, voices::kFadeSamples);
+    const auto expected = ExpectedLevels(cells, {{64, 127, 0, held}}, std::int64_t(heard.size()));
+    EXPECT_NE(*std::max_element(expected.end() - 44100, expected.end()), 0);
+    EXPECT_EQ(FirstDifference(heard, expected), -1);
+}
+
 TEST(LiveSynth, HeldNotesFinishAsTheyBeganAndTheNextNotesPlayTheEditedPatch) {
     const Patch before = ReadPatch(kExamples + "/bass-sweep.CVN");
     const Patch after = ReadPatch(kExamples + "/pwm-pad.CVN");
