@@ -146,3 +146,19 @@ std::optional<std::string> ApplyTypedValueReversed(SliderValue& slider, std::str
 }
 
 }  // namespace corvane
+
+namespace corvane {
+
+std::string ValueRangeText(std::string_view field, const SliderValue& slider,
+                           std::string_view unitText) {
+    std::string_view unit = TrimBlanks(unitText);
+    if (!FindUnit(unit)) unit = "units";
+    // Reversed sliders and falling units (zeta) alike: the smaller value first.
+    const double a = LevelToUnit(slider.Min, unit);
+    const double b = LevelToUnit(slider.Max, unit);
+    const auto text = [](double value) { return std::string(TrimBlanks(DecimalText(value))); };
+    return std::string(field) + ": a number from " + text(std::min(a, b)) + " to " +
+           text(std::max(a, b)) + " " + std::string(unit);
+}
+
+}  // namespace corvane

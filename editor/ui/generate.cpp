@@ -169,7 +169,8 @@ void frmGenerate::OkCommand() {
     std::optional<std::int32_t> count =
         ParseSampleLength(TrimBlanks(txtSampleLength_->text().toStdString()), unit);
     if (!count) {
-        ThePlatform().ShowError(this, kInvalidNumberMessage);
+        ThePlatform().ShowErrorWithDetail(this, kInvalidNumberMessage,
+                                          QString::fromStdString(SampleLengthRangeText(unit)));
         txtSampleLength_->setFocus(Qt::OtherFocusReason);
         return;
     }

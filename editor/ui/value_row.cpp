@@ -95,7 +95,9 @@ bool ValueRow::Apply() {
                                           : ApplyTypedValue(slider, unit, typed);
     if (!text) {
         refusedText_ = valueBox_->text();
-        ThePlatform().ShowError(valueBox_->window(), kInvalidNumberMessage);
+        ThePlatform().ShowErrorWithDetail(
+            valueBox_->window(), kInvalidNumberMessage,
+            QString::fromStdString(ValueRangeText(fieldName_.toStdString(), Bounds(), unit)));
         valueBox_->setFocus(Qt::OtherFocusReason);
         applying_ = false;
         return false;
