@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -16,6 +17,7 @@
 #include "catalogue.h"
 #include "description_writer.h"
 #include "dialogs.h"
+#include "envelope.h"
 #include "filedump.h"
 #include "help.h"
 #include "level_meter.h"
@@ -68,10 +70,11 @@ class PreviewTest : public WindowTestBase {
     void init() {
         SetUpBed();
         EditorHooks hooks;
-        hooks.ModuleDialogs[kOscillator] = [](QWidget* parent, const EditorState& state,
-                                              CellRecord& cell) {
-            return OpenModuleDialog(parent, cell, state.CurrentCell, state);
-        };
+        for (int type : {kOscillator, kEnvelopeGenerator})
+            hooks.ModuleDialogs[type] = [](QWidget* parent, const EditorState& state,
+                                           CellRecord& cell) {
+                return OpenModuleDialog(parent, cell, state.CurrentCell, state);
+            };
         InstallPreviewHooks(hooks, [this] {
             auto sink = std::make_unique<RecordingAudioOut>();
             sink->problem = sinkProblem_;
@@ -392,6 +395,69 @@ class PreviewTest : public WindowTestBase {
         window_->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
         QVERIFY(SamePatch(window_->State().Cells, before));
         QTRY_VERIFY(*sink_->played.back() == *sink_->played.front());
+    }
+
+    // A point of the envelope's graph dragged with the mouse, then Cancel or OK.
+    void anEnvelopesDraggedPointIsSeenBeforeOkAndCancelPutsItBack_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void anEnvelopesDraggedPointIsSeenBeforeOkAndCancelPutsItBack() {
+        QFETCH(bool, ok);
+        Patch& cells = window_->State().Cells;
+        PlaceModule(cells, 0, kEnvelopeGenerator);
+        PlaceModule(cells, 1, kFileDump);
+        cells[1].InputSource[1] = {0, 1};
+        window_->SetModified(true);
+        const Patch before = cells;
+        ScopeWindow& scope = tools_->Scope();
+        scope.SetPatch(before);
+        scope.AddProbe(0, 1);
+        scope.show();
+        QTRY_VERIFY(!scope.Plot().Levels(0).empty());
+        const std::vector<SignalLevel> scopeBefore = scope.Plot().Levels(0);
+
+        Patch live;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmEnvelope*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* graph = dialog->findChild<EnvelopeGraph*>(QStringLiteral("picEnvGraph"));
+            // Step 1's point up by 40 pixels, in moves as a hand makes them.
+            const QPointF from = graph->PointOf(1);
+            QTest::mousePress(graph, Qt::LeftButton, {}, from.toPoint());
+            for (int part = 1; part <= 4; ++part) {
+                QMouseEvent move(QEvent::MouseMove, from - QPointF(0, 10 * part),
+                                 graph->mapToGlobal(from - QPointF(0, 10 * part)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(graph, &move);
+            }
+            QTest::mouseRelease(graph, Qt::LeftButton, {}, (from - QPointF(0, 40)).toPoint());
+            live = before;
+            live[0] = dialog->Current();
+            PreviewRequest request{live, 2205, "", {{0, 1}}};
+            const auto scopeLive = RenderPreview(request, nullptr).ProbeLevels[0];
+            seen = scopeLive != scopeBefore &&
+                   QTest::qWaitFor([&] { return scope.Plot().Levels(0) == scopeLive; }, 5000);
+            if (ok)
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
+            else
+                dialog->reject();
+        });
+        window_->State().CurrentCell = 0;
+        window_->OpenModuleDialog();
+        QVERIFY(seen);
+        QVERIFY(live[0].Params[kEnvStartLevel + 1] > before[0].Params[kEnvStartLevel + 1]);
+        if (!ok) {
+            QVERIFY(SamePatch(window_->State().Cells, before));
+            QTRY_VERIFY(scope.Plot().Levels(0) == scopeBefore);
+            return;
+        }
+        QVERIFY(SamePatch(window_->State().Cells, live));
+        window_->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
+        QVERIFY(SamePatch(window_->State().Cells, before));
+        QTRY_VERIFY(scope.Plot().Levels(0) == scopeBefore);
     }
 
     void theScopeRedrawsAfterAnEdit() {
