@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -58,6 +59,20 @@ void InstallPreviewHooks(EditorHooks& hooks, std::function<std::unique_ptr<Audio
         if (PreviewTools* t = PreviewTools::Of(window)) t->PatchReplaced(state.Cells);
     };
 }
+
+namespace {
+
+// Takes the width its row has, and asks for none of its own.
+class WidthTaker : public QWidget {
+  public:
+    explicit WidthTaker(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {0, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
+}  // namespace
 
 PreviewTools* PreviewTools::Of(MainWindow& window) {
     return window.findChild<PreviewTools*>(QStringLiteral("previewTools"),
@@ -116,19 +131,30 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     });
     meter_ = new LevelMeter(bar_);
     bar_->addWidget(meter_);
-    status_ = new QLabel(bar_);
+    window.addToolBar(Qt::BottomToolBarArea, bar_);
+    // The texts get a row of their own: beside the controls, a window of its default width
+    // would leave them no room, or hide them behind the bar's overflow button.
+    window.addToolBarBreak(Qt::BottomToolBarArea);
+    statusRow_ = new QToolBar(QStringLiteral("Preview status"), &window);
+    statusRow_->setObjectName(QStringLiteral("tbrPreviewStatus"));
+    statusRow_->setMovable(false);
+    statusRow_->setFloatable(false);
+    // The row's texts take what width the window gives them, instead of widening it.
+    auto* texts = new WidthTaker(statusRow_);
+    auto* layout = new QHBoxLayout(texts);
+    layout->setContentsMargins(4, 0, 4, 0);
+    status_ = new QLabel(texts);
     status_->setObjectName(QStringLiteral("lblPreviewStatus"));
-    status_->setText(player_->Status());
-    // The status takes what width the window gives the bar, instead of widening the window.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar_->addWidget(status_);
-    limited_ = new QLabel(bar_);
+    SetStatus(player_->Status());
+    layout->addWidget(status_, 1);
+    limited_ = new QLabel(texts);
     limited_->setObjectName(QStringLiteral("lblPreviewLimited"));
     limited_->setStyleSheet(QStringLiteral("color: #b00000"));
-    bar_->addWidget(limited_);
-    window.addToolBar(Qt::BottomToolBarArea, bar_);
+    layout->addWidget(limited_);
+    statusRow_->addWidget(texts);
+    window.addToolBar(Qt::BottomToolBarArea, statusRow_);
 
-    connect(player_, &PreviewPlayer::StatusChanged, status_, &QLabel::setText);
+    connect(player_, &PreviewPlayer::StatusChanged, this, &PreviewTools::SetStatus);
     connect(player_, &PreviewPlayer::ActiveChanged, this, &PreviewTools::ShowActive);
     connect(player_, &PreviewPlayer::Rendered, this, &PreviewTools::ShowLimited);
     connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::LiveEdit, this,
@@ -190,6 +216,11 @@ void PreviewTools::PatchReplaced(const Patch& cells) {
     limited_->clear();
 }
 
+void PreviewTools::SetStatus(const QString& text) {
+    status_->setText(text);
+    status_->setToolTip(text);
+}
+
 void PreviewTools::ShowActive(bool active) {
     previewAction_->setChecked(active);
     previewAction_->setText(active ? QStringLiteral("Stop") : QStringLiteral("Preview"));
@@ -216,8 +247,13 @@ void PreviewTools::ShowLimited() {
     const std::shared_ptr<const PreviewResult> latest = player_->Latest();
     const bool current = latest && latest->Ok && SamePatch(latest->Cells, window_.State().Cells);
     const QString text = current ? LimitedText(*latest) : QString();
-    limited_->setText(text);
+    // The count alone fits beside the status; which File dumps, in full, is in the tooltip.
+    std::int64_t total = 0;
+    if (current)
+        for (int cell : latest->DumpCells()) total += latest->LimitedSamples(cell);
+    limited_->setText(total > 0 ? QStringLiteral("%1 limited").arg(total) : QString());
     limited_->setToolTip(text);
+    limited_->setAccessibleDescription(text);
 }
 
 void PreviewTools::FillDumpList(const Patch& cells) {

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "audio_out.h"
 #include "catalogue.h"
@@ -315,7 +317,8 @@ class PreviewTest : public WindowTestBase {
         QCOMPARE(FullScaleSamples(heard), std::int64_t(3934));
         auto* limited = window_->findChild<QLabel*>(QStringLiteral("lblPreviewLimited"));
         const QString name = QString::fromStdString(ModuleName(cells, dumps[0]));
-        QCOMPARE(limited->text(), name + QStringLiteral(": 3932 samples limited at full scale"));
+        QCOMPARE(limited->toolTip(), name + QStringLiteral(": 3932 samples limited at full scale"));
+        QCOMPARE(limited->text(), QStringLiteral("3932 limited"));
 
         frmFileDump dialog(cells[dumps[0]], window_.get());
         dialog.ShowPreview(PreviewPlayer::LatestPreview(), dumps[0]);
@@ -326,6 +329,38 @@ class PreviewTest : public WindowTestBase {
         window_->State().Cells[dumps[0]].Params[kFileDumpFormat] = 1;
         window_->SetModified(true);
         QCOMPARE(limited->text(), QString());
+    }
+
+    // At the window's default width, while the README's example plays and clips, every part
+    // of the bar is on the screen, whole, and nothing hides behind an overflow button.
+    void atTheDefaultSizeTheWholeBarShowsWhilePlaying() {
+        window_->OpenProjectPath(QStringLiteral(CORVANE_EXAMPLES_DIR "/bass-sweep.CVN"));
+        tools_->Player().Start(window_->State().Cells);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+        auto* status = window_->findChild<QLabel*>(QStringLiteral("lblPreviewStatus"));
+        auto* limited = window_->findChild<QLabel*>(QStringLiteral("lblPreviewLimited"));
+        QVERIFY(status->text().startsWith(QStringLiteral("Playing")));
+        QVERIFY(!limited->text().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->size(), window_->minimumSizeHint());
+        const QRect inside = window_->rect();
+        for (QToolBar* bar : {&tools_->Bar(), &tools_->StatusRow()}) {
+            auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            QVERIFY(!overflow || !overflow->isVisible());
+            for (QAction* action : bar->actions()) {
+                QWidget* shown = bar->widgetForAction(action);
+                QVERIFY(shown && shown->isVisible());
+                const QRect place(shown->mapTo(window_.get(), QPoint(0, 0)), shown->size());
+                QVERIFY2(inside.contains(place), qPrintable(shown->objectName()));
+            }
+        }
+        for (QLabel* label : {status, limited})
+            QVERIFY2(label->width() >= label->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 %2 %3")
+                                    .arg(label->text())
+                                    .arg(label->width())
+                                    .arg(label->sizeHint().width())));
+        QVERIFY(status->geometry().right() < limited->geometry().left());
     }
 
     // A slider moved in the oscillator's dialog, then Cancel or OK.
