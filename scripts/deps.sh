@@ -13,6 +13,8 @@ packages+=(qt6-multimedia-dev pulseaudio pulseaudio-utils)
 packages+=(lv2-dev libsamplerate0-dev liblilv-dev lilv-utils sordi jalv jackd2 libjack-jackd2-dev)
 # The manual pages' tests render them with man.
 packages+=(man-db groff-base)
+# The exported SoundFonts are played back by a real SoundFont player in the tests.
+packages+=(fluidsynth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -1,6 +1,8 @@
 // cvnrender's command line: what it asks for, and the usage text.
 #include "options.h"
 
+#include "instrument_export.h"
+
 namespace corvane::render {
 
 std::string UsageText() {
@@ -22,6 +24,17 @@ std::string UsageText() {
            "  --key K                 render the patch transposed to key K (0 ... 127, 60 is\n"
            "                          middle C): the oscillators that follow the key move by\n"
            "                          K minus the patch's reference key, in semitones\n"
+           "  --instrument DIR        export the patch as a sampler instrument into folder\n"
+           "                          DIR: a WAV file a note, an SFZ file and a SoundFont 2\n"
+           "                          file, with loops where the sound repeats exactly;\n"
+           "                          --length is the length of each note\n"
+           "  --keys-step STEP        the instrument's notes every semitone, third, sixth or\n"
+           "                          octave (default: third)\n"
+           "  --low-key K             the instrument's lowest note (default: 24, C1)\n"
+           "  --high-key K            the instrument's highest note (default: 96, C7)\n"
+           "  --dump N                the File dump the instrument records, counted from 1\n"
+           "                          in the engine's order (default: 1)\n"
+           "  --force                 replace an instrument folder DIR that exists\n"
            "  --tunes                 let the engine play its closing tune (finished or\n"
            "                          failed) on the speaker (default: silent)\n"
            "  --help                  show this text\n"
@@ -35,6 +48,7 @@ std::string UsageText() {
            "  4        the engine could not write a sample file\n"
            "  64       a usage error: bad arguments, a bad length, an --output-dir that\n"
            "           cannot be used, or a --key that would take a pitch out of its range\n"
+           "           (with --instrument: a DIR that exists without --force)\n"
            "  65       the project cannot be read, or holds what the engine would\n"
            "           refuse (the reasons are given)\n"
            "  69       the engine cannot be started\n"
@@ -110,6 +124,39 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                     "--key takes a key number from 0 to 127 (60 is middle C), not \"" + *key + "\"";
                 return parsed;
             }
+        } else if (arg == "--low-key" || arg == "--high-key") {
+            std::optional<std::string> key;
+            if (!value(key)) return parsed;
+            std::optional<int> number = ParseKey(*key);
+            if (!number) {
+                parsed.Error = arg + " takes a key number from 0 to 127 (60 is middle C), not \"" +
+                               *key + "\"";
+                return parsed;
+            }
+            (arg == "--low-key" ? o.LowKey : o.HighKey) = *number;
+        } else if (arg == "--keys-step") {
+            std::optional<std::string> step;
+            if (!value(step)) return parsed;
+            o.KeyStep = KeyStepOfWord(*step);
+            if (o.KeyStep == 0) {
+                parsed.Error =
+                    "--keys-step must be semitone, third, sixth or octave, not \"" + *step + "\"";
+                return parsed;
+            }
+        } else if (arg == "--dump") {
+            std::optional<std::string> dump;
+            if (!value(dump)) return parsed;
+            std::optional<int> number = ParseKey(*dump);
+            if (!number || *number < 1 || *number > 10) {
+                parsed.Error =
+                    "--dump takes a File dump's number from 1 to 10, not \"" + *dump + "\"";
+                return parsed;
+            }
+            o.Dump = number;
+        } else if (arg == "--instrument") {
+            if (!value(o.Instrument)) return parsed;
+        } else if (arg == "--force") {
+            o.Force = true;
         } else if (arg == "--print-description") {
             printDescription = true;
         } else if (arg == "--tunes") {
@@ -137,6 +184,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         parsed.Error = "--print-description and --validate cannot be used together";
         return parsed;
     }
+    if (o.Instrument && (printDescription || validate || o.Key || o.OutputDirectory)) {
+        parsed.Error = std::string("--instrument cannot be used with ") +
+                       (printDescription ? "--print-description"
+                        : validate       ? "--validate"
+                        : o.Key          ? "--key"
+                                         : "--output-dir");
+        return parsed;
+    }
+    if (o.LowKey > o.HighKey) {
+        parsed.Error = "--low-key must not be above --high-key";
+        return parsed;
+    }
     if (projects.size() != 1) {
         parsed.Error =
             projects.empty() ? "no project file given" : "more than one project file given";
@@ -145,6 +204,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     o.Project = projects[0];
     o.RunMode = printDescription ? Mode::PrintDescription
                 : validate       ? Mode::Validate
+                : o.Instrument   ? Mode::Instrument
                                  : Mode::Render;
     return parsed;
 }

@@ -18,7 +18,7 @@ inline constexpr int kExitSoftware = 70;     // the render could not be set up
 inline constexpr int kExitOutput = 74;       // cvnrender's own output could not be written
 inline constexpr int kExitConfig = 78;       // the SampleFileDirectory setting is unusable
 
-enum class Mode { Render, PrintDescription, Validate, Help, Version };
+enum class Mode { Render, PrintDescription, Validate, Instrument, Help, Version };
 
 struct Options {
     Mode RunMode = Mode::Render;
@@ -29,6 +29,13 @@ struct Options {
     std::optional<std::string> Engine;
     bool Tunes = false;      // let the engine play its tunes on the speaker
     std::optional<int> Key;  // render the patch transposed to this key (0 ... 127)
+    // Export an instrument into this folder instead of rendering the sample files.
+    std::optional<std::string> Instrument;
+    int KeyStep = 4;          // semitones between the instrument's notes
+    int LowKey = 24;          // C1
+    int HighKey = 96;         // C7
+    std::optional<int> Dump;  // the File dump recorded, counted from 1 in the engine's order
+    bool Force = false;       // replace an instrument folder that exists
 };
 
 // Reads the arguments after the program name. Option values are always the next argument, even

@@ -10,6 +10,7 @@ add_library(corvane_dialogs STATIC
   ${_corvane_dialogs_dir}/filedump.cpp
   ${_corvane_dialogs_dir}/forms.cpp
   ${_corvane_dialogs_dir}/generate.cpp
+  ${_corvane_dialogs_dir}/instrument.cpp
   ${_corvane_dialogs_dir}/lowpass.cpp
   ${_corvane_dialogs_dir}/module_dialog.cpp
   ${_corvane_dialogs_dir}/oscillat.cpp
@@ -23,4 +24,4 @@ add_library(corvane_dialogs STATIC
 set_target_properties(corvane_dialogs PROPERTIES AUTOMOC ON)
 target_include_directories(corvane_dialogs PUBLIC ${_corvane_dialogs_dir})
 target_link_libraries(corvane_dialogs PUBLIC Qt6::Widgets Qt6::Concurrent corvane_editor_platform corvane_model
-  corvane_preview_ui)
+  corvane_preview_ui corvane_instrument)

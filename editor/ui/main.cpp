@@ -6,8 +6,10 @@
 
 #include "dialogs.h"
 #include "help.h"
+#include "instrument.h"
 #include "orla.h"
 #include "platform_services.h"
+#include "preview_player.h"
 #include "preview_tools.h"
 #include "render_folder.h"
 #include "resource.h"
@@ -32,6 +34,14 @@ corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
         platform.PlaySampleFile(parent, path, shownName);
     };
     InstallPreviewHooks(hooks);
+    // The instrument records the File dump the preview bar plays, unless the user picks another.
+    hooks.ExportInstrument = [](QWidget* parent, EditorState& state) {
+        int dump = -1;
+        if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
+            if (PreviewTools* tools = PreviewTools::Of(*window))
+                dump = tools->Player().ChosenDump();
+        ShowExportInstrumentDialog(parent, state, dump);
+    };
     return hooks;
 }
 

@@ -50,6 +50,8 @@ struct EditorHooks {
     // cell's output shown in the scope. Items whose hook is missing are left out.
     Command Preview;
     Command Scope;
+    // File, Export instrument...: the patch as a sampler instrument.
+    Command ExportInstrument;
     Command ShowInScope;
     // Called once the window has started, to add tools of its own; and after every change of
     // the patch (edits, New, Open), with the patch as it is now.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "catalogue.h"
@@ -153,6 +154,13 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     layout->addWidget(limited_);
     statusRow_->addWidget(texts);
     window.addToolBar(Qt::BottomToolBarArea, statusRow_);
+    // A bar's own button for what does not fit is a toggle without a name: a screen reader
+    // would meet an unnamed check box at the end of the bar.
+    for (QToolBar* bar : {bar_, statusRow_})
+        for (QToolButton* button : bar->findChildren<QToolButton*>())
+            if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                button->setAccessibleName(QStringLiteral("More of the preview bar"));
+    dumpList_->setAccessibleDescription(QStringLiteral("File dump to preview"));
 
     connect(player_, &PreviewPlayer::StatusChanged, this, &PreviewTools::SetStatus);
     connect(player_, &PreviewPlayer::ActiveChanged, this, &PreviewTools::ShowActive);

@@ -45,6 +45,9 @@ expect 'A.CVN\nb.cvn\nsongs' cvnrender --length 2 ''
 expect 'songs/C.CVN' cvnrender songs/
 expect '' cvnrender --length ''
 expect '' cvnrender --key ''
+expect 'sixth\nsemitone' cvnrender --keys-step s
+expect 'songs' cvnrender --instrument ''
+expect '' cvnrender --dump ''
 # After "--" every word is a project, even one that starts like an option.
 touch -- --odd.CVN
 expect '--odd.CVN' cvnrender -- --o

@@ -163,11 +163,29 @@ Patch Arpeggio() {
 
 }  // namespace
 
+// A sawtooth at C4 through a gently resonant filter at a fixed cut-off, with nothing that moves:
+// the instrument example, whose C notes repeat exactly (the filter's state too) and loop.
+Patch SoftSaw() {
+    Patch patch = EmptyPatch();
+    CellRecord& osc = Place(patch, 0, kOscillator, "Saw C4");
+    osc.Params[kOscBipolar] = 1;
+    osc.InputLevel[1] = kC4;
+    osc.InputUnit[1] = kFastHzPosition;
+    CellRecord& filter = Place(patch, 1, kLowPassFilter, "Soft");
+    filter.InputLevel[2] = 8400;
+    filter.InputLevel[5] = Resonance(0.5);
+    Dump(patch, 2, "SOFTSAW.WAV");
+    Connect(patch, 0, 1, 1, 1);  // saw -> filter
+    Connect(patch, 1, 1, 2, 1);  // filter -> file dump
+    return patch;
+}
+
 std::vector<ExampleProject> ExampleProjects() {
     return {{"bass-sweep.CVN", BassSweep()},
             {"sync-lead.CVN", SyncLead()},
             {"pwm-pad.CVN", PwmPad()},
-            {"arpeggio.CVN", Arpeggio()}};
+            {"arpeggio.CVN", Arpeggio()},
+            {"instrument/soft-saw.CVN", SoftSaw()}};
 }
 
 }  // namespace corvane::examples

@@ -13,7 +13,8 @@ struct ExampleProject {
     Patch Cells;
 };
 
-// A filter-swept bass note, a sync lead, a pulse-width-modulated pad and a clocked arpeggio.
+// A filter-swept bass note, a sync lead, a pulse-width-modulated pad, a clocked arpeggio, and
+// a steady filtered saw to export as an instrument.
 std::vector<ExampleProject> ExampleProjects();
 
 }  // namespace corvane::examples

@@ -2,6 +2,8 @@
 // trip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "example_patches.h"
 #include "length.h"
 #include "paths.h"
@@ -30,14 +32,19 @@ TEST(Examples, ReadWriteReadIsIdentical) {
         const std::string path = JoinPath(CORVANE_EXAMPLES_DIR, example.FileName);
         Patch first = EmptyPatch();
         ASSERT_EQ(ReadProjectFile(path, first), FileResult::Done) << path;
-        const std::string copy = folder / example.FileName;
+        // Examples may sit in a folder of their own; the copy goes beside the others.
+        const std::string copy =
+            folder / std::filesystem::path(example.FileName).filename().string();
         ASSERT_EQ(WriteProjectFile(copy, first), FileResult::Done);
         Patch second = EmptyPatch();
         ASSERT_EQ(ReadProjectFile(copy, second), FileResult::Done);
         EXPECT_TRUE(SamePatch(first, second)) << path;
         EXPECT_EQ(testing_support::ReadBytes(copy), testing_support::ReadBytes(path)) << path;
         EXPECT_EQ(ValidationReport(first), "No problems detected.") << path;
-        EXPECT_TRUE(DefaultSampleLength(first)) << path;
+        // The projects at the top render without a length; the instrument's has nothing that
+        // moves, so nothing to propose one, and is exported with a length of its own.
+        const bool topLevel = example.FileName.find('/') == std::string::npos;
+        EXPECT_EQ(DefaultSampleLength(first).has_value(), topLevel) << path;
     }
 }
 

@@ -281,7 +281,9 @@ TEST(KeyRuleStorage, OldProjectsGetTheDefaultRuleAndStayAsTheyWere) {
         EXPECT_EQ(ReadKeyFile(path, cells), "") << path;
         EXPECT_EQ(ReferenceKey(cells), kDefaultReferenceKey) << path;
         // Saved again, by the default rule, it is byte for byte what it was, with nothing beside.
-        const std::string copy = folder / example.FileName;
+        // Examples may sit in a folder of their own; the copy goes beside the others.
+        const std::string copy =
+            folder / std::filesystem::path(example.FileName).filename().string();
         ASSERT_EQ(WriteProjectAndKeyFile(copy, cells), FileResult::Done);
         EXPECT_EQ(FileText(copy), FileText(path)) << path;
         EXPECT_FALSE(std::filesystem::exists(KeyFilePath(copy))) << path;

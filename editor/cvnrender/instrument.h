@@ -1,0 +1,13 @@
+// cvnrender --instrument: the project exported as a sampler instrument.
+#pragma once
+
+#include "options.h"
+#include "patch.h"
+
+namespace corvane::render {
+
+// Renders the notes of cells (the project's patch, with its key rule) and writes the instrument
+// folder; returns the exit status.
+int ExportInstrument(const Options& options, const Patch& cells);
+
+}  // namespace corvane::render
