@@ -132,10 +132,8 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     });
     meter_ = new LevelMeter(bar_);
     bar_->addWidget(meter_);
-    window.addToolBar(Qt::BottomToolBarArea, bar_);
-    // The texts get a row of their own: beside the controls, a window of its default width
-    // would leave them no room, or hide them behind the bar's overflow button.
-    window.addToolBarBreak(Qt::BottomToolBarArea);
+    // The texts get a row of their own, below the controls: beside them, a window of its
+    // default width would leave the texts no room, or hide them behind the overflow button.
     statusRow_ = new QToolBar(QStringLiteral("Preview status"), &window);
     statusRow_->setObjectName(QStringLiteral("tbrPreviewStatus"));
     statusRow_->setMovable(false);
@@ -153,7 +151,10 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     limited_->setStyleSheet(QStringLiteral("color: #b00000"));
     layout->addWidget(limited_);
     statusRow_->addWidget(texts);
+    // The row added last lies nearest the grid.
     window.addToolBar(Qt::BottomToolBarArea, statusRow_);
+    window.addToolBarBreak(Qt::BottomToolBarArea);
+    window.addToolBar(Qt::BottomToolBarArea, bar_);
     // A bar's own button for what does not fit is a toggle without a name: a screen reader
     // would meet an unnamed check box at the end of the bar.
     for (QToolBar* bar : {bar_, statusRow_})
