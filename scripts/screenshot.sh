@@ -78,7 +78,7 @@ shoot_at_scale() {
     import -window root -crop "$((SCOPE_X + SCOPE_WIDTH))x$((SCOPE_Y + SCOPE_HEIGHT > 400 * scale ? SCOPE_Y + SCOPE_HEIGHT : 400 * scale))+0+0" \
       +repage "$out/live-dialog$suffix.png"
     echo "Wrote $out/live-dialog$suffix.png"
-    xdotool key --window "$dialog" Escape
+    xdotool windowfocus --sync "$dialog" key Escape
     xdotool windowclose "$scope" 2>/dev/null || true
     xdotool windowfocus --sync "$main" sleep 0.2 key space sleep 1.5 key space
     xdotool windowfocus --sync "$main" sleep 0.2 key Up sleep 0.1 key Right sleep 0.1 key Right \
