@@ -1,7 +1,11 @@
 // Grouping modules by feedback, and laying out the rows each input reads over a block.
 #include "block_plan.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <new>
+#include <utility>
 
 #include "block_io.h"
 #include "signal_bus.h"
@@ -29,15 +33,38 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
             const SignalLevel resonance = FilterResonance(resonanceInput.value);
             int table = 0;
             while (table < tables && tableResonance[table] != resonance) ++table;
-            if (table == tables) {
-                tableResonance[tables++] = resonance;
-                for (int level = 0; level < Levels; ++level)
-                    plan.weightTables.push_back(
-                        WeighFilter(static_cast<SignalLevel>(level), resonance));
-            }
+            if (table == tables) tableResonance[tables++] = resonance;
             plan.weightTableOf[m] = table * Levels;
         }
     }
+    // A table is a function of its resonance alone: the same resonances, the same tables.
+    bool same = tables == plan.weightTableCount;
+    for (int t = 0; t < tables && same; ++t)
+        same = tableResonance[t] == plan.weightTableResonance[t];
+    if (same) return;
+    plan.weightTables.clear();
+    for (int t = 0; t < tables; ++t) {
+        plan.weightTableResonance[t] = tableResonance[t];
+        for (int level = 0; level < Levels; ++level)
+            plan.weightTables.push_back(
+                WeighFilter(static_cast<SignalLevel>(level), tableResonance[t]));
+    }
+    plan.weightTableCount = tables;
+}
+
+// The plan made anew in place, its weight tables kept with their storage for the next ones:
+// the plan is too large for a temporary on the stack, and an audio thread may make it again.
+void ClearPlan(BlockPlan& plan) {
+    std::vector<FilterWeights> tables = std::move(plan.weightTables);
+    const int tableCount = plan.weightTableCount;
+    SignalLevel resonances[MaxModules];
+    std::copy(std::begin(plan.weightTableResonance), std::end(plan.weightTableResonance),
+              resonances);
+    plan.~BlockPlan();
+    ::new (static_cast<void*>(&plan)) BlockPlan;  // every member as it is initialised
+    plan.weightTables = std::move(tables);
+    plan.weightTableCount = tableCount;
+    std::copy(std::begin(resonances), std::end(resonances), plan.weightTableResonance);
 }
 
 // reaches[a][b]: b reads a, directly or through other modules.
@@ -146,6 +173,30 @@ bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
            plan.inputSource[dump][0].Reads(oscillator, 0);
 }
 
+// How many lone filters from group g on the series runner can take in one loop: each after the
+// first hears the one before it on its audio input, and no cut-off or resonance input reads any
+// of them, so that each of those is a finished row when the chain starts and the runner can
+// tell beforehand whether it holds still. Below two, no chain.
+int FilterChainLength(const SignalBus& bus, int g) {
+    const BlockPlan& plan = bus.Blocks;
+    int length = 0;
+    for (int h = g; h < plan.groupCount && plan.groupStart[h + 1] - plan.groupStart[h] == 1; ++h) {
+        const int m = plan.members[plan.groupStart[h]];
+        if (bus.ModuleTable[m].kind != TickKind::Filter) break;
+        if (length > 0 && !(plan.inputSource[m][0].origin == InputOrigin::EarlierModule &&
+                            plan.inputSource[m][0].Reads(plan.members[plan.groupStart[h - 1]], 0)))
+            break;
+        bool readsChain = false;
+        for (int k = 1; k < InputsPerModule; ++k)
+            for (int c = g; c <= h; ++c)
+                readsChain =
+                    readsChain || plan.inputSource[m][k].Reads(plan.members[plan.groupStart[c]], 0);
+        if (readsChain) break;
+        ++length;
+    }
+    return length;
+}
+
 // Whether two filters feeding each other fit the pair's runner: their audio and resonance
 // inputs come from outside the pair, and each cut-off reads each filter at most once.
 bool FilterPairFits(const BlockPlan& plan, const int* members) {
@@ -217,6 +268,12 @@ void PlanGroupRunners(SignalBus& bus) {
         const int* members = plan.members + first;
         if (size == 1) {
             plan.runner[g] = GroupRunner::Alone;
+            if (const int length = FilterChainLength(bus, g); length >= 2) {
+                plan.runner[g] = GroupRunner::FilterChain;
+                plan.chainLength[g] = length;
+                for (int c = 1; c < length; ++c) plan.runner[++g] = GroupRunner::RunBefore;
+                continue;
+            }
             if (OscillatorIntoFileDump(bus, g)) {
                 plan.runner[g] = GroupRunner::OscillatorIntoFileDump;
                 plan.runner[++g] = GroupRunner::RunBefore;
@@ -296,6 +353,7 @@ std::string DescribePlan(const SignalBus& bus) {
         "filter pair",
         "filters on registers",
         "mixed",
+        "filters in series",
     };
     std::string text;
     for (int g = 0; g < plan.groupCount; ++g) {
@@ -317,7 +375,7 @@ std::string DescribePlan(const SignalBus& bus) {
 
 void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
-    plan = BlockPlan{};
+    ClearPlan(plan);
     const int count = bus.header.ModuleCount;
     Reach reaches = {};
     FindReaches(connections, count, reaches);

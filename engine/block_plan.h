@@ -71,6 +71,8 @@ enum class GroupRunner : std::uint8_t {
     FilterPair,              // two filters feeding each other's cut-off through registers
     Filters,                 // filters feeding one another, on their registers
     Mixed,                   // several kinds, sample by sample, each member's step its own
+    FilterChain,             // filters alone, each after the first hearing the one before it,
+                             // in one loop (the groups after the first: RunBefore)
 };
 
 // The steps of a mixed group's members, numbered: an oscillator of each moving kind by its
@@ -197,6 +199,8 @@ struct BlockPlan {
     // The first two filters of each mixed group, in module order (−1 for none), whose outputs
     // reach the cut-offs that read them through a place of their own.
     int mixedFilters[MaxModules][2] = {};
+    // A chain's length, by its first group: the groups g … g + length − 1 are its filters.
+    int chainLength[MaxModules] = {};
 
     // The weights by cut-off level for the filters of feedback groups whose resonance is a set
     // level: their cut-off moves every sample, on the path from one filter's output to the
@@ -204,9 +208,15 @@ struct BlockPlan {
     // resonance share a table of FilterCoefficientTables::Levels entries.
     std::vector<FilterWeights> weightTables;
     int weightTableOf[MaxModules] = {};  // where a filter's table starts, or −1 for none
+    // The resonance of each table, in order: a plan made again for the same ones keeps them.
+    int weightTableCount = 0;
+    SignalLevel weightTableResonance[MaxModules] = {};
 };
 
-// Groups the modules, lays out where each input reads from and picks each group's runner.
+// Groups the modules, lays out where each input reads from and picks each group's runner. A
+// plan made again on the same bus (other set levels, the same wiring) is made in place: it
+// allocates nothing where the weight tables' capacity holds the tables it needs, and keeps
+// the tables when their resonances have not changed.
 void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections);
 
 // The plan in words, a line a group: its runner, its members and, for a mixed group, their
