@@ -360,7 +360,7 @@ class PreviewTest : public WindowTestBase {
         auto* status = window_->findChild<QLabel*>(QStringLiteral("lblPreviewStatus"));
         auto* limited = window_->findChild<QLabel*>(QStringLiteral("lblPreviewLimited"));
         QVERIFY(status->text().startsWith(QStringLiteral("Playing")));
-        QVERIFY(!limited->text().isEmpty());
+        QTRY_VERIFY(!limited->text().isEmpty());
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QCOMPARE(window_->size(), window_->minimumSizeHint());
         const QRect inside = window_->rect();
@@ -374,12 +374,9 @@ class PreviewTest : public WindowTestBase {
                 QVERIFY2(inside.contains(place), qPrintable(shown->objectName()));
             }
         }
+        // Whole, once the row has been laid out again for the texts.
         for (QLabel* label : {status, limited})
-            QVERIFY2(label->width() >= label->sizeHint().width(),
-                     qPrintable(QStringLiteral("%1 %2 %3")
-                                    .arg(label->text())
-                                    .arg(label->width())
-                                    .arg(label->sizeHint().width())));
+            QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         QVERIFY(status->geometry().right() < limited->geometry().left());
     }
 
