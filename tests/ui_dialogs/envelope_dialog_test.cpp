@@ -10,10 +10,10 @@
 #include <QSlider>
 #include <cmath>
 
-#include "envelope.h"
-#include "number_text.h"
+#include "editor/dialogs/envelope.h"
+#include "editor/model/number_text.h"
+#include "editor/model/units.h"
 #include "testing.h"
-#include "units.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -81,9 +81,10 @@ class EnvelopeDialogTest : public QObject {
 };
 
 void EnvelopeDialogTest::OpensAtStepZero() {
+    ScriptedPlatform messages;
     CellRecord cell = Envelope(3);
     cell.Params[kEnvStartLevel] = -6000;
-    frmEnvelope dialog(cell);
+    frmEnvelope dialog(messages, cell);
     QCOMPARE(dialog.windowTitle(), QString("Envelope generator"));
     QCOMPARE(Label(&dialog, "lblStepNumber"), QString("0"));
     QCOMPARE(Label(&dialog, "lblNumberOfSteps"), QString("3"));
@@ -105,7 +106,8 @@ void EnvelopeDialogTest::OpensAtStepZero() {
 }
 
 void EnvelopeDialogTest::NavigationAndCountLimits() {
-    frmEnvelope one(Envelope(1));
+    ScriptedPlatform messages;
+    frmEnvelope one(messages, Envelope(1));
     Click(&one, "cmdLessSteps");
     QCOMPARE(one.Steps().StepCount, 1);
     Click(&one, "cmdDownOne");
@@ -117,7 +119,7 @@ void EnvelopeDialogTest::NavigationAndCountLimits() {
     QVERIFY(Child<QLineEdit>(&one, "txtTimeValue")->isEnabled());
     QCOMPARE(Child<QLineEdit>(&one, "txtTimeValue")->text().trimmed(), QString("0.1"));
 
-    frmEnvelope eight(Envelope(8));
+    frmEnvelope eight(messages, Envelope(8));
     Click(&eight, "cmdMoreSteps");
     QCOMPARE(eight.Steps().StepCount, 8);
     QCOMPARE(Label(&eight, "lblNumberOfSteps"), QString("8"));
@@ -128,7 +130,8 @@ void EnvelopeDialogTest::NavigationAndCountLimits() {
 }
 
 void EnvelopeDialogTest::LessStepsMovesTheCurrentStep() {
-    frmEnvelope dialog(Envelope(5));
+    ScriptedPlatform messages;
+    frmEnvelope dialog(messages, Envelope(5));
     for (int i = 0; i < 5; ++i) Click(&dialog, "cmdUpOne");
     QCOMPARE(dialog.Steps().CurrentStep, 5);
     Click(&dialog, "cmdLessSteps");
@@ -152,7 +155,7 @@ void EnvelopeDialogTest::DurationBox() {
     QFETCH(int, milliseconds);
     QFETCH(QString, shown);
     ScriptedPlatform messages;
-    frmEnvelope dialog(Envelope(2));
+    frmEnvelope dialog(messages, Envelope(2));
     Click(&dialog, "cmdUpOne");
     Click(&dialog, "cmdUpOne");
     auto* box = Child<QLineEdit>(&dialog, "txtTimeValue");
@@ -167,7 +170,7 @@ void EnvelopeDialogTest::DurationBox() {
 
 void EnvelopeDialogTest::LevelsInAnyUnit() {
     ScriptedPlatform messages;
-    frmEnvelope dialog(Envelope(2));
+    frmEnvelope dialog(messages, Envelope(2));
     QVERIFY(ShowActive(dialog));
     Click(&dialog, "cmdUpOne");
     auto* units = Child<QComboBox>(&dialog, "cboLevelUnits");
@@ -205,9 +208,10 @@ void EnvelopeDialogTest::LevelsInAnyUnit() {
 }
 
 void EnvelopeDialogTest::TotalLength() {
+    ScriptedPlatform messages;
     CellRecord cell = Envelope(3);
     cell.Params[kEnvFirstTime + 2] = 800;
-    frmEnvelope dialog(cell);
+    frmEnvelope dialog(messages, cell);
     QCOMPARE(Label(&dialog, "lblTotalLength").trimmed(), QString("1"));
     Click(&dialog, "cmdMoreSteps");
     QCOMPARE(Label(&dialog, "lblTotalLength").trimmed(), QString("1.1"));
@@ -218,9 +222,10 @@ void EnvelopeDialogTest::TotalLength() {
 }
 
 void EnvelopeDialogTest::OkStoresEveryStep() {
+    ScriptedPlatform messages;
     const CellRecord original = Envelope(2);
     for (bool ok : {true, false}) {
-        frmEnvelope dialog(original);
+        frmEnvelope dialog(messages, original);
         Child<QSlider>(&dialog, "vsbLevelSlider")->setValue(3000);  // starting level
         Click(&dialog, "cmdUpOne");
         Child<QSlider>(&dialog, "vsbLevelSlider")->setValue(-4000);
@@ -246,7 +251,8 @@ void EnvelopeDialogTest::OkStoresEveryStep() {
 }
 
 void EnvelopeDialogTest::DraggingAPointEditsItsStep() {
-    frmEnvelope dialog(Envelope(3));
+    ScriptedPlatform messages;
+    frmEnvelope dialog(messages, Envelope(3));
     QSignalSpy edited(&dialog, &ModuleDialog::Edited);
     const double levels = LevelsPerPixel(dialog);
     const double milliseconds = MillisecondsPerPixel(dialog);
@@ -300,7 +306,8 @@ void EnvelopeDialogTest::DraggedPointsStopAtTheLimits() {
     };
     for (const Case& c : {Case{"up and left", {-2000, -2000}, 12000, 1},
                           Case{"down and right", {60000, 2000}, -12000, 12000}}) {
-        frmEnvelope dialog(Envelope(1));
+        ScriptedPlatform messages;
+        frmEnvelope dialog(messages, Envelope(1));
         DragPoint(dialog, 1, c.offset);
         QVERIFY2(dialog.Steps().StepLevel[1] == c.level, c.name);
         QVERIFY2(dialog.Steps().StepTime[1] == c.time, c.name);
@@ -313,7 +320,8 @@ void EnvelopeDialogTest::DraggedPointsStopAtTheLimits() {
 void EnvelopeDialogTest::DragThenOkOrCancel() {
     const CellRecord original = Envelope(2);
     for (bool ok : {true, false}) {
-        frmEnvelope dialog(original);
+        ScriptedPlatform messages;
+        frmEnvelope dialog(messages, original);
         DragPoint(dialog, 1, QPointF(20, -30));
         const int level = dialog.Steps().StepLevel[1];
         const int time = dialog.Steps().StepTime[1];
@@ -345,7 +353,7 @@ void EnvelopeDialogTest::InvalidNumberSaysWhatTheFieldTakes() {
     };
     for (const Case& c : cases) {
         ScriptedPlatform messages;
-        frmEnvelope dialog(Envelope(2));
+        frmEnvelope dialog(messages, Envelope(2));
         for (int i = 0; i < c.step; ++i) Click(&dialog, "cmdUpOne");
         if (c.unit) {
             auto* units = Child<QComboBox>(&dialog, "cboLevelUnits");
