@@ -206,8 +206,7 @@ class PreviewTest : public WindowTestBase {
         QVERIFY(FullScaleSamples(dumps[0]) > 0);
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))->text(),
                  PreviewSummary(dumps[0], 0));
-        QVERIFY(
-            PreviewSummary(dumps[0], 0).endsWith(QStringLiteral(", none limited at full scale")));
+        QVERIFY(PreviewSummary(dumps[0], 0).endsWith(QStringLiteral(", none limited")));
         QCOMPARE(view->Columns(),
                  ReduceColumns(dumps[0], 0, kDefaultPreviewSamples, view->width()));
         // Zoomed in by keys down to a few samples across, and back to the whole length.
@@ -349,9 +348,12 @@ class PreviewTest : public WindowTestBase {
 
         frmFileDump dialog(*services_, cells[dumps[0]], window_.get());
         dialog.ShowPreview(tools_->Player().Latest(), dumps[0]);
-        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))
-                    ->text()
-                    .endsWith(QStringLiteral(", 3932 limited at full scale")));
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"));
+        QVERIFY(summary->text().endsWith(QStringLiteral(", 3932 limited")));
+        QCOMPARE(summary->toolTip(),
+                 QStringLiteral("3932 samples limited at full scale by a filter"));
+        // At the dialog's own size the whole line is shown.
+        QVERIFY(summary->fontMetrics().horizontalAdvance(summary->text()) <= summary->width());
         // An edit makes the count one of another patch until it is rendered again.
         window_->State().Cells[dumps[0]].Params[kFileDumpFormat] = 1;
         window_->SetModified(true);
