@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -187,9 +188,24 @@ int Run(const Options& options) {
                     "cannot run the engine " + engine + ": " + std::strerror(errno));
 
     MakeSampleDirectory(preparation);
+    // Less the file system's coarser clock: what the engine writes from now on is this run's.
+    const fs::file_time_type started =
+        fs::file_time_type::clock::now() - std::chrono::milliseconds(100);
     const int status = RenderInTemporaryFolder(description, engine, options.Tunes);
     const std::vector<std::string> samplePaths =
         SamplePathsInEngineOrder(cells, preparation.SampleDirectory);
+    if (status == 128 + SIGINT || status == 128 + SIGTERM || status == 128 + SIGHUP) {
+        // Stopped, the engine wrote out what it had rendered (its last line has a line end):
+        // the partial files are named as finished ones are. Stopped before its first sample,
+        // it left the files of an earlier run, which are not named.
+        std::string report;
+        for (const std::string& path : samplePaths) {
+            std::error_code error;
+            const fs::file_time_type written = fs::last_write_time(path, error);
+            if (!error && written >= started) report += "Sample file: " + path + "\n";
+        }
+        return Print(report, status);
+    }
     if (status != 0) {
         std::string problem = SampleFileProblemLine(status, samplePaths);
         if (problem.empty()) return status;

@@ -52,6 +52,32 @@ struct ValueInputInfo {
 // sync and audio inputs) and for slots a type does not have.
 std::optional<ValueInputInfo> ValueInput(int typeCode, int slot);
 
+// Besides the ten units, a pitch or cut-off level can be shown as a note: its name, octave and
+// cents off it ("A4" is 6900, "C4" middle C, "C#3 +12c" 4912). Projects know only the ten
+// units, so an input shown as notes is stored in the nearest of them, semitones; the settings
+// key says whether such an input shows notes again when its dialog next opens.
+inline constexpr const char* kNotesUnitName = "notes";
+inline constexpr const char* kNotesStoredUnit = "semitones";
+inline constexpr const char* kShowNotesKey = "PitchAsNotes";
+
+// Whether an input may be shown as notes: the inputs that hold a whole pitch (0 ... 12000 with
+// "fast Hz"), not the offsets added to one.
+bool OffersNotes(const ValueInputInfo& info);
+// The unit list a dialog shows: the input's units, then "notes" where it offers them.
+std::vector<std::string> DisplayUnits(const ValueInputInfo& info);
+// The unit position a project stores for a position in DisplayUnits, and back: showNotes turns
+// a stored "semitones" into "notes" on an input that offers them.
+int StoredUnitPosition(const ValueInputInfo& info, int displayPosition);
+int DisplayUnitPosition(const ValueInputInfo& info, int storedPosition, bool showNotes);
+
+// A level as a note: the nearest note, then its distance in cents when not 0 ("A4 -3c").
+std::string NoteText(int level);
+// A typed note ("A4", "c#3", "Bb2 +25c", "G-1") as a level; nothing when it is not one.
+std::optional<double> ParseNoteText(std::string_view text);
+
+// What a unit means, with an example, for its tooltip; empty for a name that is not a unit.
+std::string UnitMeaning(std::string_view unitName);
+
 // The envelope's step levels: all ten units, +12000 ... -12000.
 ValueInputInfo EnvelopeLevelInput();
 

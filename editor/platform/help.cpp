@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
@@ -30,7 +31,7 @@ the topic it names. <b>Back</b> returns to the topic you came from, and <b>Conte
 the list of all topics.</p>
 <p>To look something up, type the start of a word into the box at the top left. The list below
 it shows the keywords that begin with what you typed; double-click a keyword, or select it and
-press RETURN, to read its topic.</p>
+press RETURN, to read its topic. Escape closes the help window.</p>
 <p>The <b>Help</b> buttons of the editor's dialogs open the topic of that dialog. The help
 window stays open beside the editor until you close it.</p>)";
 
@@ -118,6 +119,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(index_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { ShowTopic(item->data(kKeywordRole).toInt()); });
     connect(page_, &QTextBrowser::anchorClicked, this, &HelpWindow::OpenLink);
+    // Escape closes the window from any of its controls, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 bool HelpWindow::Load(const QString& path) {

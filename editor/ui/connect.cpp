@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "catalogue.h"
+#include "cell_picture.h"
 #include "forms.h"
 #include "platform_services.h"
 #include "resource.h"
@@ -43,11 +45,19 @@ ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells
 
     const CellRecord& from = cells[source];
     const CellRecord& to = cells[destination];
-    Picture(this, "imgSourceIcon", resources.ModuleIcon(from.TypeCode),
-            QRect(Px(960), Px(120), 32, 32));
-    Picture(this, "imgArrow", resources.Arrow(), TwipsRect(2160, 240, 255, 255));
-    Picture(this, "imgDestinationIcon", resources.ModuleIcon(to.TypeCode),
-            QRect(Px(3120), Px(120), 32, 32));
+    // Each module as its cell shows it, with its own waveform, envelope shape or format.
+    auto cellPicture = [&resources](const CellRecord& cell) {
+        return QPixmap::fromImage(CellPicture(resources.ModuleIcon(cell.TypeCode), cell));
+    };
+    auto typeName = [](const CellRecord& cell) {
+        return ToQString(CatalogueEntry(cell.TypeCode).DisplayName);
+    };
+    Picture(this, "imgSourceIcon", cellPicture(from), QRect(Px(960), Px(120), 32, 32))
+        ->setAccessibleName(QStringLiteral("From ") + typeName(from));
+    Picture(this, "imgArrow", resources.Arrow(), TwipsRect(2160, 240, 255, 255))
+        ->setAccessibleName(QStringLiteral("to"));
+    Picture(this, "imgDestinationIcon", cellPicture(to), QRect(Px(3120), Px(120), 32, 32))
+        ->setAccessibleName(QStringLiteral("To ") + typeName(to));
 
     auto* sourceFrame = new QGroupBox(QStringLiteral("Source"), this);
     sourceFrame->setObjectName(QStringLiteral("Frame1"));

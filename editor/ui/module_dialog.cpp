@@ -113,8 +113,10 @@ void ModuleDialog::AddValueInput(int slot) {
 void ModuleDialog::AddAssertionInput(int slot) {
     QLabel* label = AddLabel("", "", 1680, RowTop(slot), 1215, 255);
     label->setObjectName(Indexed("lblInputAssertion", slot));
-    label->setAccessibleName(
-        QString::fromStdString(CatalogueEntry(cell_.TypeCode).InputNames[slot]));
+    // Read by its state, "Present" or "Not present": the caption before it names the input.
+    label->setAccessibleDescription(
+        QString::fromStdString(CatalogueEntry(cell_.TypeCode).InputNames[slot]) +
+        QStringLiteral(": whether a module feeds it"));
     assertionLabels_[slot] = label;
 }
 

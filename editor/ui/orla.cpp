@@ -2,6 +2,8 @@
 // handling that places, moves and connects modules, start-up and closing.
 #include "orla.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +30,7 @@
 
 #include "aboutorl.h"
 #include "cell_description.h"
+#include "cell_picture.h"
 #include "connect.h"
 #include "engine_start.h"
 #include "forms.h"
@@ -82,8 +86,9 @@ class GridCanvas : public QWidget {
         const qreal scale = GridScale(size());
         painter.translate(GridOrigin(size()));
         painter.scale(scale, scale);
-        // Drawn exactly on the pixels at the default size; smoothed when scaled.
-        if (scale != 1) painter.setRenderHint(QPainter::Antialiasing);
+        // Smoothed: a 2-pixel line on whole pixels still fills exactly its pixels, and any
+        // slanted or scaled one has no steps.
+        painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = DarkTheme();
         for (const ConnectionRoute& route : ConnectionRoutes(state_.Cells)) {
             const QColor colour = dark ? route.Colour.lighter(180) : route.Colour;
@@ -108,6 +113,62 @@ class GridCanvas : public QWidget {
 
 bool InGrid(int cell) {
     return cell >= 0 && cell < kCellCount;
+}
+
+// A cell as a screen reader meets it: a button whose press opens the cell's menu, as Enter
+// does, rather than a picture.
+class CellAccessible : public QAccessibleWidget {
+  public:
+    explicit CellAccessible(CellIcon* icon) : QAccessibleWidget(icon, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) return;
+        // Later, from the event loop: the menu is modal, and the reader's call must return.
+        QPointer<CellIcon> icon(static_cast<CellIcon*>(widget()));
+        QTimer::singleShot(0, icon, [icon] {
+            auto* window = qobject_cast<MainWindow*>(icon->window());
+            if (!window) return;
+            window->FocusCell(icon->Cell());
+            window->OpenCellMenu(icon->Cell());
+        });
+    }
+};
+
+// The grid holds the ten cells. Each cell's caption is already part of the cell's name, so the
+// captions stay out of the tree: a reader would otherwise meet a second, often empty, label
+// after every cell.
+class GridAccessible : public QAccessibleWidget {
+  public:
+    explicit GridAccessible(QWidget* grid) : QAccessibleWidget(grid, QAccessible::Grouping) {}
+    int childCount() const override { return int(Children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = Children();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(Children().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+  private:
+    QList<QWidget*> Children() const {
+        QList<QWidget*> children;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow() ||
+                child->objectName().startsWith(QLatin1String("lblScreenLabel")))
+                continue;
+            children << child;
+        }
+        return children;
+    }
+};
+
+QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object) {
+    if (auto* icon = qobject_cast<CellIcon*>(object)) return new CellAccessible(icon);
+    if (auto* grid = dynamic_cast<GridCanvas*>(object)) return new GridAccessible(grid);
+    return nullptr;
 }
 
 }  // namespace
@@ -321,6 +382,8 @@ MainWindow::MainWindow(PlatformServices& services, EditorHooks hooks, QWidget* p
       hooks_(std::move(hooks)),
       host_(std::make_unique<CommandAdapter>(*this)) {
     setObjectName(QStringLiteral("frmOrla"));
+    static const bool accessible = (QAccessible::installFactory(GridAccessibleFactory), true);
+    (void)accessible;
     setWindowIcon(ResourceWindow::AppIcon());
     resources_ = new ResourceWindow(this);
     resources_->setWindowFlag(Qt::Window);
@@ -736,7 +799,10 @@ void MainWindow::StartDrag(int cell) {
     mime->setData(QString::fromLatin1(kCellMimeType), QByteArray::number(cell));
     auto* drag = new QDrag(icons_[cell]);
     drag->setMimeData(mime);
-    drag->setPixmap(resources_->ModuleIcon(state_.Cells[cell].TypeCode));
+    // The module as its cell shows it: its own waveform, envelope shape or format.
+    const CellRecord& record = state_.Cells[cell];
+    drag->setPixmap(
+        QPixmap::fromImage(CellPicture(resources_->ModuleIcon(record.TypeCode), record)));
     drag->setHotSpot(mouseDown_ / scale_);
     drag->exec(Qt::MoveAction);
 }

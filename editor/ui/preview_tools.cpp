@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "catalogue.h"
@@ -127,6 +128,12 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     limited_->setStyleSheet(QStringLiteral("color: #b00000"));
     bar_->addWidget(limited_);
     window.addToolBar(Qt::BottomToolBarArea, bar_);
+    // The bar's own button for what does not fit is a toggle without a name: a screen reader
+    // would meet an unnamed check box at the end of the bar.
+    for (QToolButton* button : bar_->findChildren<QToolButton*>())
+        if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            button->setAccessibleName(QStringLiteral("More of the preview bar"));
+    dumpList_->setAccessibleDescription(QStringLiteral("File dump to preview"));
 
     connect(player_, &PreviewPlayer::StatusChanged, status_, &QLabel::setText);
     connect(player_, &PreviewPlayer::ActiveChanged, this, &PreviewTools::ShowActive);

@@ -2,6 +2,7 @@
 #include "render.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -128,6 +130,7 @@ frmRender::~frmRender() {
 void frmRender::Start() {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     clock_.start();
+    startedAt_ = QDateTime::currentDateTime();
     ticker_.start();
     ShowProgress();
     ThePlatform().StartEngine(process_, engine_, folder_->Path());
@@ -156,7 +159,13 @@ void frmRender::ShowProgress() {
     if (ended_ && !cancelled_ && process_.exitStatus() == QProcess::NormalExit &&
         process_.exitCode() == 0)
         done = total_;
-    pgbProgress_->setValue(total_ > 0 ? static_cast<int>(done * 1000 / total_) : ended_ ? 1000 : 0);
+    // The engine counts in thousands as it goes; once it has ended, the file says how many
+    // samples it holds, to the last one.
+    if (ended_ && heldCount_) done = *heldCount_;
+    pgbProgress_->setValue(
+        total_ > 0 ? static_cast<int>(std::min<std::int64_t>(done, total_) * 1000 / total_)
+        : ended_   ? 1000
+                   : 0);
     lblProgress_->setText(QString("%1 of %2 samples, %3")
                               .arg(done)
                               .arg(total_)
@@ -183,9 +192,11 @@ void frmRender::EngineEnded(int exitCode, QProcess::ExitStatus exitStatus) {
     } else if (exitCode == 0) {
         Conclude("Sample generation has finished.", "finished");
         ListSampleFiles();
+        ShowProgress();
     } else if (exitCode >= kFirstSignalStatus && exitCode <= kLastSignalStatus) {
         Conclude("Interrupted: what was rendered has been written out.", "interrupted");
         ListSampleFiles();
+        ShowProgress();
     } else {
         QString text = message.isEmpty() ? QString("The engine ended with status %1.").arg(exitCode)
                                          : message + ".";
@@ -228,6 +239,11 @@ void frmRender::ListSampleFiles() {
         // background when it is long.
         auto* readBack = new SampleFileReadBack(path, this);
         const std::optional<SampleFileFormat>& format = readBack->Format();
+        // Every File dump of a run holds the same count. A run stopped before its first sample
+        // leaves the file of an earlier run, which is no count of this one (the margin allows
+        // for the file system's coarser clock).
+        if (format && !heldCount_ && QFileInfo(name).lastModified() >= startedAt_.addMSecs(-100))
+            heldCount_ = format->SampleCount;
         auto* label =
             new QLabel(format ? QString("%1\n%2, %3")
                                     .arg(name, Seconds(format->Seconds()),
@@ -260,6 +276,7 @@ void frmRender::ListSampleFiles() {
         });
         auto* waveform = new WaveformView(this);
         waveform->setObjectName(QString("wavSampleFile%1").arg(row));
+        waveform->setAccessibleName("Waveform of " + QFileInfo(name).fileName());
         waveform->setFixedSize(160, 40);
         waveform->SetEmptyText(format ? (readBack->Long() ? QStringLiteral("Reading ...")
                                                           : QStringLiteral("Cannot be read"))

@@ -2,12 +2,14 @@
 // it arrives, its progress, Cancel, and what the run left: the sample files, or why none.
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ class frmRender : public QDialog {
     std::unique_ptr<RenderFolder> folder_;
     std::vector<std::string> samplePaths_;
     std::int32_t total_;
+    std::optional<std::int64_t> heldCount_;  // what the first sample file holds, once ended
+    QDateTime startedAt_;
     QProcess process_;
     ConsoleScreen screen_;
     QElapsedTimer clock_;

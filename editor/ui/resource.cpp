@@ -119,10 +119,15 @@ void ResourceWindow::BuildNewMenu() {
         item->setProperty(kNewTypeProperty, kNewMenuItems[n] / 10);
     }
     newMenu_->addSeparator()->setObjectName(QStringLiteral("mnuLine"));
+    // Greyed out, the types below would look merely unavailable for now; say why.
+    newMenu_->setToolTipsVisible(true);
+    const QString missing = QStringLiteral("This version of Corvane does not have this module.");
     for (int n = 0; n < 13; ++n) {
         QAction* item = newMenu_->addAction(QString::fromLatin1(kExtraTypes[n]));
         item->setObjectName(QStringLiteral("mnuExtra%1").arg(n + 1));
         item->setEnabled(false);
+        item->setToolTip(missing);
+        item->setStatusTip(missing);
     }
 }
 

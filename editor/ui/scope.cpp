@@ -1,6 +1,8 @@
 // The scope window and its plot.
 #include "scope.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,8 +13,10 @@
 #include <algorithm>
 
 #include "catalogue.h"
+#include "length.h"
 #include "render_problems.h"
 #include "renders_to_window.h"
+#include "sample_file_name.h"
 #include "waveform_columns.h"
 
 namespace corvane {
@@ -20,10 +24,52 @@ namespace {
 
 const QColor kTraceColours[kScopeProbes] = {{0, 110, 0}, {0, 0, 200}, {180, 0, 0}, {140, 0, 140}};
 
-QString OutputName(const Patch& cells, CellProbe probe) {
-    const ModuleTypeEntry& type = CatalogueEntry(cells[probe.Cell].TypeCode);
-    return QString::fromStdString(ModuleName(cells, probe.Cell)) + QStringLiteral(": ") +
-           QString::fromStdString(type.OutputNames[probe.Output]);
+}  // namespace
+
+QString ScopeOutputName(const Patch& cells, CellProbe probe) {
+    const CellRecord& cell = cells[probe.Cell];
+    const ModuleTypeEntry& type = CatalogueEntry(cell.TypeCode);
+    QString name = QStringLiteral("%1 [%2, %3]")
+                       .arg(QString::fromStdString(type.DisplayName))
+                       .arg(probe.Cell / kGridColumns + 1)
+                       .arg(probe.Cell % kGridColumns + 1);
+    if (!cell.Identifier.empty())
+        name +=
+            QStringLiteral(" (%1)").arg(QString::fromStdString(EscapedForMessage(cell.Identifier)));
+    return name + QStringLiteral(": ") + QString::fromStdString(type.OutputNames[probe.Output]);
+}
+
+namespace {
+
+// What a lane holds, in words, for its caption and for a screen reader.
+struct LaneSummary {
+    bool Control = false;
+    int Low = 0;
+    int High = 0;
+    int Rises = 0;  // rises to full scale, the sync and trigger marks
+};
+
+LaneSummary Summarise(const std::vector<SignalLevel>& levels) {
+    LaneSummary summary;
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    summary.Low = *low;
+    summary.High = *high;
+    summary.Control = *low >= 0;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (levels[i] == FullScale && (i == 0 || levels[i - 1] != FullScale)) ++summary.Rises;
+    return summary;
+}
+
+QString RisesText(int rises) {
+    return rises == 1 ? QStringLiteral("1 rise to full scale")
+                      : QStringLiteral("%1 rises to full scale").arg(rises);
+}
+
+// The scope is a window of its own beside the editor, and reads as one.
+QAccessibleInterface* ScopeAccessibleFactory(const QString&, QObject* object) {
+    if (auto* scope = qobject_cast<ScopeWindow*>(object))
+        return new QAccessibleWidget(scope, QAccessible::Window);
+    return nullptr;
 }
 
 }  // namespace
@@ -32,6 +78,8 @@ ScopePlot::ScopePlot(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picScope"));
     setMinimumSize(560, 360);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("Scope plot"));
+    setAccessibleDescription(Summary());
 }
 
 void ScopePlot::SetTraces(std::shared_ptr<const PreviewResult> result, std::int32_t first,
@@ -39,6 +87,7 @@ void ScopePlot::SetTraces(std::shared_ptr<const PreviewResult> result, std::int3
     result_ = std::move(result);
     first_ = first;
     names_ = std::move(names);
+    setAccessibleDescription(Summary());
     update();
 }
 
@@ -93,20 +142,25 @@ void ScopePlot::paintEvent(QPaintEvent*) {
                          QStringLiteral("%1 ms").arg(ms, 0, 'f', 1));
         painter.setPen(QColor(225, 225, 225));
     }
+    // Each lane's caption has a row of its own above the trace, so no trace runs through it.
+    const int captionHeight = painter.fontMetrics().height() + 2;
     for (int p = 0; p < lanes; ++p) {
         const QRect lane(0, p * laneHeight, width(), laneHeight);
         painter.setPen(QColor(160, 160, 160));
         painter.drawLine(lane.bottomLeft(), lane.bottomRight());
+        const QRect captionRow(6, lane.top() + 1, width() - 12, captionHeight);
         const std::vector<SignalLevel> levels = Levels(p);
         if (levels.empty()) {
             painter.setPen(Qt::gray);
-            painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
+            painter.drawText(captionRow, Qt::AlignLeft | Qt::AlignVCenter,
                              names_[p].isEmpty() ? QStringLiteral("(no probe)") : names_[p]);
             continue;
         }
+        const LaneSummary summary = Summarise(levels);
         // Control signals never go below 0: their lane spans 0 … 12000, audio ±12000.
-        const bool control = *std::min_element(levels.begin(), levels.end()) >= 0;
-        const double top = lane.top() + 4, bottom = lane.bottom() - 4;
+        const bool control = summary.Control;
+        const int traceTop = lane.top() + captionHeight + 1;
+        const double top = traceTop + 3, bottom = lane.bottom() - 4;
         auto y = [&](int level) {
             const double low = control ? 0 : -FullScale;
             return int(std::lround(bottom - (level - low) * (bottom - top) / (FullScale - low)));
@@ -116,18 +170,18 @@ void ScopePlot::paintEvent(QPaintEvent*) {
         painter.drawLine(0, y(FullScale), width(), y(FullScale));
         if (!control) painter.drawLine(0, y(-FullScale), width(), y(-FullScale));
         const QColor colour = kTraceColours[p];
-        // Sync and trigger marks: every rise to full scale, a tick the lane's height.
-        std::vector<std::int16_t> samples(levels.begin(), levels.end());
-        const auto n = std::int64_t(samples.size());
-        painter.setPen(QPen(QColor(colour.red(), colour.green(), colour.blue(), 70), 1));
-        int marks = 0;
+        // Sync and trigger marks: every rise to full scale, a tick the trace's height, one a
+        // pixel column however many rises fall in it (overlapping ticks would beat).
+        const auto n = std::int64_t(levels.size());
+        std::vector<bool> marked(std::size_t(std::max(width(), 1)), false);
         for (std::int64_t i = 0; i < n; ++i)
-            if (samples[i] == FullScale && (i == 0 || samples[i - 1] != FullScale)) {
-                const int x = int(i * (width() - 1) / std::max<std::int64_t>(n - 1, 1));
-                painter.drawLine(x, lane.top(), x, lane.bottom());
-                ++marks;
-            }
+            if (levels[i] == FullScale && (i == 0 || levels[i - 1] != FullScale))
+                marked[std::size_t(i * (width() - 1) / std::max<std::int64_t>(n - 1, 1))] = true;
+        painter.setPen(QPen(QColor(colour.red(), colour.green(), colour.blue(), 70), 1));
+        for (int x = 0; x < int(marked.size()); ++x)
+            if (marked[std::size_t(x)]) painter.drawLine(x, traceTop, x, lane.bottom());
         painter.setPen(QPen(colour, 1));
+        std::vector<std::int16_t> samples(levels.begin(), levels.end());
         if (n <= width()) {
             // Fewer samples than pixels: a step a sample, so envelope steps and sync pulses
             // keep their edges.
@@ -138,17 +192,34 @@ void ScopePlot::paintEvent(QPaintEvent*) {
             }
             painter.drawPolyline(steps);
         } else {
-            const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, width());
-            for (int x = 0; x < int(columns.size()); ++x)
-                painter.drawLine(x, y(columns[x].Max), x, y(columns[x].Min));
+            // More samples than pixels: each column spans its samples' minimum and maximum, so
+            // no sample is skipped and no beat of the sampling shows; a column reaches the one
+            // before it, so a steep edge is one line, not dashes.
+            // A column a pixel of the screen: at scale 2 twice as many as the layout has.
+            const int columnCount = int(std::lround(width() * devicePixelRatioF()));
+            const std::vector<WaveColumn> columns = ReduceColumns(samples, 0, n, columnCount);
+            const qreal step = qreal(width()) / qreal(std::max<std::size_t>(columns.size(), 1));
+            QPen trace(colour);
+            trace.setCosmetic(true);
+            trace.setWidth(0);
+            painter.setPen(trace);
+            for (int x = 0; x < int(columns.size()); ++x) {
+                int low = columns[x].Min, high = columns[x].Max;
+                if (x > 0) {
+                    low = std::min<int>(low, columns[x - 1].Max);
+                    high = std::max<int>(high, columns[x - 1].Min);
+                }
+                const qreal at = (x + 0.5) * step;
+                painter.drawLine(QLineF(at, y(high), at, y(low)));
+            }
         }
         painter.setPen(colour.darker());
         QString caption =
             names_[p] + (control ? QStringLiteral("  (0 … 12000)") : QStringLiteral("  (±12000)"));
-        if (marks > 0)
-            caption += marks == 1 ? QStringLiteral("  1 rise to full scale")
-                                  : QStringLiteral("  %1 rises to full scale").arg(marks);
-        painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, caption);
+        if (summary.Rises > 0) caption += QStringLiteral("  ") + RisesText(summary.Rises);
+        painter.drawText(
+            captionRow, Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(caption, Qt::ElideRight, captionRow.width()));
     }
     if (const int x = PlayheadX(); x >= 0) {
         painter.setPen(QPen(QColor(220, 90, 0), 1));
@@ -156,9 +227,37 @@ void ScopePlot::paintEvent(QPaintEvent*) {
     }
 }
 
+QString ScopePlot::Summary() const {
+    std::int32_t count = result_ ? std::max(0, result_->SampleCount - first_) : 0;
+    QStringList lines;
+    lines << QStringLiteral("%1 ms from %2 ms.")
+                 .arg(count * 1000.0 / kSampleRate, 0, 'f', 1)
+                 .arg(first_ * 1000.0 / kSampleRate, 0, 'f', 1);
+    for (int p = 0; p < kScopeProbes; ++p) {
+        const std::vector<SignalLevel> levels = Levels(p);
+        if (names_[p].isEmpty()) continue;
+        if (levels.empty()) {
+            lines << names_[p] + QStringLiteral(": nothing rendered.");
+            continue;
+        }
+        const LaneSummary summary = Summarise(levels);
+        QString line = QStringLiteral("%1: %2 signal from %3 to %4")
+                           .arg(names_[p], summary.Control ? QStringLiteral("control")
+                                                           : QStringLiteral("audio"))
+                           .arg(summary.Low)
+                           .arg(summary.High);
+        if (summary.Rises > 0) line += QStringLiteral(", ") + RisesText(summary.Rises);
+        lines << line + QLatin1Char('.');
+    }
+    if (lines.size() == 1) lines << QStringLiteral("No probe chosen.");
+    return lines.join(QLatin1Char(' '));
+}
+
 ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window), sampleFileDirectory_(std::move(sampleFileDirectory)) {
     setObjectName(QStringLiteral("frmScope"));
+    static const bool accessible = (QAccessible::installFactory(ScopeAccessibleFactory), true);
+    (void)accessible;
     setWindowTitle(QStringLiteral("Scope"));
     for (CellProbe& probe : probes_) probe = {-1, 1};
     cells_ = EmptyPatch();
@@ -174,7 +273,9 @@ ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
             probes_[p] = {data.x(), data.y()};
             Rerender();
         });
-        controls->addRow(QStringLiteral("Probe %1").arg(p + 1), probeLists_[p]);
+        // Read by its current entry, described by which probe it is.
+        probeLists_[p]->setAccessibleDescription(QStringLiteral("Probe %1").arg(p + 1));
+        controls->addRow(QStringLiteral("Probe &%1").arg(p + 1), probeLists_[p]);
     }
     auto* span = new QHBoxLayout;
     spanStart_ = new QSpinBox(this);
@@ -192,9 +293,17 @@ ScopeWindow::ScopeWindow(std::string sampleFileDirectory, QWidget* parent)
     limit->setToolTip(
         QStringLiteral("Every render starts at the beginning and is held whole, so "
                        "the span ends within the first minute, as the preview does."));
-    span->addWidget(new QLabel(QStringLiteral("from"), this));
+    spanStart_->setAccessibleName(QStringLiteral("Span from"));
+    spanStart_->setAccessibleDescription(QStringLiteral("Where the span starts, in milliseconds"));
+    spanLength_->setAccessibleName(QStringLiteral("Span length"));
+    spanLength_->setAccessibleDescription(QStringLiteral("How long the span is, in milliseconds"));
+    auto* from = new QLabel(QStringLiteral("&from"), this);
+    from->setBuddy(spanStart_);
+    auto* length = new QLabel(QStringLiteral("f&or"), this);
+    length->setBuddy(spanLength_);
+    span->addWidget(from);
     span->addWidget(spanStart_);
-    span->addWidget(new QLabel(QStringLiteral("for"), this));
+    span->addWidget(length);
     span->addWidget(spanLength_);
     span->addWidget(limit);
     span->addStretch();
@@ -289,7 +398,7 @@ void ScopeWindow::FillProbeLists() {
             if (!cells_[k].IsOccupied()) continue;
             const int outputs = CatalogueEntry(cells_[k].TypeCode).OutputCount;
             for (int o = 1; o <= outputs; ++o) {
-                list->addItem(OutputName(cells_, {k, o}), QPoint(k, o));
+                list->addItem(ScopeOutputName(cells_, {k, o}), QPoint(k, o));
                 if (probes_[p] == CellProbe{k, o}) list->setCurrentIndex(list->count() - 1);
             }
         }
@@ -314,7 +423,7 @@ void ScopeWindow::Finished(std::shared_ptr<const PreviewResult> result, std::uin
     std::array<QString, kScopeProbes> names;
     for (int p = 0; p < kScopeProbes; ++p)
         if (probes_[p].Cell >= 0 && result->Cells[probes_[p].Cell].IsOccupied())
-            names[p] = OutputName(result->Cells, probes_[p]);
+            names[p] = ScopeOutputName(result->Cells, probes_[p]);
     const std::int32_t first = std::int32_t(std::int64_t(spanStart_->value()) * 44100 / 1000);
     status_->setText(result->Ok ? QStringLiteral("%1 samples from sample %2.")
                                       .arg(result->SampleCount - first)

@@ -23,6 +23,10 @@ inline constexpr int kScopeEndMilliseconds = kMaxPreviewSamples / kSampleRate * 
 inline constexpr int kScopeLongestMilliseconds = 10000;
 
 // The lanes of the plot, one a probe, sharing the time axis.
+// A probe's name in the lists and lanes: the module's type, its cell, its label if any, and the
+// output ("Oscillator [1, 2]: Main output").
+QString ScopeOutputName(const Patch& cells, CellProbe probe);
+
 class ScopePlot : public QWidget {
     Q_OBJECT
 
@@ -32,6 +36,9 @@ class ScopePlot : public QWidget {
                    std::array<QString, kScopeProbes> names);
     // The levels shown for probe p over the span (empty for none).
     std::vector<SignalLevel> Levels(int p) const;
+    // The plot in words, for a screen reader: the span, then each probe's kind of signal, its
+    // range and its rises to full scale. Also the plot's accessible description.
+    QString Summary() const;
     // The sample the preview is heard at, drawn where it falls in the span; −1 for none.
     void SetPlayhead(std::int64_t sample);
     std::int64_t Playhead() const { return playhead_; }

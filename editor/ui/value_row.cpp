@@ -7,6 +7,7 @@
 
 #include "forms.h"
 #include "platform_services.h"
+#include "settings.h"
 #include "text_box.h"
 
 namespace corvane {
@@ -20,7 +21,22 @@ ValueRow::ValueRow(QSlider* slider, QComboBox* unitList, TextBox* valueBox,
     // A click in the trough moves by 100 levels, one semitone on a pitch input.
     slider_->setPageStep(100);
     unitList_->clear();
-    for (const std::string& unit : info.Units) unitList_->addItem(QString::fromStdString(unit));
+    for (const std::string& unit : DisplayUnits(info)) {
+        unitList_->addItem(QString::fromStdString(unit));
+        unitList_->setItemData(unitList_->count() - 1, QString::fromStdString(UnitMeaning(unit)),
+                               Qt::ToolTipRole);
+    }
+    connect(unitList_, &QComboBox::currentIndexChanged, this, [this](int position) {
+        unitList_->setToolTip(unitList_->itemData(position, Qt::ToolTipRole).toString());
+    });
+    // Notes, or semitones, chosen by hand on a pitch input decide how the next dialog shows
+    // one stored in semitones.
+    connect(unitList_, &QComboBox::activated, this, [this](int position) {
+        if (!OffersNotes(info_)) return;
+        const QString unit = unitList_->itemText(position);
+        if (unit == QLatin1String(kNotesUnitName) || unit == QLatin1String(kNotesStoredUnit))
+            PutIni(kShowNotesKey, unit == QLatin1String(kNotesUnitName) ? "yes" : "no");
+    });
     valueBox_->SetTakesReturn(true);
 
     connect(slider_, &QSlider::valueChanged, this, &ValueRow::RefreshValueText);
@@ -32,8 +48,10 @@ ValueRow::ValueRow(QSlider* slider, QComboBox* unitList, TextBox* valueBox,
 }
 
 bool ValueRow::Load(int level, int unitPosition) {
-    const bool known = unitPosition >= 0 && unitPosition < unitList_->count();
+    const bool known = unitPosition >= 0 && unitPosition < static_cast<int>(info_.Units.size());
     if (!known) unitPosition = 0;
+    if (OffersNotes(info_))
+        unitPosition = DisplayUnitPosition(info_, unitPosition, GetIni(kShowNotesKey) == "yes");
     const bool unitSame = unitList_->currentIndex() == unitPosition;
     unitList_->setCurrentIndex(unitPosition);
     const bool levelSame = slider_->value() == level;
@@ -47,7 +65,7 @@ int ValueRow::Level() const {
 }
 
 int ValueRow::UnitPosition() const {
-    return unitList_->currentIndex();
+    return StoredUnitPosition(info_, unitList_->currentIndex());
 }
 
 void ValueRow::ShowWired(bool wired) {

@@ -27,7 +27,8 @@ class ValueRow : public QObject {
     // the result is false.
     bool Load(int level, int unitPosition);
     int Level() const;
-    // The position in the unit list; -1 when none is chosen.
+    // The unit position the project stores (notes are stored as semitones); -1 when none is
+    // chosen.
     int UnitPosition() const;
 
     // A wired input shows "External" with its three controls disabled; otherwise they are

@@ -17,6 +17,7 @@ constexpr double kMinSamplesPerColumn = 1.0 / 8;
 
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent), emptyText_(NoPreviewText()) {
     setObjectName(QStringLiteral("picWaveform"));
+    setAccessibleName(QStringLiteral("Waveform"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -111,13 +112,16 @@ int WaveformView::PlayheadX() const {
 }
 
 const std::vector<WaveColumn>& WaveformView::Columns() {
-    if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != width()) {
-        columns_ = samples_   ? ReduceColumns(*samples_, first_, count_, width())
-                   : outline_ ? ReduceColumns(*outline_, first_, count_, width())
+    // A column a pixel of the screen, not of the layout: at scale 2 twice as many, so that the
+    // picture is as fine as the screen shows it.
+    const int columnCount = int(std::lround(width() * devicePixelRatioF()));
+    if (columnsFirst_ != first_ || columnsCount_ != count_ || columnsWidth_ != columnCount) {
+        columns_ = samples_   ? ReduceColumns(*samples_, first_, count_, columnCount)
+                   : outline_ ? ReduceColumns(*outline_, first_, count_, columnCount)
                               : std::vector<WaveColumn>{};
         columnsFirst_ = first_;
         columnsCount_ = count_;
-        columnsWidth_ = width();
+        columnsWidth_ = columnCount;
     }
     return columns_;
 }
@@ -140,21 +144,39 @@ void WaveformView::paintEvent(QPaintEvent*) {
         return;
     }
     const std::vector<WaveColumn>& columns = Columns();
-    painter.setPen(QColor(0, 90, 0));
-    std::vector<QLine> lines;
+    QPen trace(QColor(0, 90, 0));
+    trace.setCosmetic(true);
+    trace.setWidth(0);  // one pixel of the screen, one column
+    painter.setPen(trace);
+    const qreal step = columns.empty() ? 1.0 : qreal(width()) / qreal(columns.size());
+    std::vector<QLineF> lines;
     lines.reserve(columns.size());
-    for (int x = 0; x < int(columns.size()); ++x)
-        lines.emplace_back(x, y(columns[x].Max), x, y(columns[x].Min));
+    // Each column reaches the one before it, so a steep edge is one line, not dashes.
+    for (int x = 0; x < int(columns.size()); ++x) {
+        int low = columns[x].Min, high = columns[x].Max;
+        if (x > 0) {
+            low = std::min<int>(low, columns[x - 1].Max);
+            high = std::max<int>(high, columns[x - 1].Min);
+        }
+        const qreal at = (x + 0.5) * step;
+        lines.emplace_back(at, y(high), at, y(low));
+    }
     painter.drawLines(lines.data(), int(lines.size()));
     if (const int x = PlayheadX(); x >= 0) {
         painter.setPen(QPen(QColor(220, 90, 0), 1));
         painter.drawLine(x, 0, x, h);
     }
+    // A thumbnail has no room for its times (the text beside it gives the length); a larger
+    // view draws them on a patch of the background, where the trace cannot hide them.
+    if (height() < 3 * fontMetrics().height()) return;
+    const QString times = QStringLiteral("%1 … %2 s")
+                              .arg(first_ / 44100.0, 0, 'f', 4)
+                              .arg((first_ + count_) / 44100.0, 0, 'f', 4);
+    const QRect text(2, 2, painter.fontMetrics().horizontalAdvance(times) + 4,
+                     painter.fontMetrics().height());
+    painter.fillRect(text, QColor(255, 255, 240, 225));
     painter.setPen(Qt::black);
-    painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("%1 … %2 s")
-                         .arg(first_ / 44100.0, 0, 'f', 4)
-                         .arg((first_ + count_) / 44100.0, 0, 'f', 4));
+    painter.drawText(text, Qt::AlignCenter, times);
 }
 
 void WaveformView::wheelEvent(QWheelEvent* event) {

@@ -299,7 +299,8 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find("cvnrender: stopped by signal"), std::string::npos) << r.err;
         EXPECT_TRUE(std::filesystem::is_empty(home / "tmp")) << strsignal(c.signal);
-        EXPECT_EQ(r.out.find("Sample file:"), std::string::npos) << r.out;
+        // The partial file is named, as a finished one is.
+        EXPECT_NE(r.out.find("\nSample file: " + out + "/BASS.WAV\n"), std::string::npos) << r.out;
     }
 }
 

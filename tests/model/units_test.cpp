@@ -114,5 +114,56 @@ TEST(Units, ChangingTheUnitKeepsTheLevel) {
     EXPECT_EQ(slider.Value, 1234);
 }
 
+TEST(Units, NotesShowAPitchAndStoreSemitones) {
+    const ValueInputInfo frequency = *ValueInput(kOscillator, 1);
+    const ValueInputInfo cutOff = *ValueInput(kLowPassFilter, 2);
+    EXPECT_EQ(DisplayUnits(frequency),
+              (std::vector<std::string>{"fast Hz", "semitones", "volts", "units", "notes"}));
+    EXPECT_EQ(DisplayUnits(cutOff).back(), "notes");
+    // Offsets, the pulse width, the resonance and the envelope's levels are no notes.
+    for (const ValueInputInfo& other : {*ValueInput(kOscillator, 2), *ValueInput(kOscillator, 4),
+                                        *ValueInput(kLowPassFilter, 5), EnvelopeLevelInput()})
+        EXPECT_EQ(DisplayUnits(other), other.Units);
+
+    // Chosen, notes are stored as semitones, and shown as notes again only when asked to.
+    EXPECT_EQ(StoredUnitPosition(frequency, 4), 1);
+    EXPECT_EQ(StoredUnitPosition(frequency, 2), 2);
+    EXPECT_EQ(DisplayUnitPosition(frequency, 1, true), 4);
+    EXPECT_EQ(DisplayUnitPosition(frequency, 1, false), 1);
+    EXPECT_EQ(DisplayUnitPosition(frequency, 0, true), 0);
+
+    struct Case {
+        int level;
+        const char* text;
+    };
+    const Case cases[] = {{6900, "A4"},     {6000, "C4"},       {4900, "C#3"},
+                          {0, "C-1"},       {12000, "C9"},      {6912, "A4 +12c"},
+                          {6897, "A4 -3c"}, {6950, "A#4 -50c"}, {2300, "B0"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(NoteText(c.level), c.text) << c.level;
+        EXPECT_EQ(ParseNoteText(c.text), c.level) << c.text;
+    }
+    SliderValue slider{0, 12000, 0};
+    EXPECT_EQ(ApplyTypedValue(slider, "notes", " a4 "), "A4");
+    EXPECT_EQ(slider.Value, 6900);
+    EXPECT_EQ(RefreshValueText(slider, "semitones"), " 69");  // what the project then holds
+    EXPECT_EQ(ApplyTypedValue(slider, "notes", "Bb2 +25c"), "A#2 +25c");
+    EXPECT_EQ(slider.Value, 4625);
+    EXPECT_EQ(ApplyTypedValue(slider, "notes", "C12"), "C9");  // limited to the slider
+    for (const char* typed : {"", "H4", "A", "A4 12", "A4 +x", "440", "A4444"}) {
+        SliderValue kept{0, 12000, 4321};
+        EXPECT_FALSE(ApplyTypedValue(kept, "notes", typed)) << typed;
+        EXPECT_EQ(kept.Value, 4321);
+    }
+}
+
+TEST(Units, EveryUnitSaysWhatItMeans) {
+    for (const char* unit : kUnitNames) EXPECT_FALSE(UnitMeaning(unit).empty()) << unit;
+    EXPECT_NE(UnitMeaning("fast Hz").find("6900 units is 440 Hz"), std::string::npos);
+    EXPECT_NE(UnitMeaning("zeta").find("0.5"), std::string::npos);
+    EXPECT_FALSE(UnitMeaning(kNotesUnitName).empty());
+    EXPECT_TRUE(UnitMeaning("furlongs").empty());
+}
+
 }  // namespace
 }  // namespace corvane

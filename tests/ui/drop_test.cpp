@@ -1,6 +1,8 @@
 // The drop rule: moving a module to an empty cell, and connecting two modules through the
 // "Make connection" dialog, feedback question included; and the routes the lines take.
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -112,6 +114,33 @@ class DropTest : public WindowTestBase {
         QCOMPARE(cells[1].InputSource[3], SourceRef{});
         QCOMPARE(window_->State().PendingSource.Cell, kNoSource);
         QVERIFY(window_->State().Modified);
+    }
+
+    void theDialogShowsEachModuleAsItsCellDoes() {
+        Patch& cells = window_->State().Cells;
+        PlaceModule(cells, 0, kOscillator);
+        PlaceModule(cells, 1, kOscillator);
+        cells[0].Params[kOscWaveform] = 0;  // sawtooth
+        cells[1].Params[kOscWaveform] = 1;  // sine
+        QImage source, destination;
+        QString names;
+        services_->onDialog = [&](QDialog& dialog) {
+            auto picture = [&dialog, &names](const char* name) {
+                auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+                names += QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name) +
+                         QLatin1Char('|');
+                return label->pixmap().toImage();
+            };
+            source = picture("imgSourceIcon");
+            picture("imgArrow");
+            destination = picture("imgDestinationIcon");
+            return int(QDialog::Rejected);
+        };
+        window_->DropOnCell(0, 1);
+        QCOMPARE(names, QStringLiteral("From Oscillator|to|To Oscillator|"));
+        // A sawtooth and a sine: two pictures, where the bare module picture would be one.
+        QVERIFY(!source.isNull());
+        QVERIFY(source != destination);
     }
 
     void cancelInTheDialogConnectsNothing() {

@@ -7,6 +7,7 @@
 #include <QDragMoveEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
@@ -465,6 +466,29 @@ class EditingTest : public WindowTestBase {
                  QStringLiteral("Feeds: main output to cell 1, 3 audio input"));
         QCOMPARE(Accessible(Icon(*window_, 9), QAccessible::Name),
                  QStringLiteral("Cell 2, 5: empty"));
+
+        // A cell is a button to press, not a picture, and no caption label follows it.
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(Icon(*window_, 2));
+        QCOMPARE(cell->role(), QAccessible::Button);
+        QVERIFY(cell->actionInterface());
+        QCOMPARE(cell->actionInterface()->actionNames(),
+                 QStringList{QAccessibleActionInterface::pressAction()});
+        QAccessibleInterface* grid = cell->parent();
+        QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("Patch grid"));
+        for (int n = 0; n < grid->childCount(); ++n) {
+            QCOMPARE(grid->child(n)->role(), QAccessible::Button);
+            QCOMPARE(grid->indexOfChild(grid->child(n)), n);
+            QVERIFY(!grid->child(n)->text(QAccessible::Name).isEmpty());
+        }
+        QCOMPARE(grid->childCount(), kCellCount);
+        // Pressed, it opens the cell's menu as Enter does.
+        QString opened;
+        services_->onPopup = [&opened](QMenu& menu) -> QAction* {
+            opened = menu.objectName();
+            return nullptr;
+        };
+        cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(opened, QStringLiteral("mnuModify"));
         QCOMPARE(Icon(*window_, 0)->toolTip(),
                  QStringLiteral("Oscillator\nmain output to cell 1, 3 audio input"));
 

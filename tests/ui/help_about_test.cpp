@@ -42,7 +42,9 @@ class HelpAboutTest : public QObject {
         QFile file(qEnvironmentVariable("CORVANE_HELP_SOURCE"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const auto topics = ParseHelpFile(QString::fromUtf8(file.readAll()));
-        for (int context : {0, 1, 5, 7, 16, 31, 32, 34, 41, 49}) {
+        // The Parts' topics, then the preview, the scope, undo, recent files, the keyboard,
+        // the render window and the Preferences.
+        for (int context : {0, 1, 5, 7, 16, 31, 32, 34, 41, 49, 60, 61, 62, 63, 64, 65, 66, 67}) {
             QVERIFY2(topics.count(context), qPrintable(QString::number(context)));
             QVERIFY(!topics.at(context).Keywords.isEmpty());
             QVERIFY(topics.at(context).Html.size() > 200);
@@ -80,6 +82,12 @@ class HelpAboutTest : public QObject {
             QVERIFY2(QString::compare(all[n - 1], all[n], Qt::CaseInsensitive) <= 0,
                      qPrintable(all[n - 1] + " before " + all[n]));
 
+        // Each word the dialogs use is there, and none is listed twice.
+        for (const char* word : {"zeta", "fast Hz", "level", "notes", "undo", "scope"})
+            QCOMPARE(all.count(QString::fromLatin1(word)), qsizetype(1));
+        for (int n = 1; n < all.size(); ++n)
+            QVERIFY2(all[n - 1].compare(all[n], Qt::CaseInsensitive) != 0, qPrintable(all[n]));
+
         // A search that finds nothing says so.
         QTest::keyClicks(search, QStringLiteral("zzq"));
         QVERIFY(help->Keywords().isEmpty());
@@ -100,6 +108,19 @@ class HelpAboutTest : public QObject {
                                                                    .arg(help->width())
                                                                    .arg(help->height())));
         QVERIFY(!help->windowIcon().isNull());
+    }
+
+    void escapeClosesTheHelpWindowFromAnyControl() {
+        SetHelpFile(qEnvironmentVariable("CORVANE_HELP_SOURCE"));
+        for (const char* control : {"txtHelpSearch", "lstHelpKeywords", "txtHelpTopic"}) {
+            ShowHelpTopic(3);
+            HelpWindow* help = OpenHelpWindow();
+            QVERIFY(QTest::qWaitForWindowActive(help));
+            auto* widget = help->findChild<QWidget*>(QString::fromLatin1(control));
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_Escape);
+            QVERIFY2(!help->isVisible(), control);
+        }
     }
 
     void missingHelpFileSaysSo() {

@@ -274,10 +274,14 @@ class MainWindowTest : public WindowTestBase {
 
     void newMenuOffersFourTypesAndPlacesTheChosenOne() {
         window_ = StartedWindow(*services_);
-        QStringList enabled, disabled;
+        QStringList enabled, disabled, whyNot;
+        bool tipsShown = false;
         services_->onPopup = [&](QMenu& menu) {
+            tipsShown = menu.toolTipsVisible();
             for (QAction* item : menu.actions())
                 if (!item->isSeparator()) (item->isEnabled() ? enabled : disabled) << item->text();
+            for (QAction* item : menu.actions())
+                if (!item->isSeparator() && !item->isEnabled()) whyNot << item->toolTip();
             return FindItem(menu, QStringLiteral("mnuNewSelectModuleType160"));
         };
         ClickCell(*window_, 4);
@@ -287,6 +291,11 @@ class MainWindowTest : public WindowTestBase {
         QCOMPARE(disabled.size(), 13);
         QCOMPARE(disabled.first(), QStringLiteral("Low-frequency oscillator"));
         QCOMPARE(disabled.last(), QStringLiteral("Inverter"));
+        // Greyed out, each says why.
+        QVERIFY(tipsShown);
+        QCOMPARE(whyNot.size(), 13);
+        for (const QString& tip : whyNot)
+            QCOMPARE(tip, QStringLiteral("This version of Corvane does not have this module."));
 
         const CellRecord& cell = window_->State().Cells[4];
         QCOMPARE(cell.TypeCode, kFileDump);

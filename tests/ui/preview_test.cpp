@@ -1,6 +1,7 @@
 // Preview, waveform and scope in the main window, with a recording sound output in place of
 // the device: what reaches the sink, what an edit does to a running preview, and the scope
 // following edits.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -86,6 +87,25 @@ class PreviewTest : public WindowTestBase {
         const QString unexpected = TearDownBed();
         sinkProblem_.clear();
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
+    }
+
+    void everyControlOfTheBarHasAName() {
+        auto* bar = window_->findChild<QWidget*>(QStringLiteral("tbrPreview"));
+        QVERIFY(bar);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+        int buttons = 0;
+        for (int n = 0; n < face->childCount(); ++n) {
+            QAccessibleInterface* child = face->child(n);
+            const QAccessible::Role role = child->role();
+            if (role != QAccessible::Button && role != QAccessible::CheckBox &&
+                role != QAccessible::ComboBox)
+                continue;
+            ++buttons;
+            QVERIFY2(!child->text(QAccessible::Name).isEmpty() ||
+                         !child->text(QAccessible::Description).isEmpty(),
+                     qPrintable(child->object()->objectName()));
+        }
+        QVERIFY(buttons >= 2);
     }
 
     void spaceOnTheGridPlaysTheFirstDumpsSamplesAndAgainStops() {
@@ -408,6 +428,28 @@ class PreviewTest : public WindowTestBase {
         const int redraws = scope.Redraws();
         const std::vector<SignalLevel> before = scope.Plot().Levels(0);
         QCOMPARE(before.size(), std::size_t(50 * 44100 / 1000));
+
+        // Probes are named by module and output; a screen reader meets named controls and
+        // the plot in words.
+        auto* probe1 = scope.findChild<QComboBox*>(QStringLiteral("cboScopeProbe1"));
+        QCOMPARE(probe1->currentText(), QStringLiteral("Oscillator [1, 1]: Main output"));
+        auto read = [](QWidget* widget, QAccessible::Text text) {
+            return QAccessible::queryAccessibleInterface(widget)->text(text);
+        };
+        QCOMPARE(read(probe1, QAccessible::Name), QStringLiteral("Oscillator [1, 1]: Main output"));
+        QCOMPARE(read(probe1, QAccessible::Description), QStringLiteral("Probe 1"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&scope)->role(), QAccessible::Window);
+        QCOMPARE(
+            read(scope.findChild<QSpinBox*>(QStringLiteral("txtScopeLength")), QAccessible::Name),
+            QStringLiteral("Span length"));
+        const QString summary = read(&scope.Plot(), QAccessible::Description);
+        QVERIFY2(summary.startsWith(QStringLiteral("50.0 ms from 0.0 ms. Oscillator [1, 1]: "
+                                                   "Main output: audio signal from ")),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("Oscillator [1, 1]: Sync output: control signal "
+                                                 "from 0 to 12000, ")) &&
+                     summary.contains(QStringLiteral(" rises to full scale.")),
+                 qPrintable(summary));
 
         window_->State().Cells[0].Params[kOscWaveform] = 1;
         window_->SetModified(true);

@@ -107,6 +107,9 @@ class AccessibleDialogsTest : public QObject {
             {kEnvelopeGenerator, "vsbLevelSlider", "Step level"},
             {kEnvelopeGenerator, "txtTimeValue", "Step duration in seconds"},
             {kFileDump, "txtFileName", "Filename"},
+            // An input without a value is read by its state, not its name a second time.
+            {kOscillator, "lblInputAssertion5", "Not present"},
+            {kLowPassFilter, "lblInputAssertion1", "Not present"},
 
         };
         for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "filedump.h"
 #include "lowpass.h"
 #include "oscillat.h"
+#include "settings.h"
 #include "testing.h"
 #include "units.h"
 #include "waveform_view.h"
@@ -44,6 +45,7 @@ class ModuleDialogsTest : public QObject {
     void OkWritesBackCancelDoesNot();
     void TypedValues_data();
     void TypedValues();
+    void NotesAreShownAndSemitonesStored();
     void ChangingTheUnitKeepsTheLevel();
     void InvalidNumberKeepsTheFocus();
     void OkAfterAnInvalidNumberKeepsTheDialogOpen();
@@ -78,7 +80,13 @@ void ModuleDialogsTest::OscillatorOpensWithTheCell() {
             Child<QComboBox>(&dialog, qPrintable(Indexed("cboInputUnits", slot)))->currentText(),
             QString(units[slot]));
     }
-    QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits1")->count(), 4);
+    // The four units, then notes; each says in its tooltip what it means.
+    auto* frequencyUnits = Child<QComboBox>(&dialog, "cboInputUnits1");
+    QCOMPARE(frequencyUnits->count(), 5);
+    QCOMPARE(frequencyUnits->itemText(4), QString("notes"));
+    for (int n = 0; n < frequencyUnits->count(); ++n)
+        QVERIFY(!frequencyUnits->itemData(n, Qt::ToolTipRole).toString().isEmpty());
+    QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits2")->count(), 3);
     QCOMPARE(Child<QSlider>(&dialog, "hsbInputSlider2")->minimum(), -12000);
     QCOMPARE(Child<QLabel>(&dialog, "lblInputName3")->text(), QString("Freq mod 2"));
     QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion5")->text(), QString("Not present"));
@@ -176,6 +184,41 @@ void ModuleDialogsTest::TypedValues() {
              level);
     QCOMPARE(Trimmed(box), shown);
     QVERIFY(messages.errors.empty());
+}
+
+void ModuleDialogsTest::NotesAreShownAndSemitonesStored() {
+    TempSettings settings;
+    CellRecord cell = Module(kLowPassFilter);
+    cell.InputLevel[2] = 6900;
+    cell.InputUnit[2] = 0;  // fast Hz
+    {
+        frmLowPass dialog(cell);
+        auto* units = Child<QComboBox>(&dialog, "cboInputUnits2");
+        units->setCurrentIndex(4);
+        emit units->activated(4);  // as a user's choice
+        QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, "txtInputValue2")), QString("A4"));
+        dialog.accept();
+        cell = dialog.Result();
+    }
+    QCOMPARE(int(cell.InputLevel[2]), 6900);
+    QCOMPARE(int(cell.InputUnit[2]), 1);  // semitones, a unit every reader of projects knows
+    QCOMPARE(GetIni(kShowNotesKey), std::string("yes"));
+    {
+        frmLowPass dialog(cell);
+        QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits2")->currentText(), QString("notes"));
+        auto* box = Child<QLineEdit>(&dialog, "txtInputValue2");
+        box->setText("C#3 +12c");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(Child<QSlider>(&dialog, "hsbInputSlider2")->value(), 4912);
+        // Semitones chosen by hand are shown as semitones from then on.
+        auto* units = Child<QComboBox>(&dialog, "cboInputUnits2");
+        units->setCurrentIndex(1);
+        emit units->activated(1);
+        QCOMPARE(Trimmed(box), QString("49.12"));
+    }
+    QCOMPARE(GetIni(kShowNotesKey), std::string("no"));
+    frmLowPass dialog(cell);
+    QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits2")->currentText(), QString("semitones"));
 }
 
 void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {

@@ -156,7 +156,13 @@ void RenderWindowTest::CancelInterruptsAndTheFileIsWrittenOut() {
     QVERIFY(console.contains("INTERRUPTED"));
     const QString listed = Child<QLabel>(run.window, "lblSampleFile0")->text();
     QVERIFY(listed.contains("raw 16-bit mono samples"));
-    QVERIFY(QFileInfo(QString::fromStdString(run.samplePath)).size() > 2000);
+    const qint64 held = QFileInfo(QString::fromStdString(run.samplePath)).size() / 2;
+    QVERIFY(held > 1000);
+    // The count is the file's to the last sample, not the engine's last count in thousands.
+    QVERIFY2(Child<QLabel>(run.window, "lblProgress")
+                 ->text()
+                 .startsWith(QString("%1 of 2147483647 samples").arg(held)),
+             qPrintable(Child<QLabel>(run.window, "lblProgress")->text()));
     QVERIFY(!QFileInfo::exists(run.folderPath));
 }
 
