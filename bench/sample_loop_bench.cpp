@@ -1,4 +1,5 @@
-// Sample-loop throughput: a lone sine into a File dump, and a dense ten-module patch.
+// Sample-loop throughput: a lone sine into a File dump, and a dense ten-module patch; and a
+// stream's note-on, started over at a key and its first block rendered.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_stream.h"
 #include "patch_runner.h"
 
 namespace corvane {
@@ -39,6 +41,40 @@ void RenderPatch(benchmark::State& state, const std::string& path) {
     state.counters["samples_per_second"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
     state.counters["realtime_factor"] =
         benchmark::Counter(samples / 44100.0, benchmark::Counter::kIsRate);
+}
+
+// What a note-on costs a voice on the audio thread: its stream started over at another key
+// (every pitch input of the patch that holds a set level following it), then the first 128
+// samples, an audio period, rendered.
+void StreamNoteOn(benchmark::State& state, const std::string& path) {
+    const std::string text = ReadPatch(path);
+    StreamOptions options;
+    for (int m = 0; m < MaxModules; ++m)
+        for (int k = 0; k < 3; ++k) options.keyed.push_back({m, k, 100});
+    EngineStream stream;
+    // The keyed inputs the patch wires are left out, each as the stream names it.
+    while (!stream.Prepare(text, options)) {
+        const std::string error = stream.Error();
+        const auto removed = std::erase_if(options.keyed, [&](const KeyedInput& keyed) {
+            return error == "input " + std::to_string(keyed.input) + " of module " +
+                                std::to_string(keyed.module) + " is not a set level";
+        });
+        if (removed == 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    constexpr std::int32_t Period = 128;
+    std::vector<std::vector<std::int16_t>> dumps(MaxModules, std::vector<std::int16_t>(Period));
+    std::int16_t* rows[MaxModules];
+    for (int d = 0; d < MaxModules; ++d) rows[d] = dumps[d].data();
+    int key = 40;
+    for (auto _ : state) {
+        stream.Reset(key);
+        stream.Render(Period, rows);
+        benchmark::DoNotOptimize(rows[0][Period - 1]);
+        key = key == 80 ? 40 : key + 1;
+    }
 }
 
 }  // namespace
@@ -73,6 +109,10 @@ int main(int argc, char** argv) {
             [path](benchmark::State& state) { corvane::RenderPatch(state, path.string()); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
+        benchmark::RegisterBenchmark(
+            (path.stem().string() + "/note-on").c_str(),
+            [path](benchmark::State& state) { corvane::StreamNoteOn(state, path.string()); })
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

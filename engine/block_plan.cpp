@@ -1,7 +1,11 @@
 // Grouping modules by feedback, and laying out the rows each input reads over a block.
 #include "block_plan.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <new>
+#include <utility>
 
 #include "block_io.h"
 #include "signal_bus.h"
@@ -29,15 +33,38 @@ void PlanFilterWeightTables(SignalBus& bus, const ConnectionSpecs& connections) 
             const SignalLevel resonance = FilterResonance(resonanceInput.value);
             int table = 0;
             while (table < tables && tableResonance[table] != resonance) ++table;
-            if (table == tables) {
-                tableResonance[tables++] = resonance;
-                for (int level = 0; level < Levels; ++level)
-                    plan.weightTables.push_back(
-                        WeighFilter(static_cast<SignalLevel>(level), resonance));
-            }
+            if (table == tables) tableResonance[tables++] = resonance;
             plan.weightTableOf[m] = table * Levels;
         }
     }
+    // A table is a function of its resonance alone: the same resonances, the same tables.
+    bool same = tables == plan.weightTableCount;
+    for (int t = 0; t < tables && same; ++t)
+        same = tableResonance[t] == plan.weightTableResonance[t];
+    if (same) return;
+    plan.weightTables.clear();
+    for (int t = 0; t < tables; ++t) {
+        plan.weightTableResonance[t] = tableResonance[t];
+        for (int level = 0; level < Levels; ++level)
+            plan.weightTables.push_back(
+                WeighFilter(static_cast<SignalLevel>(level), tableResonance[t]));
+    }
+    plan.weightTableCount = tables;
+}
+
+// The plan made anew in place, its weight tables kept with their storage for the next ones:
+// the plan is too large for a temporary on the stack, and an audio thread may make it again.
+void ClearPlan(BlockPlan& plan) {
+    std::vector<FilterWeights> tables = std::move(plan.weightTables);
+    const int tableCount = plan.weightTableCount;
+    SignalLevel resonances[MaxModules];
+    std::copy(std::begin(plan.weightTableResonance), std::end(plan.weightTableResonance),
+              resonances);
+    plan.~BlockPlan();
+    ::new (static_cast<void*>(&plan)) BlockPlan;  // every member as it is initialised
+    plan.weightTables = std::move(tables);
+    plan.weightTableCount = tableCount;
+    std::copy(std::begin(resonances), std::end(resonances), plan.weightTableResonance);
 }
 
 // reaches[a][b]: b reads a, directly or through other modules.
@@ -317,7 +344,7 @@ std::string DescribePlan(const SignalBus& bus) {
 
 void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
     BlockPlan& plan = bus.Blocks;
-    plan = BlockPlan{};
+    ClearPlan(plan);
     const int count = bus.header.ModuleCount;
     Reach reaches = {};
     FindReaches(connections, count, reaches);

@@ -204,9 +204,15 @@ struct BlockPlan {
     // resonance share a table of FilterCoefficientTables::Levels entries.
     std::vector<FilterWeights> weightTables;
     int weightTableOf[MaxModules] = {};  // where a filter's table starts, or −1 for none
+    // The resonance of each table, in order: a plan made again for the same ones keeps them.
+    int weightTableCount = 0;
+    SignalLevel weightTableResonance[MaxModules] = {};
 };
 
-// Groups the modules, lays out where each input reads from and picks each group's runner.
+// Groups the modules, lays out where each input reads from and picks each group's runner. A
+// plan made again on the same bus (other set levels, the same wiring) is made in place: it
+// allocates nothing where the weight tables' capacity holds the tables it needs, and keeps
+// the tables when their resonances have not changed.
 void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections);
 
 // The plan in words, a line a group: its runner, its members and, for a mixed group, their

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <initializer_list>
+#include <mutex>
 
 namespace corvane {
 
@@ -20,15 +21,15 @@ void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
 SampleBytes LevelSampleBytes[65536];
 
 void BuildLevelSampleBytes() {
-    static bool built = false;
-    if (built) return;
-    for (int bits = 0; bits < 65536; ++bits) {
-        const auto sample =
-            static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
-        LevelSampleBytes[bits] = {static_cast<unsigned char>(sample & 0xFF),
-                                  static_cast<unsigned char>(sample >> 8)};
-    }
-    built = true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int bits = 0; bits < 65536; ++bits) {
+            const auto sample =
+                static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
+            LevelSampleBytes[bits] = {static_cast<unsigned char>(sample & 0xFF),
+                                      static_cast<unsigned char>(sample >> 8)};
+        }
+    });
 }
 
 void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]) {

@@ -49,7 +49,8 @@ struct SampleBytes {
     unsigned char low, high;
 };
 extern SampleBytes LevelSampleBytes[65536];
-// Makes the table; FileDumpOpen does it too. Once made, it is only read.
+// Makes the table, once in a process whichever thread calls first; FileDumpOpen calls it too.
+// Once made, it is only read.
 void BuildLevelSampleBytes();
 
 // Records count levels at once; the file's buffer must have room for them all.

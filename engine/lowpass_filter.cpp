@@ -1,6 +1,8 @@
 // Filter set-up and its per-level coefficient tables.
 #include "lowpass_filter.h"
 
+#include <mutex>
+
 #include "pitch_tables.h"
 
 namespace corvane {
@@ -17,16 +19,17 @@ float Interpolate(const float* table, int semitone, int fraction) {
     return static_cast<float>(table[semitone] + (fraction * Wide{difference}) / 100.0L);
 }
 
+// Once in a process, whichever thread comes first; only read after that.
 void BuildCoefficients() {
-    static bool built = false;
-    if (built) return;
-    for (int level = 0; level < FilterCoefficientTables::Levels; ++level) {
-        FilterCoefficients.cutoff[level] = {
-            Interpolate(FilterTanTable, level / 100, level % 100),
-            Interpolate(FilterTanSquaredTable, level / 100, level % 100)};
-        FilterCoefficients.damping[level] = static_cast<float>(Wide(12000 - level) / 6000.0L);
-    }
-    built = true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = 0; level < FilterCoefficientTables::Levels; ++level) {
+            FilterCoefficients.cutoff[level] = {
+                Interpolate(FilterTanTable, level / 100, level % 100),
+                Interpolate(FilterTanSquaredTable, level / 100, level % 100)};
+            FilterCoefficients.damping[level] = static_cast<float>(Wide(12000 - level) / 6000.0L);
+        }
+    });
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ bool SampleFile::OpenStream(std::FILE* stream) {
     return true;
 }
 
+void SampleFile::OpenInMemory() {
+    Discard();
+    inMemory_ = true;
+}
+
 bool SampleFile::Claim(const char* path) {
     Discard();
     return target_.Claim(path);
@@ -38,6 +43,8 @@ bool SampleFile::PutBytes(const unsigned char* bytes, std::size_t count) {
 
 bool SampleFile::Flush() {
     if (failed_ || !IsOpen()) return false;
+    // The bytes stay until the caller rewinds; a full buffer is a write that cannot be made.
+    if (inMemory_) return used_ < BufferSize;
     if (used_ > 0) {
         std::size_t put = 0;
         if (stream_ != nullptr) {
@@ -65,7 +72,7 @@ bool SampleFile::Close() {
     if (stream_ != nullptr) {
         done = std::fclose(stream_) == 0 && done;
         stream_ = nullptr;
-    } else {
+    } else if (!inMemory_) {
         done = done && target_.Install();
     }
     Discard();
@@ -83,6 +90,7 @@ void SampleFile::Discard() {
     stream_ = nullptr;
     target_.Discard();
     committed_ = false;
+    inMemory_ = false;
     used_ = 0;
     written_ = 0;
     failed_ = false;

@@ -16,7 +16,11 @@ class SampleFile {
     bool Open(const char* path);
     // Takes over a stream opened elsewhere (one that writes into memory, say).
     bool OpenStream(std::FILE* stream);
-    bool IsOpen() const { return stream_ != nullptr || committed_; }
+    // Keeps the samples in the buffer for the caller to take (Buffered) and start over
+    // (Rewind): nothing is ever written anywhere, so no call touches the system. The caller
+    // takes the samples before the buffer fills.
+    void OpenInMemory();
+    bool IsOpen() const { return stream_ != nullptr || committed_ || inMemory_; }
 
     // Opening in two steps, so that a run can be refused before anything is written:
     // Claim finds the file and prepares what will be written (a temporary file beside a
@@ -59,6 +63,11 @@ class SampleFile {
         return at;
     }
 
+    // The bytes recorded since the last Rewind, in memory mode.
+    const unsigned char* Buffered() const { return buffer_; }
+    std::size_t BufferedBytes() const { return used_; }
+    void Rewind() { used_ = 0; }
+
     bool Flush();
     // Bytes handed to the operating system so far (what Flush has written out).
     std::int64_t BytesWritten() const { return written_; }
@@ -79,6 +88,7 @@ class SampleFile {
     std::FILE* stream_ = nullptr;
     platform::SampleTarget target_;
     bool committed_ = false;
+    bool inMemory_ = false;
     std::size_t used_ = 0;
     std::int64_t written_ = 0;
     bool failed_ = false;

@@ -2,6 +2,7 @@
 #include "wave_tables.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace corvane {
 
@@ -54,9 +55,12 @@ void BuildSine(SignalLevel* table) {
 }  // namespace
 
 void BuildWaveTables() {
-    BuildSawtooth(WaveTable + 0 * WaveTableLength);
-    BuildTriangle(WaveTable + 2 * WaveTableLength);
-    BuildSine(WaveTable + 1 * WaveTableLength);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        BuildSawtooth(WaveTable + 0 * WaveTableLength);
+        BuildTriangle(WaveTable + 2 * WaveTableLength);
+        BuildSine(WaveTable + 1 * WaveTableLength);
+    });
 }
 
 }  // namespace corvane

@@ -11,7 +11,7 @@ inline constexpr int WaveTableCount = 3;
 // Entries w × WaveTableLength … w × WaveTableLength + 5393 hold waveform code w (0, 1 or 2).
 extern SignalLevel WaveTable[WaveTableCount * WaveTableLength];
 
-// Fills WaveTable; idempotent, so tests may call it freely.
+// Fills WaveTable, once in a process whichever thread calls first; tests may call it freely.
 void BuildWaveTables();
 
 }  // namespace corvane

@@ -89,7 +89,7 @@ class Instrument {
         lv2_atom_forge_init(&forge_, map);
         lv2_log_logger_init(&logger_, map, log);
         for (int i = 0; i < voices::kMaxVoices; ++i) {
-            sources_[i] = std::make_unique<PreparedVoice>(&playing_, &reference_);
+            sources_[i] = std::make_unique<PreparedVoice>(&playing_, &reference_, i);
             pointers_[i] = sources_[i].get();
         }
         mixer_ = std::make_unique<voices::VoiceMixer>(pointers_);

@@ -1,16 +1,12 @@
-// A project made ready to play: read from its bytes and key rule, and every key rendered ahead.
+// A project made ready to play: read from its bytes and key rule, a stream for every voice slot.
 #include "prepared_project.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <sstream>
-#include <thread>
 
 #include "key_file.h"
-#include "preview_render.h"
 #include "project_file.h"
 
 namespace corvane::plugin {
@@ -84,67 +80,39 @@ std::unique_ptr<PreparedProject> PrepareProject(const ProjectSource& source, std
     prepared->Source.Keys = KeySettingsOf(cells);
     prepared->Reference = ReferenceKey(cells);
 
-    // Every key at once on a few threads: the engine's renders share nothing.
-    std::vector<std::string> problems(kKeyCount);
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int key = next++; key < kKeyCount; key = next++) {
-            TransposedPatch played = TransposePatch(cells, key);
-            if (!played.Ok()) continue;  // out of the inputs' range: the key stays silent
-            PreviewRequest request;
-            request.Cells = played.Cells;
-            request.SampleCount = kPreparedSamples;
-            request.SampleFileDirectory = "/";  // only named in the description
-            PreviewResult result = RenderPreview(request, nullptr);
-            if (!result.Ok) {
-                problems[key] = result.Problem;
-                continue;
-            }
-            for (auto& dump : result.Render.dumps)
-                prepared->Samples[key].push_back(std::move(dump.samples));
-        }
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-
-    for (int key = 0; key < kKeyCount; ++key) {
-        prepared->DumpCount = std::max(prepared->DumpCount, int(prepared->Samples[key].size()));
-        if (!problems[key].empty()) {
-            why = "cannot play project " + name + ": " + problems[key];
-            return nullptr;
-        }
+    std::string problem;
+    const std::optional<StreamPatch> patch = MakeStreamPatch(cells, problem);
+    if (!patch) {
+        why = "cannot play project " + name + ": " + problem;
+        return nullptr;
     }
-    if (prepared->DumpCount == 0) {
+    if (patch->DumpCount == 0) {
         why = "project " + name + " has no File dump to play";
         return nullptr;
+    }
+    prepared->DumpCount = patch->DumpCount;
+    for (auto& voice : prepared->Voices) {
+        voice = std::make_unique<StreamVoice>();
+        if (!voice->Prepare(*patch, problem)) {
+            why = "cannot play project " + name + ": " + problem;
+            return nullptr;
+        }
     }
     return prepared;
 }
 
 void PreparedVoice::Restart(int key) {
-    playing_ = *current_;
-    position_ = 0;
-    key_ = -1;
+    const PreparedProject* project = *current_;
+    playing_ = project ? project->Voices[slot_].get() : nullptr;
     if (!playing_) return;
-    int shifted = *reference_ == 0 ? key : key - *reference_ + playing_->Reference;
-    if (shifted >= 0 && shifted < kKeyCount) key_ = shifted;
+    playing_->Restart(*reference_ == 0 ? key : key - *reference_ + project->Reference);
 }
 
 void PreparedVoice::Render(int dump, std::int16_t* out, int count) {
-    const std::vector<std::int16_t>* samples = nullptr;
-    if (playing_ && key_ >= 0 && dump >= 0 && dump < int(playing_->Samples[key_].size()))
-        samples = &playing_->Samples[key_][dump];
-    int copied = 0;
-    if (samples && position_ < std::int32_t(samples->size())) {
-        copied = std::min<std::int32_t>(count, std::int32_t(samples->size()) - position_);
-        std::copy_n(samples->data() + position_, copied, out);
-    }
-    std::fill(out + copied, out + count, std::int16_t(0));
-    // Once past the end it stays there, however long the note is held.
-    position_ = copied < count ? std::numeric_limits<std::int32_t>::max() : position_ + copied;
+    if (playing_)
+        playing_->Render(dump, out, count);
+    else
+        std::fill(out, out + count, std::int16_t(0));
 }
 
 }  // namespace corvane::plugin

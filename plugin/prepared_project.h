@@ -1,9 +1,8 @@
-// A project made ready to play: read from its bytes and key rule, and every key rendered ahead.
+// A project made ready to play: read from its bytes and key rule, a stream of the engine
+// prepared for every voice slot.
 //
-// This is the plug-in's temporary voice source: each key's sound is the engine's memory render
-// of the transposed patch, made off the audio thread when the project loads and played from
-// memory, up to kPreparedSamples a key. A streaming engine voice replaces PreparedProject and
-// PreparedVoice, behind the same voices::VoiceSource.
+// Each note is the engine's stream of the patch, started over at the note's key: the exact
+// render of the transposed patch from its first sample, for as long as the note is held.
 #pragma once
 
 #include <array>
@@ -15,12 +14,12 @@
 #include <vector>
 
 #include "key_rule.h"
+#include "stream_voice.h"
+#include "voice_mixer.h"
 #include "voice_source.h"
 
 namespace corvane::plugin {
 
-// How long each key sounds at most: three seconds.
-inline constexpr std::int32_t kPreparedSamples = 3 * 44100;
 inline constexpr int kKeyCount = kHighestKey + 1;
 // Project files are a few kilobytes; anything far beyond is not one.
 inline constexpr std::size_t kMaxProjectBytes = 1 << 20;
@@ -45,31 +44,30 @@ struct PreparedProject {
     ProjectSource Source;  // with Keys filled in
     int Reference = kDefaultReferenceKey;
     int DumpCount = 0;
-    // Samples[key][dump]: empty for a key the project cannot be played at.
-    std::array<std::vector<std::vector<std::int16_t>>, kKeyCount> Samples;
+    // One voice for each slot, each with a stream of its own.
+    std::array<std::unique_ptr<StreamVoice>, voices::kMaxVoices> Voices;
 };
 
-// Renders every key of the project. Null, saying why (with the project's path), when the bytes
-// are no project or the patch cannot be rendered.
+// Prepares a stream of the project for every voice slot. Null, saying why (with the project's
+// path), when the bytes are no project or the patch cannot be rendered.
 std::unique_ptr<PreparedProject> PrepareProject(const ProjectSource& source, std::string& why);
 
-// Plays one key of the current prepared project from memory. The project and the key shift
+// Plays the voice of its slot in the current prepared project. The project and the key shift
 // are the plug-in's, read when a note starts.
 class PreparedVoice : public voices::VoiceSource {
   public:
     // current: the project now playing (may be null: silence). reference: the key that plays
     // the project as saved (0: the project's own reference key).
-    PreparedVoice(const PreparedProject* const* current, const int* reference)
-        : current_(current), reference_(reference) {}
+    PreparedVoice(const PreparedProject* const* current, const int* reference, int slot)
+        : current_(current), reference_(reference), slot_(slot) {}
     void Restart(int key) override;
     void Render(int dump, std::int16_t* out, int count) override;
 
   private:
     const PreparedProject* const* current_;
     const int* reference_;
-    const PreparedProject* playing_ = nullptr;
-    int key_ = -1;
-    std::int32_t position_ = 0;
+    int slot_;
+    StreamVoice* playing_ = nullptr;
 };
 
 }  // namespace corvane::plugin

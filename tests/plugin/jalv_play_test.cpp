@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -83,26 +84,38 @@ std::string FileText(const std::string& path) {
 }
 
 // The keyboard and the ear: one client sends a note, another records what comes back.
+// The plug-in may still be loading its session when the first note comes, and a note that comes
+// before the project is silent: the keys strike again every second until the ear hears one.
 struct Keys {
     jack_port_t* Port = nullptr;
     std::atomic<bool> Send{false};
-    std::atomic<bool> Sent{false};
+    std::atomic<bool> Heard{false};
+    jack_nframes_t SinceLast = 0;
+    bool Sounding = false;
 };
 struct Ear {
     jack_port_t* Port = nullptr;
+    Keys* Striker = nullptr;
     std::vector<float> Samples;
     std::atomic<std::size_t> Filled{0};
+    std::atomic<std::size_t> HeardAt{0};  // where the first sound is, once Keys->Heard
 };
 
 int KeysProcess(jack_nframes_t frames, void* arg) {
     auto* keys = static_cast<Keys*>(arg);
     void* buffer = jack_port_get_buffer(keys->Port, frames);
     jack_midi_clear_buffer(buffer);
-    if (keys->Send && !keys->Sent) {
-        const jack_midi_data_t on[] = {0x90, 60, 127};
-        jack_midi_event_write(buffer, frames / 3, on, 3);
-        keys->Sent = true;
+    if (!keys->Send || keys->Heard) return 0;
+    keys->SinceLast += frames;
+    if (keys->Sounding && keys->SinceLast < 44100) return 0;
+    if (keys->Sounding) {
+        const jack_midi_data_t off[] = {0x80, 60, 0};
+        jack_midi_event_write(buffer, 0, off, 3);
     }
+    const jack_midi_data_t on[] = {0x90, 60, 127};
+    jack_midi_event_write(buffer, frames / 3, on, 3);
+    keys->Sounding = true;
+    keys->SinceLast = 0;
     return 0;
 }
 
@@ -112,6 +125,10 @@ int EarProcess(jack_nframes_t frames, void* arg) {
     std::size_t at = ear->Filled;
     const std::size_t n = std::min<std::size_t>(frames, ear->Samples.size() - at);
     std::copy(in, in + n, ear->Samples.begin() + long(at));
+    if (!ear->Striker->Heard && std::any_of(in, in + n, [](float x) { return x != 0.0f; })) {
+        ear->HeardAt = at;
+        ear->Striker->Heard = true;
+    }
     ear->Filled = at + n;
     return 0;
 }
@@ -153,7 +170,9 @@ TEST(Jalv, LoadsTheSessionAndPlaysTheNoteExactly) {
 
     Keys keys;
     Ear ear;
-    const std::size_t length = 44100;
+    ear.Striker = &keys;
+    const std::size_t compared = 20000;
+    const std::size_t length = 60 * 44100;
     ear.Samples.assign(length, 0.0f);
     keys.Port = jack_port_register(keysClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     ear.Port = jack_port_register(earClient, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
@@ -164,20 +183,21 @@ TEST(Jalv, LoadsTheSessionAndPlaysTheNoteExactly) {
     ASSERT_EQ(jack_connect(keysClient, "keys:out", "corvane:control"), 0);
     ASSERT_EQ(jack_connect(earClient, "corvane:out_left", "ear:in"), 0);
     keys.Send = true;
-    const bool heard = AwaitFor(std::chrono::seconds(60), [&] { return ear.Filled == length; });
+    const bool heard = AwaitFor(std::chrono::seconds(90), [&] {
+        return ear.Filled == length || (keys.Heard && ear.Filled >= ear.HeardAt + compared + 1024);
+    });
     jack_client_close(keysClient);
     jack_client_close(earClient);
     ASSERT_TRUE(heard) << FileText(folder / "jalv.log");
     EXPECT_TRUE(jalv.Running()) << FileText(folder / "jalv.log");
 
     // The note lands somewhere in the recording: from there on it is the render, exactly.
-    const std::size_t compared = 20000;
     const std::vector<float> expected = ExpectedMix(ReadPatch(project), {{60, 0, 60}}, compared);
     std::size_t first = 0;
     while (first < length && ear.Samples[first] == 0.0f) ++first;
     std::size_t lead = 0;
     while (lead < compared && expected[lead] == 0.0f) ++lead;
-    ASSERT_LT(first, length - compared) << "nothing heard";
+    ASSERT_LE(first + compared, std::size_t(ear.Filled)) << "nothing heard";
     ASSERT_GE(first, lead);
     const std::vector<float> heardNote(ear.Samples.begin() + long(first - lead),
                                        ear.Samples.begin() + long(first - lead + compared));

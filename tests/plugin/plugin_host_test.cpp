@@ -54,6 +54,7 @@ TEST(PluginHost, NotesPlayTheTransposedRenderFromTheirFrameAndSum) {
         float reference;  // the port
         std::vector<PlayedNote> notes;
         std::vector<std::uint32_t> blocks;
+        std::uint32_t length = 12000;
     };
     const std::vector<Case> cases = {
         {"one note, odd blocks", 0, {{60, 100, 60}}, {1, 7, 64, 333}},
@@ -65,6 +66,11 @@ TEST(PluginHost, NotesPlayTheTransposedRenderFromTheirFrameAndSum) {
          69,
          {{69, 10, 60}, {71, 2000, 62}},
          {256, 17}},
+        {"a note held for five seconds plays on as the render does",
+         0,
+         {{64, 500, 64}},
+         {4096, 129},
+         5 * 44100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +78,7 @@ TEST(PluginHost, NotesPlayTheTransposedRenderFromTheirFrameAndSum) {
         ASSERT_TRUE(host.Ok());
         host.SetControl("reference", c.reference);
         Load(host, kExample);
-        const std::uint32_t length = 12000;
+        const std::uint32_t length = c.length;
         Play(host, c.notes, length, c.blocks);
         const std::vector<float> expected = ExpectedMix(cells, c.notes, length);
         EXPECT_EQ(FirstDifference(host.Left, expected), -1);

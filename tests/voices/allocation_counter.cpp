@@ -21,6 +21,7 @@ namespace {
 thread_local bool counting = false;
 thread_local long allocations = 0;
 thread_local long locks = 0;
+thread_local long frees = 0;
 
 void Note() {
     if (counting) ++allocations;
@@ -50,6 +51,7 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
     return __libc_memalign(alignment, size);
 }
 void free(void* p) {
+    if (counting && p) ++frees;
     __libc_free(p);
 }
 
@@ -108,13 +110,14 @@ namespace corvane::testing {
 CountRealTime::CountRealTime() {
     allocations = 0;
     locks = 0;
+    frees = 0;
     counting = true;
 }
 CountRealTime::~CountRealTime() {
     counting = false;
 }
 RealTimeCounts CountRealTime::Counts() const {
-    return {allocations, locks};
+    return {allocations, locks, frees};
 }
 
 }  // namespace corvane::testing

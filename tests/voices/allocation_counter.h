@@ -1,5 +1,6 @@
-// Counts the allocations and mutex locks of one thread while a guard is alive: linked into a test
-// program, it replaces the allocator and the mutex lock for the whole process, plug-ins included.
+// Counts the allocations, frees and mutex locks of one thread while a guard is alive: linked
+// into a test program, it replaces the allocator and the mutex lock for the whole process,
+// plug-ins included.
 #pragma once
 
 namespace corvane::testing {
@@ -7,6 +8,7 @@ namespace corvane::testing {
 struct RealTimeCounts {
     long Allocations = 0;
     long Locks = 0;
+    long Frees = 0;
 };
 
 // Counts on the calling thread from construction to destruction.
