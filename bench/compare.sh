@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the same six patches, ten minutes of 44100 Hz 16-bit mono WAV each, with the engine
+# Renders the same eight patches, ten minutes of 44100 Hz 16-bit mono WAV each, with the engine
 # and with the tools a user would pick instead (sox, csound at ksmps 1 and 32), each peer's render
 # right after one of the engine's, and prints each one's median time and the median over those
 # pairs of the ratio peer / engine:
@@ -9,9 +9,15 @@
 # (d) a 110 Hz sawtooth through a resonant low-pass swept without pause by a self-triggering
 # envelope (bench/patches/self-sweep.txt), (e) seven modules in one mixed feedback loop
 # (bench/patches/mixed-group.txt), (f) nine filters in a ring with nothing coming in
-# (bench/patches/silent-ring.txt).
-# csound's renditions (bench/compare/*.csd) do every module's work at audio rate but for the
-# filters' cut-offs, which bqrez takes at control rate: never less work than the patch.
+# (bench/patches/silent-ring.txt), (g) a 110 Hz sawtooth through eight resonant low-passes in
+# series with set cut-offs (bench/patches/series.txt), (h) a 110 Hz sawtooth through a resonant
+# low-pass whose cut-off a slow triangle (two envelopes in the patch) sweeps without pause
+# through the whole range, up in ten seconds and down in ten (bench/patches/triangle-sweep.txt).
+# csound's renditions (bench/compare/*.csd) do every module's work at audio rate where the patch
+# moves it, envelopes and cut-offs included (bqrez takes an audio-rate cut-off), and restart
+# each envelope where the patch does: never less work than the patch. Each file's first lines
+# say what it does. sox cannot move a cut-off, so its renditions of (b), (d) and (h) filter at
+# a set one, and it stands in the table as the tool a user would reach for first.
 # For (a) it also times sine_floor, a loop that only steps a phase, reads a table and writes.
 # The engine and the floor write alike, so that only their loops differ: the same bytes (header
 # and samples) in writes of the same size (a smaller write costs the kernel more time a byte),
@@ -51,7 +57,7 @@ describe() {
        printf '1 4500 1 0 1 0 1 6000 1 0\r\n1 0 1 0 1 0 1 0 1 0\r\n0 0 0 0 1 0 1 0 1 0 1 9500\r\n0 2 0 1 0 1 0 1 0 1 0\r\n' ;;
     c) sed -e "1s/.*/$samples/" -e 's|^16 0 /dev/null|16 0 c-1.wav|' -e 's|^16 1 /dev/null|16 0 c-2.wav|' \
          "$root/bench/patches/dense.txt" ;;
-    d | e | f) sed -e "1s/.*/$samples/" -e "s|^16 0 /dev/null|16 0 $1.wav|" "$root/bench/patches/$(csd_of "$1").txt" ;;
+    d | e | f | g | h) sed -e "1s/.*/$samples/" -e "s|^16 0 /dev/null|16 0 $1.wav|" "$root/bench/patches/$(csd_of "$1").txt" ;;
   esac
 }
 
@@ -64,7 +70,8 @@ timed() {
 }
 
 csd_of() {
-  case $1 in a) echo sine ;; b) echo sweep ;; c) echo dense ;; d) echo self-sweep ;; e) echo mixed-group ;; f) echo silent-ring ;; esac
+  case $1 in a) echo sine ;; b) echo sweep ;; c) echo dense ;; d) echo self-sweep ;; e) echo mixed-group ;; f) echo silent-ring ;;
+    g) echo series ;; h) echo triangle-sweep ;; esac
 }
 
 render() {  # render PATCH TOOL
@@ -88,6 +95,10 @@ render() {  # render PATCH TOOL
         f) timed sox -D -r 44100 -c 1 -n -b 16 f.wav synth 600 sine 0 vol 0 lowpass 300 2q lowpass 450 2q \
              lowpass 680 3q lowpass 1000 3q lowpass 1500 4q lowpass 2300 4q lowpass 3400 5q \
              lowpass 5100 6q lowpass 7700 8q ;;
+        g) timed sox -D -r 44100 -c 1 -n -b 16 g.wav synth 600 sawtooth 110 lowpass 1480 2q lowpass 1230 2.2q \
+             lowpass 1030 2.5q lowpass 860 2.9q lowpass 710 3.3q lowpass 590 4q lowpass 490 5q \
+             lowpass 410 6.7q ;;
+        h) timed sox -D -r 44100 -c 1 -n -b 16 h.wav synth 600 sawtooth 110 lowpass 1200 2.4q ;;
       esac ;;
     csound1 | csound32)
       timed csound -d -m0 -W -s --ksmps="${tool#csound}" -o "$patch.wav" "$root/bench/compare/$csd.csd" ;;
@@ -103,7 +114,7 @@ peers_for() { [ "$1" = a ] && echo "floor sox csound1 csound32" || echo "sox cso
 results=$root/$build/times.txt  # kept, so the table can be looked at again: patch tool seconds round
 : >"$results"
 for ((r = 1; r <= reps; r++)); do
-  for patch in a b c d e f; do
+  for patch in a b c d e f g h; do
     for peer in $(peers_for "$patch"); do
       for tool in engine "$peer"; do
         seconds=$(render "$patch" "$tool")
@@ -135,6 +146,7 @@ awk -v n="$samples" '
   END {
     name["a"] = "(a) sine 440 Hz"; name["b"] = "(b) saw through swept low-pass"; name["c"] = "(c) dense ten modules"
     name["d"] = "(d) saw, self-triggered sweep"; name["e"] = "(e) mixed feedback group"; name["f"] = "(f) silent filter ring"
+    name["g"] = "(g) eight filters in series"; name["h"] = "(h) triangle-swept low-pass"
     label["engine"] = "cvnvse"; label["floor"] = "sine_floor"; label["sox"] = "sox"
     label["csound1"] = "csound ksmps=1"; label["csound32"] = "csound ksmps=32"
     printf "| %-30s | %-15s | %9s | %12s | %17s |\n", "patch", "renderer", "median s", "Msamples/s", "its time / cvnvse"
@@ -146,8 +158,8 @@ awk -v n="$samples" '
       printf "| %-30s | %-15s | %9.3f | %12.1f | %17s |\n", name[p], label[tool], m, n / m / 1e6, shown
     }
     print ""
-    split("a b c d e f", patches, " ")
-    for (i = 1; i <= 6; i++) {
+    split("a b c d e f g h", patches, " ")
+    for (i = 1; i <= 8; i++) {
       p = patches[i]; best = ""
       split("sox csound1 csound32", peers, " ")
       for (j = 1; j <= 3; j++) if (best == "" || ratioMedian(p, peers[j]) < ratioMedian(p, best)) best = peers[j]
@@ -155,9 +167,9 @@ awk -v n="$samples" '
       printf "%s: the fastest peer, %s, takes %.2f times the engine'"'"'s time (target 1.5): %s\n", \
         name[p], label[best], r, (r >= 1.5 ? "met" : "NOT met")
       speed = n / timeMedian(p, "engine") / 1e6
-      printf "%s: the engine renders %.1f M samples/s (target at least 10): %s\n", name[p], speed, (speed >= 10 ? "met" : "NOT met")
+      printf "%s: the engine renders %.1f M samples/s (target at least 15): %s\n", name[p], speed, (speed >= 15 ? "met" : "NOT met")
     }
     r = 1 / ratioMedian("a", "floor")
-    printf "(a) sine 440 Hz: the engine takes %.2f times the floor'"'"'s time (target at most 1.5): %s\n", \
-      r, (r <= 1.5 ? "met" : "NOT met")
+    printf "(a) sine 440 Hz: the engine takes %.2f times the floor'"'"'s time (target at most 1.2): %s\n", \
+      r, (r <= 1.2 ? "met" : "NOT met")
   }' "$results"

@@ -1,7 +1,10 @@
 // The slowest patches it can find: a random search over valid ten-module descriptions, each
 // rendered for a while through the block-wise loop, keeping the fewest samples per second.
-//   worst_case [SECONDS] [SEED] [KEEP]      (default 60 s of search, seed 1, keep the 3 worst)
-// It prints each kept patch's speed and its description, ready for bench/patches/.
+//   worst_case [COUNT] [SECONDS] [SEED] [KEEP]
+// tries COUNT patches (default 2000) made from SEED (default 1), or as many as SECONDS
+// (default 600) allow, and keeps the KEEP slowest (default 3): with the same three, two runs try
+// the same patches in the same order and differ only in the machine's speed. It prints each
+// kept patch's speed and its description, ready for bench/patches/, and how long it searched.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,14 +23,24 @@ constexpr std::int32_t TrialSamples = 441000;  // ten seconds of audio a patch
 
 // Ten modules of any types, one File dump among them at least (to /dev/null), every input
 // wired to any output slot or set to a level, every envelope's times within what the reader
-// accepts. Filters and feedback are what cost, so the mix leans a little towards them.
+// accepts. What costs is filters in big feedback groups of several kinds, whose cut-offs hear
+// other filters and whose resonances are wired (their weights worked out as they move), so the
+// mix leans hard towards those: half the modules filters, most inputs wired, a filter's cut-off
+// inputs often another filter's output and its resonance mostly wired.
 std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
     testing::RandomPatchText patch(random);
     auto pick = [&](int low, int high) { return patch.Pick(low, high); };
     std::string text = std::to_string(samples) + "\n10\n";
     const int dump = pick(0, MaxModules - 1);
+    bool filter[MaxModules] = {};
+    int filters[MaxModules];
+    int filterCount = 0;
     for (int i = 0; i < MaxModules; ++i) {
-        const int type = i == dump ? 3 : pick(0, 9) < 4 ? 1 : pick(0, 3);
+        const int type = i == dump ? 3 : pick(0, 9) < 5 ? 1 : pick(0, 3);
+        if (type == 1) {
+            filter[i] = true;
+            filters[filterCount++] = i;
+        }
         switch (type) {
             case 0:
                 text += patch.Oscillator();
@@ -48,7 +61,11 @@ std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
     }
     for (int i = 0; i < MaxModules; ++i) {
         for (int k = 0; k < InputsPerModule; ++k) {
-            if (pick(0, 2) != 0) {
+            if (filter[i] && k >= 1 && k <= 3 && filterCount > 0 && pick(0, 1) == 0) {
+                text += testing::RandomPatchText::Wired(filters[pick(0, filterCount - 1)], 0);
+            } else if (filter[i] && k == 4 && pick(0, 3) != 0) {
+                text += testing::RandomPatchText::Wired(pick(0, MaxModules - 1), 0);
+            } else if (pick(0, 3) != 0) {
                 const int source = pick(0, MaxModules - 1);
                 text += testing::RandomPatchText::Wired(source, pick(0, 1));
             } else {
@@ -84,14 +101,16 @@ double SamplesPerSecond(const std::string& description) {
 }  // namespace corvane
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
-    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
-    const std::size_t keep = argc > 3 ? static_cast<std::size_t>(std::atoi(argv[3])) : 3;
+    const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 600;
+    const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
+    const std::size_t keep = argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 3;
     std::mt19937 random(seed);
     std::vector<corvane::Found> worst;
     int tried = 0, refused = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (tried < count && std::chrono::steady_clock::now() < end) {
         const std::string description = corvane::RandomDescription(random, corvane::TrialSamples);
         const double speed = corvane::SamplesPerSecond(description);
         ++tried;
@@ -105,11 +124,15 @@ int main(int argc, char** argv) {
         });
         if (worst.size() > keep) worst.resize(keep);
     }
-    std::printf("%d random ten-module patches tried (%d refused by the reader)\n", tried, refused);
+    const std::chrono::duration<double> searched = std::chrono::steady_clock::now() - start;
+    std::printf(
+        "%d of %d random ten-module patches from seed %u tried in %.0f s (%d refused by "
+        "the reader)\n",
+        tried, count, seed, searched.count(), refused);
     for (const corvane::Found& f : worst)
         std::printf("\n%.1f M samples/s:\n%s", f.samplesPerSecond / 1e6, f.description.c_str());
-    const bool met = worst.empty() || worst.front().samplesPerSecond >= 10e6;
-    std::printf("\nslowest: %.1f M samples/s (target at least 10): %s\n",
+    const bool met = worst.empty() || worst.front().samplesPerSecond >= 15e6;
+    std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n",
                 worst.empty() ? 0.0 : worst.front().samplesPerSecond / 1e6,
                 met ? "met" : "NOT met");
     return 0;

@@ -135,6 +135,7 @@ struct GroupMember {
     FilterRegisters filter;
     InputSum sum;  // an oscillator's pitch inputs, a filter's cut-off inputs
     const FilterWeights* weights;
+    WeighedLevels weighed;  // … or the weights last worked out
     SignalLevel resonance;  // a set resonance, limited
     SignalLevel* latest;    // where a filter leaves its output for the cut-offs that read it
     const void* step;
@@ -174,7 +175,7 @@ template <bool Tabled, bool ReadsFirst, bool ReadsSecond, int MovingCutoff>
     const SignalLevel out = StepGroupFilter<EstimateOrder::WeightsLast, From>(
         m.filter, m.io.in[0][t], m.sum.At<MovingCutoff>(t), ReadsFirst ? outputs.first : 0,
         ReadsSecond ? outputs.second : 0, Tabled ? m.resonance : FilterResonance(m.io.in[4][t]),
-        m.weights);
+        m.weights, &m.weighed);
     m.io.main[t] = out;
     *m.latest = out;
 }
@@ -240,6 +241,7 @@ void RunMixedGroup(SignalBus& bus, int g, int n) {
         group[s].state = bus.States[m];
         group[s].filter = FilterRegisters(bus.States[m].filter);
         group[s].weights = GroupFilterWeights(bus, m);
+        group[s].weighed = WeighedLevels{};
         group[s].sum = planned[s].sum;
         group[s].resonance = planned[s].resonance;
         group[s].latest = planned[s].place == FilterOutputPlace::First    ? &outputs.first
@@ -390,6 +392,9 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
                     break;
                 case GroupRunner::Mixed:
                     RunMixedGroup(bus, g, samples);
+                    break;
+                case GroupRunner::FilterChain:
+                    RunFilterChain(bus, members, plan.chainLength[g], samples);
                     break;
             }
         }

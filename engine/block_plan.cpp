@@ -173,6 +173,30 @@ bool OscillatorIntoFileDump(const SignalBus& bus, int g) {
            plan.inputSource[dump][0].Reads(oscillator, 0);
 }
 
+// How many lone filters from group g on the series runner can take in one loop: each after the
+// first hears the one before it on its audio input, and no cut-off or resonance input reads any
+// of them, so that each of those is a finished row when the chain starts and the runner can
+// tell beforehand whether it holds still. Below two, no chain.
+int FilterChainLength(const SignalBus& bus, int g) {
+    const BlockPlan& plan = bus.Blocks;
+    int length = 0;
+    for (int h = g; h < plan.groupCount && plan.groupStart[h + 1] - plan.groupStart[h] == 1; ++h) {
+        const int m = plan.members[plan.groupStart[h]];
+        if (bus.ModuleTable[m].kind != TickKind::Filter) break;
+        if (length > 0 && !(plan.inputSource[m][0].origin == InputOrigin::EarlierModule &&
+                            plan.inputSource[m][0].Reads(plan.members[plan.groupStart[h - 1]], 0)))
+            break;
+        bool readsChain = false;
+        for (int k = 1; k < InputsPerModule; ++k)
+            for (int c = g; c <= h; ++c)
+                readsChain =
+                    readsChain || plan.inputSource[m][k].Reads(plan.members[plan.groupStart[c]], 0);
+        if (readsChain) break;
+        ++length;
+    }
+    return length;
+}
+
 // Whether two filters feeding each other fit the pair's runner: their audio and resonance
 // inputs come from outside the pair, and each cut-off reads each filter at most once.
 bool FilterPairFits(const BlockPlan& plan, const int* members) {
@@ -244,6 +268,12 @@ void PlanGroupRunners(SignalBus& bus) {
         const int* members = plan.members + first;
         if (size == 1) {
             plan.runner[g] = GroupRunner::Alone;
+            if (const int length = FilterChainLength(bus, g); length >= 2) {
+                plan.runner[g] = GroupRunner::FilterChain;
+                plan.chainLength[g] = length;
+                for (int c = 1; c < length; ++c) plan.runner[++g] = GroupRunner::RunBefore;
+                continue;
+            }
             if (OscillatorIntoFileDump(bus, g)) {
                 plan.runner[g] = GroupRunner::OscillatorIntoFileDump;
                 plan.runner[++g] = GroupRunner::RunBefore;
@@ -323,6 +353,7 @@ std::string DescribePlan(const SignalBus& bus) {
         "filter pair",
         "filters on registers",
         "mixed",
+        "filters in series",
     };
     std::string text;
     for (int g = 0; g < plan.groupCount; ++g) {

@@ -71,6 +71,8 @@ enum class GroupRunner : std::uint8_t {
     FilterPair,              // two filters feeding each other's cut-off through registers
     Filters,                 // filters feeding one another, on their registers
     Mixed,                   // several kinds, sample by sample, each member's step its own
+    FilterChain,             // filters alone, each after the first hearing the one before it,
+                             // in one loop (the groups after the first: RunBefore)
 };
 
 // The steps of a mixed group's members, numbered: an oscillator of each moving kind by its
@@ -197,6 +199,8 @@ struct BlockPlan {
     // The first two filters of each mixed group, in module order (−1 for none), whose outputs
     // reach the cut-offs that read them through a place of their own.
     int mixedFilters[MaxModules][2] = {};
+    // A chain's length, by its first group: the groups g … g + length − 1 are its filters.
+    int chainLength[MaxModules] = {};
 
     // The weights by cut-off level for the filters of feedback groups whose resonance is a set
     // level: their cut-off moves every sample, on the path from one filter's output to the

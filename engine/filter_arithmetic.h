@@ -61,6 +61,25 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
     return w;
 }
 
+// The weights last worked out and the levels they are for. WeighFilter depends on the cut-off
+// and resonance levels alone, so weights kept for the same two levels are the very ones it
+// would give again: a filter whose levels move (a swept cut-off, a wired resonance) does its
+// division only on the samples where one of them changes, which a slow sweep's level does every
+// few dozen samples. The levels start at −1, which no limited level is.
+struct WeighedLevels {
+    SignalLevel cutoff = -1, resonance = -1;
+    FilterWeights weights{};
+
+    [[gnu::always_inline]] const FilterWeights& For(SignalLevel c, SignalLevel q) {
+        if (c != cutoff || q != resonance) {
+            cutoff = c;
+            resonance = q;
+            weights = WeighFilter(c, q);
+        }
+        return weights;
+    }
+};
+
 // The same y0 as the extended computation, bit for bit, mostly computed in double precision.
 // The extended recurrence is a chain of x87 operations and a division per sample; here the
 // division is part of the weights, which do not depend on the past outputs, and the chain from

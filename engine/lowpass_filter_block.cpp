@@ -25,6 +25,7 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
     BlockIo io[Room];
     FilterRegisters registers[Room];
     const FilterWeights* weights[Room];
+    WeighedLevels weighed[Room];
     for (int s = 0; s < size; ++s) {
         io[s] = IoAtBlockStart(plan, members[s]);
         registers[s] = FilterRegisters(bus.States[members[s]].filter);
@@ -36,7 +37,7 @@ void RunFiltersInRegisters(SignalBus& bus, const int* members, int runtimeSize, 
             const BlockIo& o = io[s];
             o.main[t] = StepGroupFilter<EstimateOrder::PastOutputLast, WeightsFrom::TableIfAny>(
                 registers[s], o.in[0][t], o.in[1][t], o.in[2][t], o.in[3][t],
-                FilterResonance(o.in[4][t]), weights[s]);
+                FilterResonance(o.in[4][t]), weights[s], &weighed[s]);
         }
     }
     for (int s = 0; s < size; ++s) bus.States[members[s]].filter = registers[s].Stored();
@@ -60,9 +61,11 @@ inline SignalLevel StepPairMember(PairMember& f, int t, SignalLevel first, Signa
     // this way, each output passes a single addition on its way to the next filter's cut-off.
     const std::int32_t rows = std::int32_t{f.cutoff[0][t]} + f.cutoff[1][t] + f.cutoff[2][t];
     const bool setResonance = f.weights != nullptr;
+    // A wired resonance's weights are worked out every sample here: keeping the last ones as
+    // the other runners do costs the pair's two states their registers, more than it saves.
     const SignalLevel out = StepGroupFilter<EstimateOrder::PastOutputLast, WeightsFrom::TableIfAny>(
         f.registers, f.audio[t], rows, first & f.fromFirst, second & f.fromSecond,
-        FilterResonance(f.resonance[setResonance ? 0 : t]), f.weights);
+        FilterResonance(f.resonance[setResonance ? 0 : t]), f.weights, nullptr);
     f.out[t] = out;
     return out;
 }
@@ -146,6 +149,24 @@ void RunFilterPair(SignalBus& bus, const int* members, int n) {
     for (int s = 0; s < 2; ++s) bus.States[members[s]].filter = pair[s].registers.Stored();
 }
 
+// n ticks of a filter alone whose cut-off or resonance moves, the same as n FilterSteps: the
+// state stays on its registers from tick to tick (a tick stores each value as the float it
+// holds, and loads it back exactly: see FilterRegisters), and the weights are worked out again
+// only where the cut-off or resonance level differs from the sample before (WeighedLevels).
+namespace {
+void FilterRunMoving(FilterState& s, const BlockIo& io, int n) {
+    FilterRegisters r(s);
+    WeighedLevels weighed;
+    for (int j = 0; j < n; ++j) {
+        const SignalLevel cutoff = FilterCutoff(io.in[1][j], io.in[2][j], io.in[3][j]);
+        const SignalLevel resonance = FilterResonance(io.in[4][j]);
+        io.main[j] =
+            FilterTickOn(r, io.in[0][j], weighed.For(cutoff, resonance), cutoff, resonance);
+    }
+    s = r.Stored();
+}
+}  // namespace
+
 // A filter alone whose cut-off and resonance hold still over the block (set levels, a held
 // envelope) works out its weights once for the block instead of every sample.
 void RunFilterAlone(SignalBus& bus, int module, int n) {
@@ -161,9 +182,92 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
         FilterRunSteady(state, io.in[0], io.main, n, FilterCutoff(io.In(1), io.In(2), io.In(3)),
                         FilterResonance(io.In(4)));
     } else {
-        for (io.j = 0; io.j < n; ++io.j) FilterStep(state, io);
+        FilterRunMoving(state, io, n);
     }
     stored = state;
+}
+
+namespace {
+
+// Filters in series whose cut-offs and resonances hold still: Width of them sample by sample in
+// one loop, each tick's level going straight to the next filter's input. Each filter's ticks
+// form a chain of dependent steps (from y1 through the estimate to the next y1) that leaves the
+// processor idle most of the time when one filter runs a block alone; the filters' chains are
+// independent of one another (a filter's input comes off the chain of the one before it), so
+// in one loop the processor works on several at once: filter k on sample j while filter k − 1
+// is already on sample j + 1. Every tick is the same FilterTickOn, with its exactness check,
+// on the same inputs in the same order as the filters run alone, so every output and state is
+// the same.
+template <int Width>
+void RunSeriesOnRegisters(SignalBus& bus, const int* members, int n) {
+    BlockPlan& plan = bus.Blocks;
+    FilterRegisters r[Width];
+    FilterWeights w[Width];
+    SignalLevel cutoff[Width], resonance[Width];
+    SignalLevel* out[Width];
+    for (int s = 0; s < Width; ++s) {
+        const BlockIo io = IoAtBlockStart(plan, members[s]);
+        r[s] = FilterRegisters(bus.States[members[s]].filter);
+        cutoff[s] = FilterCutoff(io.In(1), io.In(2), io.In(3));
+        resonance[s] = FilterResonance(io.In(4));
+        w[s] = WeighFilter(cutoff[s], resonance[s]);
+        out[s] = io.main;
+    }
+    // The first filter's audio may be its own output, written as the loop goes.
+    const SignalLevel* audio = plan.inputBase[members[0]][0];
+    // Round j, filter s ticks sample j − s, on the level filter s − 1 made of it the round
+    // before (carried[s − 1], read before filter s − 1 overwrites it): the ticks of one round
+    // depend on nothing of that round, only on the rounds before.
+    SignalLevel carried[Width] = {};
+    for (int j = 0; j < n + Width - 1; ++j) {
+#pragma GCC unroll 8
+        for (int s = Width - 1; s >= 0; --s) {
+            const int t = j - s;
+            if (t < 0 || t >= n) continue;
+            const SignalLevel in = s == 0 ? audio[t] : carried[s > 0 ? s - 1 : 0];
+            carried[s] = FilterTickOn(r[s], in, w[s], cutoff[s], resonance[s]);
+            out[s][t] = carried[s];
+        }
+    }
+    for (int s = 0; s < Width; ++s) bus.States[members[s]].filter = r[s].Stored();
+}
+
+}  // namespace
+
+// The filters run in passes of up to three: more states than that no longer stay in registers,
+// and the spills cost more than the overlap gains (eight filters measured: 3 + 3 + 2 fastest).
+// Where any cut-off or resonance moves, or the first filter is silent over the block (the rest
+// may then be too), each runs alone instead, in the same order, as the plan would have had it.
+void RunFilterChain(SignalBus& bus, const int* members, int length, int n) {
+    BlockPlan& plan = bus.Blocks;
+    bool steady = true;
+    for (int s = 0; s < length && steady; ++s) {
+        const BlockIo io = IoAtBlockStart(plan, members[s]);
+        for (int k = 1; k < InputsPerModule && steady; ++k)
+            steady = SteadyOverBlock(plan, members[s], io, k, n);
+    }
+    if (!steady || SilentOverBlock(bus, members, 1, n)) {
+        for (int s = 0; s < length; ++s) RunFilterAlone(bus, members[s], n);
+        return;
+    }
+    CountPath(DataPath::SeriesFilters);
+    constexpr int Pass = 3;
+    for (int s = 0; s < length; s += Pass) {
+        switch (std::min(Pass, length - s)) {
+            case 1:
+                RunSeriesOnRegisters<1>(bus, members + s, n);
+                break;
+            case 2:
+                RunSeriesOnRegisters<2>(bus, members + s, n);
+                break;
+            case 3:
+                RunSeriesOnRegisters<3>(bus, members + s, n);
+                break;
+            default:
+                RunSeriesOnRegisters<Pass>(bus, members + s, n);
+                break;
+        }
+    }
 }
 
 // The filters on their registers, with the group's size known at compile time for the sizes

@@ -10,7 +10,8 @@ namespace corvane {
 struct SignalBus;
 
 // Where a group filter's weights come from: its table (its resonance is a set level), worked out
-// from its cut-off and resonance, or whichever `table` says (null: worked out).
+// from its cut-off and resonance (again only where one of them changed, where `weighed` keeps
+// them), or whichever `table` says (null: worked out).
 enum class WeightsFrom { Table, Computed, TableIfAny };
 
 // One sample of a filter of a feedback group, the step every runner of such groups takes: the
@@ -20,11 +21,14 @@ enum class WeightsFrom { Table, Computed, TableIfAny };
 template <EstimateOrder Order, WeightsFrom From>
 [[gnu::always_inline]] inline SignalLevel StepGroupFilter(
     FilterRegisters& r, SignalLevel audio, std::int32_t cutoff1, std::int32_t cutoff2,
-    std::int32_t cutoff3, SignalLevel resonance, const FilterWeights* table) {
+    std::int32_t cutoff3, SignalLevel resonance, const FilterWeights* table,
+    WeighedLevels* weighed) {
     const SignalLevel cutoff = FilterCutoff(cutoff1, cutoff2, cutoff3);
     const bool tabled =
         From == WeightsFrom::Table || (From == WeightsFrom::TableIfAny && table != nullptr);
-    const FilterWeights w = tabled ? table[cutoff] : WeighFilter(cutoff, resonance);
+    const FilterWeights w = tabled               ? table[cutoff]
+                            : weighed != nullptr ? weighed->For(cutoff, resonance)
+                                                 : WeighFilter(cutoff, resonance);
     return FilterTickOn<Order>(r, audio, w, cutoff, resonance);
 }
 
@@ -37,6 +41,10 @@ void RunFilterAlone(SignalBus& bus, int module, int n);
 // Two filters feeding each other's cut-off, as the plan found them fit for it (their audio
 // and resonance from outside, each cut-off reading each filter at most once), for n samples.
 void RunFilterPair(SignalBus& bus, const int* members, int n);
+
+// Filters `members`, each alone in its group and each after the first reading the one before
+// it as its audio, as the plan found them fit for it, for n samples.
+void RunFilterChain(SignalBus& bus, const int* members, int length, int n);
 
 // A feedback group of `size` filters and nothing else, for n samples.
 void RunFilterGroup(SignalBus& bus, const int* members, int size, int n);

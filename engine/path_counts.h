@@ -13,6 +13,7 @@ enum class DataPath : int {
     SteadyFilter,     // a filter alone whose cut-off and resonance hold still
     MovingFilter,     // … and one whose cut-off or resonance moves
     SoundingFilters,  // a filter group that is not silent
+    SeriesFilters,    // filters in series, in one loop: cut-offs and resonances hold still
     EnvelopeRamp,     // an envelope alone following its step's ramp
     EnvelopeHold,     // … and holding its last level
     Count,

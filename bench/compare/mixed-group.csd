@@ -1,7 +1,7 @@
 <CsoundSynthesizer>
 <CsInstruments>
-; (e) seven modules in one feedback loop, every module's work at audio rate (only the filters'
-; cut-offs at control rate, as bqrez takes them): a sawtooth whose pitch the second filter
+; (e) seven modules in one feedback loop, every module's work at audio rate, the filters'
+; cut-offs included: a sawtooth whose pitch the second filter
 ; moves, a pulse hard-synced to it whose pitch the second envelope and whose width the first
 ; filter move, two envelopes restarted by oscillators' cycles (each a ramp of the time since its
 ; trigger, shaped into its steps), a sine whose pitch the first envelope sets, and two resonant
@@ -37,12 +37,12 @@ instr 1
   aph6, async6 syncphasor cpsoct(3 + 10 * apitch6), a(0)
   asine table aph6, giSine, 1, 0, 1
   ; the two low-passes, each cut-off an envelope and the other filter's output
-  kcut1 downsamp aenv1 + gaFilter2
-  kcut2 downsamp aenv2 + gaFilter1
-  kcf1 limit 440 * 2 ^ ((limit(kcut1, 0, 1) * 12000) / 1200 - 69 / 12), 10, 8800
-  kcf2 limit 440 * 2 ^ ((limit(kcut2, 0, 1) * 12000) / 1200 - 69 / 12), 10, 8800
-  afil1 bqrez asaw, kcf1, 3
-  afil2 bqrez apulse, kcf2, 8
+  acut1 limit aenv1 + gaFilter2, 0, 1
+  acut2 limit aenv2 + gaFilter1, 0, 1
+  acf1 limit cpsoct(3 + 10 * acut1), 10, 8800
+  acf2 limit cpsoct(3 + 10 * acut2), 10, 8800
+  afil1 bqrez asaw, acf1, 3
+  afil2 bqrez apulse, acf2, 8
   ; each filter's output limited to the signal range, as the engine's levels are
   alevel1 limit afil1, -1, 1
   alevel2 limit afil2, -1, 1

@@ -50,6 +50,16 @@ TEST(BlockPlan, PicksEachGroupsRunnerAndEachMixedMembersStep) {
          "0 0 0 0 1 0 1 3000 1 0 1 9000\n",
          {Alone, Filters},
          {}},
+        {"filters in series with set cut-offs",
+         "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 1 3000 1 0 1 0 1 9000\n"
+         "0 1 0 1 5000 1 0 1 0 1 9000\n",
+         {Alone, FilterChain, RunBefore},
+         {}},
+        {"a filter whose cut-off hears the filter it follows",
+         "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 1 3000 1 0 1 0 1 9000\n"
+         "0 1 0 0 1 0 1 0 1 0 1 9000\n",
+         {Alone, Alone, Alone},
+         {}},
         {"two oscillators feeding each other's pitch",
          "2\n1 0 1\n1 0 1\n0 1 0 1 0 1 0 1 6000 1 0\n0 0 0 1 0 1 0 1 6000 1 0\n",
          {SameKind},
@@ -104,6 +114,9 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
         {DataPath::SoundingFilters,
          "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 0 2 0 1 3000 1 0 1 9000\n"
          "0 0 0 0 1 0 1 3000 1 0 1 9000\n"},
+        {DataPath::SeriesFilters,
+         "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 1 3000 1 0 1 0 1 9000\n"
+         "0 1 0 1 5000 1 0 1 0 1 9000\n"},
         {DataPath::EnvelopeRamp,
          "1\n7 1 12000 0 200 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
          "1 0 1 0 1 0 1 0 1 0\n"},

@@ -152,6 +152,15 @@ TEST(ReferenceRender, EdgesRenderAsTheReference) {
          "0 6 1 1 0 1 0 1 0 1 0\n0 0 0 0 3 0 1 11000 1 0 1 0\n0 1 0 1 12000 1 0 1 0 1 0\n"
          "0 2 0 1 12000 1 0 1 0 1 0\n0 0 0 0 6 0 1 6000 1 0 1 0\n0 3 0 1 0 1 0 1 0 1 0\n"
          "1 0 1 0 1 0 1 0 1 0\n"},
+        // Five filters in series, whose ticks the loop interleaves: in passes of three and two,
+        // one cut-off moved by an envelope for 50 ms and then held, an undamped filter at the
+        // end, and a sixth filter whose cut-off hears the chain and so runs alone.
+        {"filtersInSeries", 20000,
+         "10\n1 0 1\n7 1 3000 9000 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n5\n5\n5\n5\n5\n5\n16 1 @8\n"
+         "16 1 @9\n1 4500 1 0 1 0 1 6000 1 0\n1 0 1 0 1 0 1 0 1 0\n0 0 0 1 6000 1 0 1 0 1 9000\n"
+         "0 2 0 0 1 0 1 0 1 0 1 10000\n0 3 0 1 5000 1 0 1 0 1 11000\n0 4 0 1 8000 1 0 1 0 1 3000\n"
+         "0 5 0 1 7000 1 0 1 0 1 12000\n0 6 0 0 4 0 1 0 1 0 1 9000\n0 7 0 1 0 1 0 1 0 1 0\n"
+         "0 5 0 1 0 1 0 1 0 1 0\n"},
     };
     std::mt19937 random(1223);
     for (const Case& c : cases) {
