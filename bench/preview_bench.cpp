@@ -14,12 +14,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio_out.h"
-#include "catalogue.h"
-#include "oscillat.h"
-#include "preview_player.h"
-#include "scope.h"
-#include "waveform_view.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/model/catalogue.h"
+#include "editor/platform/platform_services.h"
+#include "editor/preview_ui/audio_out.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/preview_ui/scope.h"
+#include "editor/preview_ui/waveform_view.h"
 
 using namespace corvane;
 
@@ -141,7 +142,8 @@ int main(int argc, char* argv[]) {
             scope.Plot().repaint();
             redrawnAt = clock.nsecsElapsed();
         });
-        frmOscillator dialog(cells[6], nullptr);
+        PlatformServices platform;
+        frmOscillator dialog(platform, cells[6], nullptr);
         dialog.show();
         QObject::connect(&dialog, &ModuleDialog::Edited, [&] {
             Patch live = cells;

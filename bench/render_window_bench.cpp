@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor_state.h"
-#include "generate.h"
-#include "patch.h"
-#include "platform_services.h"
-#include "render.h"
-#include "settings.h"
+#include "editor/dialogs/generate.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/patch.h"
+#include "editor/model/settings.h"
+#include "editor/platform/platform_services.h"
 
 namespace {
 
@@ -49,11 +49,12 @@ int main(int argc, char* argv[]) {
     corvane::PlaceModule(state.Cells, 1, corvane::kFileDump);
     state.Cells[1].InputSource[1] = corvane::SourceRef{0, 1};
 
+    corvane::PlatformServices platform;
     qint64 worst = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
-        if (!corvane::Generate(nullptr, state, kTenSeconds)) return 2;
+        if (!corvane::Generate(platform, nullptr, state, kTenSeconds)) return 2;
         corvane::frmRender* window = EndedWindow();
         const qint64 ms = clock.elapsed();
         worst = std::max(worst, ms);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 namespace corvane {
 

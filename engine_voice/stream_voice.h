@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "editor/model/key_rule.h"
+#include "editor/model/patch.h"
 #include "engine_stream.h"
-#include "key_rule.h"
-#include "patch.h"
 #include "voice_source.h"
 
 namespace corvane {

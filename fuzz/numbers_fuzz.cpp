@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "length.h"
-#include "number_text.h"
-#include "units.h"
+#include "editor/model/length.h"
+#include "editor/model/number_text.h"
+#include "editor/model/units.h"
 
 namespace {
 

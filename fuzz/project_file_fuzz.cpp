@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "description_writer.h"
-#include "patch.h"
-#include "project_file.h"
-#include "sample_file_name.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/patch.h"
+#include "editor/model/project_file.h"
+#include "editor/model/sample_file_name.h"
 
 namespace {
 

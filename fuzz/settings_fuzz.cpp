@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "profile_file.h"
+#include "editor/model/profile_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "key_file.h"
-#include "project_file.h"
+#include "editor/model/key_file.h"
+#include "editor/model/project_file.h"
 
 namespace corvane::plugin {
 

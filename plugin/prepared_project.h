@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 #include "stream_voice.h"
 #include "voice_mixer.h"
 #include "voice_source.h"

@@ -11,6 +11,9 @@ packages+=(alsa-utils)
 packages+=(qt6-multimedia-dev pulseaudio pulseaudio-utils)
 # The LV2 instrument, its resampler, and the hosts and tools its tests load it in.
 packages+=(lv2-dev libsamplerate0-dev liblilv-dev lilv-utils sordi jalv jackd2 libjack-jackd2-dev)
+# Live playing: RtAudio (JACK, PulseAudio and ALSA behind one callback) and RtMidi (the ALSA
+# sequencer and JACK MIDI); its end-to-end test runs a private JACK server (jackd2, above).
+packages+=(librtaudio-dev librtmidi-dev)
 # The manual pages' tests render them with man.
 packages+=(man-db groff-base)
 # The exported SoundFonts are played back by a real SoundFont player in the tests.

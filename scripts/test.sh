@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # Layout first: it takes a second, and a source that has drifted from .clang-format fails here.
 bash scripts/check-format.sh
+# And that the editor's folders are its libraries.
+bash scripts/check-layout.sh
 for kind in release asan; do
   echo "== $kind build =="
   bash scripts/build.sh "$kind"

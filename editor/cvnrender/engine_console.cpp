@@ -1,5 +1,5 @@
 // The engine's console when cvnrender runs on a terminal: a pseudo-terminal of its own, relayed.
-#include "engine_console.h"
+#include "editor/cvnrender/engine_console.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "prompt_filter.h"
+#include "editor/cvnrender/prompt_filter.h"
 
 namespace corvane::render {
 namespace {

@@ -1,5 +1,5 @@
 // Starting the engine in the temporary folder, waiting for it, and saying why it did not start.
-#include "engine_process.h"
+#include "editor/cvnrender/engine_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "description_writer.h"
-#include "engine_console.h"
-#include "termination.h"
+#include "editor/cvnrender/engine_console.h"
+#include "editor/cvnrender/termination.h"
+#include "editor/model/description_writer.h"
 
 extern char** environ;
 

@@ -1,16 +1,16 @@
 // cvnrender --instrument: the notes rendered with a progress line, the folder written whole or
 // not at all, and a line a note saying whether it loops.
-#include "instrument.h"
+#include "editor/cvnrender/instrument.h"
 
 #include <atomic>
 #include <chrono>
 #include <iostream>
 #include <thread>
 
-#include "instrument_export.h"
-#include "length.h"
-#include "standard_output.h"
-#include "termination.h"
+#include "editor/cvnrender/standard_output.h"
+#include "editor/cvnrender/termination.h"
+#include "editor/instrument/instrument_export.h"
+#include "editor/model/length.h"
 
 namespace corvane::render {
 

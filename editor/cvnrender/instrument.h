@@ -1,8 +1,8 @@
 // cvnrender --instrument: the project exported as a sampler instrument.
 #pragma once
 
-#include "options.h"
-#include "patch.h"
+#include "editor/cvnrender/options.h"
+#include "editor/model/patch.h"
 
 namespace corvane::render {
 

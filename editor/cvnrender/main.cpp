@@ -7,28 +7,33 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "description_writer.h"
-#include "engine_process.h"
-#include "instrument.h"
-#include "key_file.h"
-#include "key_rule.h"
-#include "length.h"
-#include "options.h"
-#include "project_file.h"
-#include "render_folder.h"
-#include "render_preparation.h"
-#include "sample_directory.h"
-#include "sample_file_problems.h"
-#include "standard_output.h"
-#include "standard_streams.h"
-#include "termination.h"
-#include "units.h"
-#include "validation.h"
+#include "editor/cvnrender/engine_process.h"
+#include "editor/cvnrender/instrument.h"
+#include "editor/cvnrender/options.h"
+#include "editor/cvnrender/sample_directory.h"
+#include "editor/cvnrender/standard_output.h"
+#include "editor/cvnrender/termination.h"
+#include "editor/live/performance.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/key_file.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/length.h"
+#include "editor/model/midi_file.h"
+#include "editor/model/project_file.h"
+#include "editor/model/render_folder.h"
+#include "editor/model/render_preparation.h"
+#include "editor/model/sample_file_path.h"
+#include "editor/model/sample_file_problems.h"
+#include "editor/model/units.h"
+#include "editor/model/validation.h"
+#include "engine/file_dump.h"
+#include "platform/standard_streams.h"
 
 namespace corvane::render {
 namespace {
@@ -115,6 +120,59 @@ int RenderInTemporaryFolder(const Description& description, const std::string& e
     return status;
 }
 
+// Writes samples as a File dump of that format would: a WAV file, or raw 16-bit little-endian.
+bool WriteSampleFile(const std::string& path, bool wav, const std::vector<std::int16_t>& samples,
+                     std::string& why) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out && wav) {
+        unsigned char header[WavHeaderSize];
+        MakeWavHeader(std::int32_t(samples.size()), header);
+        out.write(reinterpret_cast<const char*>(header), WavHeaderSize);
+    }
+    std::vector<char> bytes(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        bytes[2 * i] = char(std::uint16_t(samples[i]) & 0xFF);
+        bytes[2 * i + 1] = char(std::uint16_t(samples[i]) >> 8);
+    }
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (out) return true;
+    why = "cannot write sample file " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+// --notes: the performance of a MIDI file, rendered in this process by the engine's memory
+// render and the live mixing rule, into each File dump's sample file.
+int RenderNotes(const Options& options, Patch& cells) {
+    const MidiFileResult notes = ReadMidiFile(*options.Notes);
+    if (!notes.Ok) return Fail(kExitProject, notes.Error);
+    const SampleDirectoryChoice choice = ChooseSampleDirectory(options.OutputDirectory);
+    if (!choice.Error.empty()) return Fail(choice.FailureStatus, choice.Error);
+    RenderPreparation preparation = PrepareRender(cells, 1, choice.Directory);
+    if (preparation.Text.Refused())
+        return Fail(kExitProject,
+                    options.Project + " cannot be rendered: " + RefusalText(preparation.Text));
+    const live::PerformanceResult played = live::RenderPerformance(cells, notes.Performance);
+    if (!played.Ok)
+        return Fail(kExitProject,
+                    options.Project + " cannot play " + *options.Notes + ": " + played.Problem);
+    if (!played.Dumps.empty() && played.Dumps[0].size() > std::size_t(kMaxWavSampleCount))
+        return Fail(kExitProject, *options.Notes + " lasts longer than a WAV file can hold");
+    MakeSampleDirectory(preparation);
+    std::string report =
+        "Performance: " + std::to_string(notes.Performance.Events.size()) + " events, " +
+        std::to_string(played.Dumps.empty() ? 0 : played.Dumps[0].size()) + " samples\n";
+    for (std::size_t dump = 0; dump < played.Dumps.size(); ++dump) {
+        const CellRecord& cell = cells[played.DumpCells[dump]];
+        const std::string path = SampleFilePath(cell.SampleFileName, preparation.SampleDirectory);
+        std::string why;
+        if (!WriteSampleFile(path, cell.Params[kFileDumpFormat] == 0, played.Dumps[dump], why))
+            return Fail(4, why);
+        report += "Sample file: " + path + "\n";
+    }
+    return Print(report, 0);
+}
+
 int Run(const Options& options) {
     Patch cells = EmptyPatch();
     std::string why;
@@ -129,6 +187,8 @@ int Run(const Options& options) {
     const std::string keyProblem = ReadKeyFile(options.Project, cells);
     if (!keyProblem.empty()) std::cerr << "cvnrender: warning: " << keyProblem << "\n";
     if (options.RunMode == Mode::Instrument) return ExportInstrument(options, cells);
+
+    if (options.Notes) return RenderNotes(options, cells);
 
     if (options.Key) {
         TransposedPatch played = TransposePatch(cells, *options.Key);

@@ -1,7 +1,10 @@
 // cvnrender's command line: what it asks for, and the usage text.
-#include "options.h"
+#include "editor/cvnrender/options.h"
 
-#include "instrument_export.h"
+#include <algorithm>
+#include <iterator>
+
+#include "editor/instrument/instrument_export.h"
 
 namespace corvane::render {
 
@@ -24,6 +27,10 @@ std::string UsageText() {
            "  --key K                 render the patch transposed to key K (0 ... 127, 60 is\n"
            "                          middle C): the oscillators that follow the key move by\n"
            "                          K minus the patch's reference key, in semitones\n"
+           "  --notes FILE.mid        render the notes of a standard MIDI file as played\n"
+           "                          live: each note the patch at its key from its first\n"
+           "                          sample, mixed at the note's exact sample, into each\n"
+           "                          File dump's sample file (cvnvse is not run)\n"
            "  --instrument DIR        export the patch as a sampler instrument into folder\n"
            "                          DIR: a WAV file a note, an SFZ file and a SoundFont 2\n"
            "                          file, with loops where the sound repeats exactly;\n"
@@ -50,7 +57,8 @@ std::string UsageText() {
            "           cannot be used, or a --key that would take a pitch out of its range\n"
            "           (with --instrument: a DIR that exists without --force)\n"
            "  65       the project cannot be read, or holds what the engine would\n"
-           "           refuse (the reasons are given)\n"
+           "           refuse (the reasons are given), or the --notes file cannot be\n"
+           "           read or played (what and where is given)\n"
            "  69       the engine cannot be started\n"
            "  70       the render cannot be set up: the current directory that a relative\n"
            "           directory needs is gone, or the temporary folder cannot be made or\n"
@@ -76,136 +84,160 @@ std::optional<int> ParseKey(const std::string& text) {
     return key;
 }
 
+// The flags and projects the arguments name, before the mode is decided.
+struct Named {
+    bool PrintDescription = false, Validate = false, Help = false, Version = false;
+    std::vector<std::string> Projects;
+};
+
+// An option's value into o; false, with error set, for a value the option does not take.
+bool TakeValue(const std::string& option, const std::string& value, Options& o,
+               std::string& error) {
+    if (option == "--length") {
+        o.Length = value;
+    } else if (option == "--output-dir") {
+        o.OutputDirectory = value;
+    } else if (option == "--engine") {
+        o.Engine = value;
+    } else if (option == "--unit") {
+        if (value == "seconds") {
+            o.Unit = LengthUnit::Seconds;
+        } else if (value == "samples") {
+            o.Unit = LengthUnit::Samples;
+        } else {
+            error = "--unit must be seconds or samples, not \"" + value + "\"";
+            return false;
+        }
+    } else if (option == "--instrument") {
+        o.Instrument = value;
+    } else if (option == "--notes") {
+        o.Notes = value;
+    } else if (option == "--key") {
+        o.Key = ParseKey(value);
+        if (!o.Key) {
+            error =
+                "--key takes a key number from 0 to 127 (60 is middle C), not \"" + value + "\"";
+            return false;
+        }
+    } else if (option == "--low-key" || option == "--high-key") {
+        const std::optional<int> number = ParseKey(value);
+        if (!number) {
+            error = option + " takes a key number from 0 to 127 (60 is middle C), not \"" + value +
+                    "\"";
+            return false;
+        }
+        (option == "--low-key" ? o.LowKey : o.HighKey) = *number;
+    } else if (option == "--keys-step") {
+        o.KeyStep = KeyStepOfWord(value);
+        if (o.KeyStep == 0) {
+            error = "--keys-step must be semitone, third, sixth or octave, not \"" + value + "\"";
+            return false;
+        }
+    } else {  // --dump
+        const std::optional<int> number = ParseKey(value);
+        if (!number || *number < 1 || *number > 10) {
+            error = "--dump takes a File dump's number from 1 to 10, not \"" + value + "\"";
+            return false;
+        }
+        o.Dump = number;
+    }
+    return true;
+}
+
+// The option at arguments[n], a flag or one that takes the next argument as its value (n then
+// moves past it); false, with error set, for an unknown option or a missing or bad value.
+bool ReadOption(const std::vector<std::string>& arguments, std::size_t& n, Options& o, Named& named,
+                std::string& error) {
+    const std::string& option = arguments[n];
+    bool* flag = option == "--print-description" ? &named.PrintDescription
+                 : option == "--validate"        ? &named.Validate
+                 : option == "--help"            ? &named.Help
+                 : option == "--version"         ? &named.Version
+                 : option == "--tunes"           ? &o.Tunes
+                 : option == "--force"           ? &o.Force
+                                                 : nullptr;
+    if (flag) {
+        *flag = true;
+        return true;
+    }
+    static const char* const kTakingValues[] = {
+        "--length",   "--unit",      "--output-dir", "--engine",     "--key",  "--low-key",
+        "--high-key", "--keys-step", "--dump",       "--instrument", "--notes"};
+    if (std::find(std::begin(kTakingValues), std::end(kTakingValues), option) ==
+        std::end(kTakingValues)) {
+        error = "unknown option " + option;
+        return false;
+    }
+    if (n + 1 >= arguments.size()) {
+        error = option + " needs a value";
+        return false;
+    }
+    return TakeValue(option, arguments[++n], o, error);
+}
+
+// What to do, from the flags, and the one project; false, with error set, when they do not
+// agree. --help and --version win over everything else.
+bool DecideMode(const Named& named, Options& o, std::string& error) {
+    if (named.Help || named.Version) {
+        o.RunMode = named.Help ? Mode::Help : Mode::Version;
+        return true;
+    }
+    if (named.PrintDescription && named.Validate) {
+        error = "--print-description and --validate cannot be used together";
+        return false;
+    }
+    if (o.Notes &&
+        (named.PrintDescription || named.Validate || o.Key || o.Length || o.Instrument)) {
+        error = std::string("--notes cannot be used with ") +
+                (named.PrintDescription ? "--print-description"
+                 : named.Validate       ? "--validate"
+                 : o.Key                ? "--key: the notes give the keys"
+                 : o.Length             ? "--length: the notes give the length"
+                                        : "--instrument");
+        return false;
+    }
+    if (o.Instrument && (named.PrintDescription || named.Validate || o.Key || o.OutputDirectory)) {
+        error = std::string("--instrument cannot be used with ") + (named.PrintDescription
+                                                                        ? "--print-description"
+                                                                    : named.Validate ? "--validate"
+                                                                    : o.Key          ? "--key"
+                                                                            : "--output-dir");
+        return false;
+    }
+    if (o.LowKey > o.HighKey) {
+        error = "--low-key must not be above --high-key";
+        return false;
+    }
+    if (named.Projects.size() != 1) {
+        error =
+            named.Projects.empty() ? "no project file given" : "more than one project file given";
+        return false;
+    }
+    o.Project = named.Projects[0];
+    o.RunMode = named.PrintDescription ? Mode::PrintDescription
+                : named.Validate       ? Mode::Validate
+                : o.Instrument         ? Mode::Instrument
+                                       : Mode::Render;
+    return true;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
-    Options& o = parsed.Values;
-    bool printDescription = false, validate = false, help = false, version = false;
+    Named named;
     bool optionsEnded = false;
-    std::vector<std::string> projects;
     for (std::size_t n = 0; n < arguments.size(); ++n) {
         const std::string& arg = arguments[n];
-        auto value = [&](std::optional<std::string>& into) {
-            if (n + 1 >= arguments.size()) {
-                parsed.Error = arg + " needs a value";
-                return false;
-            }
-            into = arguments[++n];
-            return true;
-        };
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            projects.push_back(arg);
+            named.Projects.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--length") {
-            if (!value(o.Length)) return parsed;
-        } else if (arg == "--unit") {
-            std::optional<std::string> unit;
-            if (!value(unit)) return parsed;
-            if (*unit == "seconds") {
-                o.Unit = LengthUnit::Seconds;
-            } else if (*unit == "samples") {
-                o.Unit = LengthUnit::Samples;
-            } else {
-                parsed.Error = "--unit must be seconds or samples, not \"" + *unit + "\"";
-                return parsed;
-            }
-        } else if (arg == "--output-dir") {
-            if (!value(o.OutputDirectory)) return parsed;
-        } else if (arg == "--engine") {
-            if (!value(o.Engine)) return parsed;
-        } else if (arg == "--key") {
-            std::optional<std::string> key;
-            if (!value(key)) return parsed;
-            o.Key = ParseKey(*key);
-            if (!o.Key) {
-                parsed.Error =
-                    "--key takes a key number from 0 to 127 (60 is middle C), not \"" + *key + "\"";
-                return parsed;
-            }
-        } else if (arg == "--low-key" || arg == "--high-key") {
-            std::optional<std::string> key;
-            if (!value(key)) return parsed;
-            std::optional<int> number = ParseKey(*key);
-            if (!number) {
-                parsed.Error = arg + " takes a key number from 0 to 127 (60 is middle C), not \"" +
-                               *key + "\"";
-                return parsed;
-            }
-            (arg == "--low-key" ? o.LowKey : o.HighKey) = *number;
-        } else if (arg == "--keys-step") {
-            std::optional<std::string> step;
-            if (!value(step)) return parsed;
-            o.KeyStep = KeyStepOfWord(*step);
-            if (o.KeyStep == 0) {
-                parsed.Error =
-                    "--keys-step must be semitone, third, sixth or octave, not \"" + *step + "\"";
-                return parsed;
-            }
-        } else if (arg == "--dump") {
-            std::optional<std::string> dump;
-            if (!value(dump)) return parsed;
-            std::optional<int> number = ParseKey(*dump);
-            if (!number || *number < 1 || *number > 10) {
-                parsed.Error =
-                    "--dump takes a File dump's number from 1 to 10, not \"" + *dump + "\"";
-                return parsed;
-            }
-            o.Dump = number;
-        } else if (arg == "--instrument") {
-            if (!value(o.Instrument)) return parsed;
-        } else if (arg == "--force") {
-            o.Force = true;
-        } else if (arg == "--print-description") {
-            printDescription = true;
-        } else if (arg == "--tunes") {
-            o.Tunes = true;
-        } else if (arg == "--validate") {
-            validate = true;
-        } else if (arg == "--help") {
-            help = true;
-        } else if (arg == "--version") {
-            version = true;
-        } else {
-            parsed.Error = "unknown option " + arg;
+        } else if (!ReadOption(arguments, n, parsed.Values, named, parsed.Error)) {
             return parsed;
         }
     }
-    if (help) {
-        o.RunMode = Mode::Help;
-        return parsed;
-    }
-    if (version) {
-        o.RunMode = Mode::Version;
-        return parsed;
-    }
-    if (printDescription && validate) {
-        parsed.Error = "--print-description and --validate cannot be used together";
-        return parsed;
-    }
-    if (o.Instrument && (printDescription || validate || o.Key || o.OutputDirectory)) {
-        parsed.Error = std::string("--instrument cannot be used with ") +
-                       (printDescription ? "--print-description"
-                        : validate       ? "--validate"
-                        : o.Key          ? "--key"
-                                         : "--output-dir");
-        return parsed;
-    }
-    if (o.LowKey > o.HighKey) {
-        parsed.Error = "--low-key must not be above --high-key";
-        return parsed;
-    }
-    if (projects.size() != 1) {
-        parsed.Error =
-            projects.empty() ? "no project file given" : "more than one project file given";
-        return parsed;
-    }
-    o.Project = projects[0];
-    o.RunMode = printDescription ? Mode::PrintDescription
-                : validate       ? Mode::Validate
-                : o.Instrument   ? Mode::Instrument
-                                 : Mode::Render;
+    DecideMode(named, parsed.Values, parsed.Error);
     return parsed;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "length.h"
+#include "editor/model/length.h"
 
 namespace corvane::render {
 
@@ -29,6 +29,8 @@ struct Options {
     std::optional<std::string> Engine;
     bool Tunes = false;      // let the engine play its tunes on the speaker
     std::optional<int> Key;  // render the patch transposed to this key (0 ... 127)
+    // A standard MIDI file of notes: the performance is rendered instead of the patch alone.
+    std::optional<std::string> Notes;
     // Export an instrument into this folder instead of rendering the sample files.
     std::optional<std::string> Instrument;
     int KeyStep = 4;          // semitones between the instrument's notes

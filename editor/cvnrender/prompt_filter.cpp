@@ -1,5 +1,5 @@
 // Drops the engine's closing "Press RETURN" prompt from its console text, passing all else on.
-#include "prompt_filter.h"
+#include "editor/cvnrender/prompt_filter.h"
 
 namespace corvane::render {
 

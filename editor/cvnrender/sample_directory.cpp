@@ -1,14 +1,14 @@
 // Where a render's File dumps write: --output-dir, or the SampleFileDirectory setting or its
 // default, checked against what a description line can carry.
-#include "sample_directory.h"
+#include "editor/cvnrender/sample_directory.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "options.h"
-#include "sample_file_path.h"
-#include "settings.h"
+#include "editor/cvnrender/options.h"
+#include "editor/model/sample_file_path.h"
+#include "editor/model/settings.h"
 
 namespace corvane::render {
 namespace {

@@ -1,5 +1,5 @@
 // cvnrender's writes to standard output.
-#include "standard_output.h"
+#include "editor/cvnrender/standard_output.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP while a render is set up or running: noted, passed on to the
 // engine, and answered by clearing up and ending with 128 + the signal.
-#include "termination.h"
+#include "editor/cvnrender/termination.h"
 
 #include <cerrno>
 #include <iterator>

@@ -1,5 +1,5 @@
 // The module catalogue: type codes, names, and the inputs and outputs of each module type.
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // A cell told in words: what a screen reader says and a tooltip shows about a cell of the grid.
-#include "cell_description.h"
+#include "editor/model/cell_description.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
 // The File commands (New, Open, Save, Save As and the save question), with the questions,
 // messages and file dialogs left to a host that the windows supply.
-#include "commands.h"
+#include "editor/model/commands.h"
 
-#include "key_file.h"
+#include "editor/model/key_file.h"
 
 namespace corvane {
 namespace {

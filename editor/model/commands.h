@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "editor_state.h"
-#include "project_file.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/project_file.h"
 
 namespace corvane {
 
-// Texts of the file dialogs. Open: the chosen file must exist, no read-only box. Save: the
-// initial name is CurrentFile ("" when untitled), overwriting asks first, no read-only box.
-// Both use kProjectFileFilter ("|" separates a caption from its pattern, and the pairs) and
-// the default extension "CVN".
+// Texts of the file dialogs, which the platform shows behind CommandHost. Open: the chosen file
+// must exist. Save: the initial name is CurrentFile ("" when untitled), and overwriting asks
+// first. Both offer the two captions of kProjectFileFilter ("|" separates a caption from its
+// pattern, and the pairs) and add kProjectExtension to a name typed without one.
 inline constexpr const char* kOpenDialogTitle = "Open Corvane project";
 inline constexpr const char* kSaveDialogTitle = "Save Corvane project";
 inline constexpr const char* kProjectFileFilter =

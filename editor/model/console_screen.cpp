@@ -1,5 +1,5 @@
 // The engine's console text as a screen shows it.
-#include "console_screen.h"
+#include "editor/model/console_screen.h"
 
 #include <cctype>
 

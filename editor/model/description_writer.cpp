@@ -1,13 +1,13 @@
 // The description writer: turns the patch into the text file that the engine renders.
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "number_text.h"
-#include "render_problems.h"
-#include "sample_file_name.h"
+#include "editor/model/number_text.h"
+#include "editor/model/render_problems.h"
+#include "editor/model/sample_file_name.h"
 
 namespace corvane {
 

@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "patch.h"
-#include "paths.h"
-#include "sample_file_path.h"
+#include "editor/model/patch.h"
+#include "editor/model/paths.h"
+#include "editor/model/sample_file_path.h"
 
 namespace corvane {
 
-// The name the engine opens in its current directory.
+// The name the engine opens in its current directory, and the argument the editor starts it
+// with: the description's name as the older editors passed it. The engine takes any argument
+// but --help and --version as no option at all, and reads kDescriptionFileName.
 inline constexpr const char* kDescriptionFileName = "~cvn0001.tmp";
+inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 // The engine reads sample file paths up to the platform's longest path.
 inline constexpr std::size_t kMaxSamplePathLength = PATH_MAX - 1;
 

@@ -1,7 +1,7 @@
 // The editor's state beside the patch, and the edits that go through it.
-#include "editor_state.h"
+#include "editor/model/editor_state.h"
 
-#include "paths.h"
+#include "editor/model/paths.h"
 
 namespace corvane {
 

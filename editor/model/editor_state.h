@@ -1,11 +1,12 @@
-// The editor's state beside the patch, and the edits that go through it.
+// The editor's state beside the patch: the open project, the current cell, the connection being
+// made; and the connection rules that read it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 
@@ -19,13 +20,15 @@ struct PendingEnd {
     std::int16_t Number = kNoSource;
 };
 
-// Everything the windows share about the open project. A window shows it and edits it only
-// through the functions of the model, then marks it modified.
+// Everything the windows share about the open project. A window shows it and changes the cells
+// only through the model: an edit is a PatchChange (patch_change.h) that the main window does
+// on its undo stack, whose clean state the modified mark follows.
 struct EditorState {
     Patch Cells = EmptyPatch();
     // The cell the pointer last moved over: the one the pop-up menus and dialogs act on.
     std::int16_t CurrentCell = 0;
-    // The connection being made (source output, destination input); kNoSource when none.
+    // The connection being made (source output, destination input), for MakeConnection;
+    // kNoSource when none. ConnectChange fills them on a copy, so the window's stay empty.
     PendingEnd PendingSource;
     PendingEnd PendingDestination;
     // Set by a button press on an icon, cleared by the file commands (dragging must not
@@ -44,7 +47,7 @@ void ClearPending(EditorState& state);
 // Feeds input PendingDestination.Number of cell PendingDestination.Cell from output
 // PendingSource.Number of cell PendingSource.Cell, overwriting any earlier source of that
 // input, then clears the pending ends. Does nothing (returns false) when an end is out of the
-// two cells' input and output counts; the window redraws the connections afterwards.
+// two cells' input and output counts.
 bool MakeConnection(EditorState& state);
 
 // What a connection from cell source to cell destination may use: the source's outputs and

@@ -1,5 +1,5 @@
 // An envelope generator's steps, read from and written into a cell's parameters.
-#include "envelope_steps.h"
+#include "editor/model/envelope_steps.h"
 
 #include <algorithm>
 

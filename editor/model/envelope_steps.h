@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Following symbolic links by hand.
-#include "file_links.h"
+#include "editor/model/file_links.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

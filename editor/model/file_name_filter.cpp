@@ -1,5 +1,5 @@
 // The characters a File dump's sample file name may hold, as typed or pasted into its box.
-#include "file_name_filter.h"
+#include "editor/model/file_name_filter.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // The key rule's file beside a project.
-#include "key_file.h"
+#include "editor/model/key_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "key_rule.h"
-#include "project_file.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/project_file.h"
 
 namespace corvane {
 

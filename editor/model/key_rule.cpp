@@ -1,10 +1,10 @@
 // The key a patch is played in: which constant inputs follow it, and the patch transposed.
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 
 #include <cstdint>
 
-#include "render_problems.h"
-#include "units.h"
+#include "editor/model/render_problems.h"
+#include "editor/model/units.h"
 
 namespace corvane {
 namespace {

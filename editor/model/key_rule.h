@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "patch.h"
-#include "patch_change.h"
+#include "editor/model/patch.h"
+#include "editor/model/patch_change.h"
 
 namespace corvane {
 

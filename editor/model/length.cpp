@@ -1,10 +1,10 @@
 // The render length: the typed length in seconds or samples, and the length an envelope suggests.
-#include "length.h"
+#include "editor/model/length.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "number_text.h"
+#include "editor/model/number_text.h"
 
 namespace corvane {
 

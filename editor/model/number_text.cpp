@@ -1,5 +1,5 @@
 // The editor's number texts, the test for a typed number, and round half to even.
-#include "number_text.h"
+#include "editor/model/number_text.h"
 
 #include <locale.h>
 

@@ -1,5 +1,5 @@
 // The patch: ten cell records, the default record of each module type, and the edits of the grid.
-#include "patch.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 

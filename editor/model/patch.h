@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 
 namespace corvane {
 

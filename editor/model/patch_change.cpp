@@ -1,7 +1,7 @@
 // An edit of the patch as the cells it changed, before and after.
-#include "patch_change.h"
+#include "editor/model/patch_change.h"
 
-#include "patch_edits.h"
+#include "editor/model/patch_edits.h"
 
 namespace corvane {
 namespace {

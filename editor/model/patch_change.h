@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor_state.h"
-#include "patch.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // The edits the main window makes to a patch on the user's behalf.
-#include "patch_edits.h"
+#include "editor/model/patch_edits.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Path helpers: normalising and joining directories, splitting paths, testing for a file.
-#include "paths.h"
+#include "editor/model/paths.h"
 
 #include <sys/stat.h>
 

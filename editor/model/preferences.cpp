@@ -1,12 +1,12 @@
 // The settings a user changes in the Preferences dialog.
-#include "preferences.h"
+#include "editor/model/preferences.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "settings.h"
+#include "editor/model/settings.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // Reading and writing one value of a settings file by section and key, in place.
-#include "profile_file.h"
+#include "editor/model/profile_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_links.h"
-#include "number_text.h"
+#include "editor/model/file_links.h"
+#include "editor/model/number_text.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // Project files: the binary layout of a patch, and its safe writing and checked reading.
-#include "project_file.h"
+#include "editor/model/project_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-#include "file_links.h"
+#include "editor/model/file_links.h"
 
 namespace corvane {
 namespace {

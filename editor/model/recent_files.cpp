@@ -1,13 +1,13 @@
 // The projects opened or saved last, kept in the settings file for File > Open Recent.
-#include "recent_files.h"
+#include "editor/model/recent_files.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "paths.h"
-#include "profile_file.h"
-#include "settings.h"
+#include "editor/model/paths.h"
+#include "editor/model/profile_file.h"
+#include "editor/model/settings.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // The recovery copy of an editor told to stop with unsaved changes.
-#include "recovery.h"
+#include "editor/model/recovery.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "editor_state.h"
-#include "paths.h"
-#include "project_file.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/paths.h"
+#include "editor/model/project_file.h"
 
 namespace corvane {
 namespace {

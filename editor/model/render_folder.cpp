@@ -1,6 +1,6 @@
 // A private folder for one render, made with mkdtemp, held by a lock while its owner lives, and
 // removed with all it holds.
-#include "render_folder.h"
+#include "editor/model/render_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "paths.h"
+#include "editor/model/paths.h"
 
 namespace corvane {
 namespace {

@@ -1,12 +1,12 @@
 // What every render does before the engine runs.
-#include "render_preparation.h"
+#include "editor/model/render_preparation.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "paths.h"
-#include "sample_file_name.h"
-#include "sample_file_path.h"
+#include "editor/model/paths.h"
+#include "editor/model/sample_file_name.h"
+#include "editor/model/sample_file_path.h"
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "description_writer.h"
-#include "patch.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/patch.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
 // What in a patch the engine would refuse to render, or would render wrongly.
-#include "render_problems.h"
+#include "editor/model/render_problems.h"
 
-#include "number_text.h"
-#include "sample_file_name.h"
+#include "editor/model/number_text.h"
+#include "editor/model/sample_file_name.h"
 
 namespace corvane {
 namespace {

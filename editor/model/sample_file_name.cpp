@@ -1,5 +1,5 @@
 // The one check of a File dump's sample file name, whatever it came from.
-#include "sample_file_name.h"
+#include "editor/model/sample_file_name.h"
 
 #include <cstdio>
 

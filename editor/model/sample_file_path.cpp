@@ -1,10 +1,10 @@
 // Where a File dump's sample file is.
-#include "sample_file_path.h"
+#include "editor/model/sample_file_path.h"
 
 #include <cstdio>
 
-#include "catalogue.h"
-#include "settings.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/settings.h"
 
 namespace corvane {
 

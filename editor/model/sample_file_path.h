@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "patch.h"
-#include "paths.h"
+#include "editor/model/patch.h"
+#include "editor/model/paths.h"
 
 namespace corvane {
 

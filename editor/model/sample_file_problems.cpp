@@ -1,5 +1,5 @@
 // Why the engine could not open or write a sample file, found afterwards from the file system.
-#include "sample_file_problems.h"
+#include "editor/model/sample_file_problems.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
-namespace corvane::render {
+namespace corvane {
 namespace {
 
 // The engine's statuses for a sample file that could not be opened, and one not written whole.
@@ -79,4 +79,4 @@ std::string SampleFileProblemLine(int engineStatus, const std::vector<std::strin
     return "";
 }
 
-}  // namespace corvane::render
+}  // namespace corvane

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
-namespace corvane::render {
+namespace corvane {
 
 // The File dumps' sample file paths in the order the engine opens them. Needs the
 // DescriptionIndex values that BuildDescription has just stored.
@@ -26,4 +26,4 @@ std::string WriteProblem(const std::string& path);
 // found or the status is another.
 std::string SampleFileProblemLine(int engineStatus, const std::vector<std::string>& paths);
 
-}  // namespace corvane::render
+}  // namespace corvane

@@ -1,5 +1,5 @@
 // Reading back a sample file: its header, and a bounded picture of its samples.
-#include "sample_file_reader.h"
+#include "editor/model/sample_file_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <span>
 
-#include "waveform_columns.h"
+#include "editor/model/waveform_columns.h"
 
 namespace corvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "length.h"
-#include "waveform_columns.h"
+#include "editor/model/length.h"
+#include "editor/model/waveform_columns.h"
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ inline constexpr std::int64_t kWaveHeaderBytes = 44;
 struct SampleFileFormat {
     bool Wave = false;
     std::int64_t SampleCount = 0;
-    double Seconds() const { return static_cast<double>(SampleCount) / kSampleRate; }
+    double Seconds() const { return SamplesToSeconds(static_cast<double>(SampleCount)); }
 };
 
 // The format of a file of size bytes that begins with first (at least its first 12 bytes, when

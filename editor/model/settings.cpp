@@ -1,13 +1,13 @@
 // The editor's settings: where the settings file lives, its keys, and their defaults.
-#include "settings.h"
+#include "editor/model/settings.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "paths.h"
-#include "profile_file.h"
+#include "editor/model/paths.h"
+#include "editor/model/profile_file.h"
 
 namespace corvane {
 

@@ -1,12 +1,12 @@
 // Display units of input levels: conversions both ways, the units each input offers, and the
 // logic of a value row (slider, unit list, value text) without any widget.
-#include "units.h"
+#include "editor/model/units.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "catalogue.h"
-#include "number_text.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/number_text.h"
 
 namespace corvane {
 namespace {

@@ -1,11 +1,11 @@
 // The patch check: a missing File dump, modules whose outputs feed nothing, and whatever the
 // engine would refuse to render.
-#include "validation.h"
+#include "editor/model/validation.h"
 
 #include <array>
 
-#include "description_writer.h"
-#include "render_problems.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/render_problems.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // A signal reduced to one minimum and maximum per pixel column.
-#include "waveform_columns.h"
+#include "editor/model/waveform_columns.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
 // Starting and stopping the engine (or its launcher): the one way the editor runs it.
-#include "engine_start.h"
+#include "editor/platform/engine_start.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "standard_descriptors.h"
+#include "editor/platform/standard_descriptors.h"
 
 namespace corvane {
 namespace {

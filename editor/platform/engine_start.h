@@ -4,16 +4,15 @@
 #include <QProcess>
 #include <string>
 
+#include "editor/model/description_writer.h"
+
 namespace corvane {
 
-// The engine's argument, the description's name as the older editors passed it; the engine
-// takes any argument but --help and --version as no option at all.
-inline constexpr const char* kDescriptionArgument = "~CVN0001.TMP";
 // What Generate says when the installation folder holds no engine.
 inline constexpr const char* kProgramNotFoundMessage = "Cannot locate selected program";
 
 // Sets process up to run program (an absolute path, never looked up on the search path and
-// never run through a shell) in folder, with the description's name as its one argument, and
+// never run through a shell) in folder, with kDescriptionArgument as its one argument, and
 // starts it from the editor's main thread, which lives as long as the editor. /dev/null stands
 // in for each standard descriptor the editor lacks. The child is tied to the editor: it gets
 // SIGTERM when the editor ends, however it ends (SIGKILL and crashes included), and ends at once

@@ -1,13 +1,14 @@
 // The engine in a terminal window of its own, through its launcher.
-#include "engine_terminal.h"
+#include "editor/platform/engine_terminal.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
 
-#include "paths.h"
-#include "platform_services.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/paths.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 namespace {
@@ -17,7 +18,8 @@ namespace {
 constexpr int kDescriptionWaitMs = 10 * 60 * 1000;
 
 void RemoveWhenRead(std::shared_ptr<RenderFolder> folder, int waitedMs) {
-    const QString description = QString::fromStdString(JoinPath(folder->Path(), "~cvn0001.tmp"));
+    const QString description =
+        QString::fromStdString(JoinPath(folder->Path(), kDescriptionFileName));
     if (!QFile::exists(description) || waitedMs >= kDescriptionWaitMs) {
         folder->Remove();
         return;
@@ -28,7 +30,8 @@ void RemoveWhenRead(std::shared_ptr<RenderFolder> folder, int waitedMs) {
 
 }  // namespace
 
-bool StartEngineInTerminal(const std::string& launcher, std::unique_ptr<RenderFolder> folder) {
+bool StartEngineInTerminal(PlatformServices& services, const std::string& launcher,
+                           std::unique_ptr<RenderFolder> folder) {
     std::shared_ptr<RenderFolder> shared(std::move(folder));
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardInputFile(QProcess::nullDevice());
@@ -36,7 +39,7 @@ bool StartEngineInTerminal(const std::string& launcher, std::unique_ptr<RenderFo
         process->deleteLater();
         RemoveWhenRead(shared, 0);
     });
-    ThePlatform().StartEngine(*process, launcher, shared->Path());
+    services.StartEngine(*process, launcher, shared->Path());
     if (process->waitForStarted(5000)) return true;
     delete process;
     shared->Remove();

@@ -5,13 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "render_folder.h"
+#include "editor/model/render_folder.h"
 
 namespace corvane {
+
+class PlatformServices;
 
 // Starts launcher with the description's name as its one argument, in folder, and does not
 // wait; the folder is removed once the launcher has ended and the engine has read the
 // description. False when it could not be started (the folder is removed then too).
-bool StartEngineInTerminal(const std::string& launcher, std::unique_ptr<RenderFolder> folder);
+bool StartEngineInTerminal(PlatformServices& services, const std::string& launcher,
+                           std::unique_ptr<RenderFolder> folder);
 
 }  // namespace corvane

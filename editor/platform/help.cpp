@@ -1,5 +1,5 @@
 // The editor's help: a help file of topics numbered by context, and the window that shows them.
-#include "help.h"
+#include "editor/platform/help.h"
 
 #include <QApplication>
 #include <QFile>

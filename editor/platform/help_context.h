@@ -16,6 +16,7 @@ enum class HelpContext : int {
     AboutCorvane = 41,
     Ordering = 49,
     Keyboard = 60,
+    Playing = 68,
 };
 
 // A module dialog's topic: its type code is its context number.

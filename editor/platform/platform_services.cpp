@@ -1,5 +1,5 @@
 // What the windows ask of the platform, done for real.
-#include "platform_services.h"
+#include "editor/platform/platform_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,12 +9,11 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <utility>
 
-#include "editor_state.h"
-#include "help.h"
-#include "playback.h"
-#include "recent_files.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/recent_files.h"
+#include "editor/platform/help.h"
+#include "editor/platform/playback.h"
 
 namespace corvane {
 namespace {
@@ -23,8 +22,8 @@ QString Title() {
     return QString::fromLatin1(kAppTitle);
 }
 
-// The dialog shows the captions users know, while the patterns behind them suit this system:
-// project names match in any case, and "All files" must also match names without a dot.
+// The dialog shows the captions of kProjectFileFilter, while the patterns behind them suit this
+// system: project names match in any case, and "All files" must also match names without a dot.
 QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
     auto* dialog = new QFileDialog(parent, QString::fromLatin1(title));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -36,8 +35,9 @@ QFileDialog* ProjectFileDialog(QWidget* parent, const char* title) {
         dialog->setDirectory(QString::fromStdString(folder));
     if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         types && types->count() == 2) {
-        types->setItemText(0, QStringLiteral("Corvane projects (*.CVN)"));
-        types->setItemText(1, QStringLiteral("All files (*.*)"));
+        const QStringList filter = QString::fromLatin1(kProjectFileFilter).split('|');
+        types->setItemText(0, filter.value(0));
+        types->setItemText(1, filter.value(2));
     }
     return dialog;
 }
@@ -137,20 +137,7 @@ void PlatformServices::ShowPlaying(QWidget* parent, const QString& message, QPro
 
 void PlatformServices::PlaySampleFile(QWidget* parent, const std::string& path,
                                       const std::string& shownName) {
-    corvane::PlaySampleFile(parent, path, shownName);
-}
-
-namespace {
-PlatformServices* installed = nullptr;
-}  // namespace
-
-PlatformServices& ThePlatform() {
-    static PlatformServices real;
-    return installed ? *installed : real;
-}
-
-PlatformServices* InstallPlatform(PlatformServices* services) {
-    return std::exchange(installed, services);
+    corvane::PlaySampleFile(*this, parent, path, shownName);
 }
 
 BusyPointer::BusyPointer(PlatformServices& services) : services_(services) {

@@ -1,15 +1,16 @@
 // What the windows ask of the platform: message boxes, file dialogs, modal windows and pop-up
-// menus, help, playback, starting and stopping the engine, and the busy pointer. The windows reach
-// the platform only through this class, so that tests can answer a question or pick a menu item
-// without a real dialog. Every function does the real thing unless a test overrides it.
+// menus, help, playback, starting and stopping the engine, and the busy pointer. The windows
+// reach the platform only through this class, so that tests can answer a question or pick a
+// menu item without a real dialog. Every function does the real thing unless a test overrides
+// it. The program makes one and hands it to the main window, which hands it on to every dialog.
 #pragma once
 
 #include <QString>
 #include <string>
 
-#include "commands.h"
-#include "engine_start.h"
-#include "help_context.h"
+#include "editor/model/commands.h"
+#include "editor/platform/engine_start.h"
+#include "editor/platform/help_context.h"
 
 class QAction;
 class QDialog;
@@ -60,16 +61,10 @@ class PlatformServices {
                                 const std::string& shownName);
 };
 
-// The services the dialogs use, which they cannot be handed one by one: the ones installed,
-// else the real ones.
-PlatformServices& ThePlatform();
-// Installs services (nullptr: the real ones again); returns the ones installed before.
-PlatformServices* InstallPlatform(PlatformServices* services);
-
 // Shows the busy pointer while it lives.
 class BusyPointer {
   public:
-    explicit BusyPointer(PlatformServices& services = ThePlatform());
+    explicit BusyPointer(PlatformServices& services);
     ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;

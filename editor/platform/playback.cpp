@@ -1,5 +1,5 @@
 // Playing a sample file while a message box is up, through a standard player process.
-#include "playback.h"
+#include "editor/platform/playback.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +7,9 @@
 #include <QStandardPaths>
 #include <optional>
 
-#include "platform_services.h"
-#include "preferences.h"
+#include "editor/model/length.h"
+#include "editor/model/preferences.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 namespace {
@@ -25,7 +26,7 @@ struct PlayerCommand {
     QStringList Arguments;
 };
 
-// The raw files the engine writes: 16-bit little-endian mono at 44100 Hz.
+// The raw files the engine writes: 16-bit little-endian mono at kSampleRate.
 std::optional<PlayerCommand> FindPlayer(const QString& path) {
     // CORVANE_PLAYER, else the SamplePlayer setting.
     const QString chosen = QString::fromStdString(ChosenSamplePlayer());
@@ -36,17 +37,18 @@ std::optional<PlayerCommand> FindPlayer(const QString& path) {
         const QString program = QStandardPaths::findExecutable("pw-play");
         if (!program.isEmpty()) return PlayerCommand{program, {path}};
     }
+    const QString rate = QString::number(kSampleRate);
     QString program = QStandardPaths::findExecutable("paplay");
     if (!program.isEmpty()) {
         if (wave) return PlayerCommand{program, {path}};
         return PlayerCommand{program,
-                             {"--raw", "--format=s16le", "--rate=44100", "--channels=1", path}};
+                             {"--raw", "--format=s16le", "--rate=" + rate, "--channels=1", path}};
     }
     program = QStandardPaths::findExecutable("aplay");
     if (!program.isEmpty()) {
         if (wave) return PlayerCommand{program, {"-q", path}};
         return PlayerCommand{program,
-                             {"-q", "-t", "raw", "-f", "S16_LE", "-r", "44100", "-c", "1", path}};
+                             {"-q", "-t", "raw", "-f", "S16_LE", "-r", rate, "-c", "1", path}};
     }
     return std::nullopt;
 }
@@ -111,16 +113,16 @@ std::string PlayingMessage(const std::string& shownName) {
     return "Playing sample file " + shownName + "\nClick OK to resume editing";
 }
 
-void PlaySampleFile(QWidget* parent, const std::string& path, const std::string& shownName) {
+void PlaySampleFile(PlatformServices& services, QWidget* parent, const std::string& path,
+                    const std::string& shownName) {
     SamplePlayer player(path);
     if (!player.Started()) {
-        ThePlatform().ShowError(
-            parent, QString::fromStdString("Cannot play sample file " + shownName + ": " +
-                                           player.Failure()));
+        services.ShowError(parent, QString::fromStdString("Cannot play sample file " + shownName +
+                                                          ": " + player.Failure()));
         return;
     }
-    ThePlatform().ShowPlaying(parent, QString::fromStdString(PlayingMessage(shownName)),
-                              *player.Process());
+    services.ShowPlaying(parent, QString::fromStdString(PlayingMessage(shownName)),
+                         *player.Process());
     player.Stop();
 }
 

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace corvane {
 
+class PlatformServices;
+
 // How long a player is given to fail (no sound device, a file it cannot read) before the file
 // counts as playing: players that fail do so at once.
 inline constexpr int kPlayerStartWaitMs = 400;
@@ -19,7 +21,7 @@ class SamplePlayer {
   public:
     // Picks the player: $CORVANE_PLAYER when set (given the path as its one argument), else
     // the first of pw-play, paplay and aplay found on the search path. A file without a RIFF
-    // WAVE header is played as raw 16-bit mono samples at 44100 Hz. Returns once the player
+    // WAVE header is played as raw 16-bit mono samples at kSampleRate. Returns once the player
     // has started and not failed within kPlayerStartWaitMs, or has failed.
     explicit SamplePlayer(const std::string& path);
     ~SamplePlayer();
@@ -46,6 +48,7 @@ std::string PlayingMessage(const std::string& shownName);
 // Plays the file at path and shows shownName in a message with OK and Stop, which closes by
 // itself when playback ends; stops playing when it is dismissed. A player that fails, or no
 // player at all, gives an error that says why instead.
-void PlaySampleFile(QWidget* parent, const std::string& path, const std::string& shownName);
+void PlaySampleFile(PlatformServices& services, QWidget* parent, const std::string& path,
+                    const std::string& shownName);
 
 }  // namespace corvane

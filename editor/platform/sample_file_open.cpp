@@ -1,5 +1,5 @@
 // Opening a sample file to read it back.
-#include "sample_file_open.h"
+#include "editor/platform/sample_file_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

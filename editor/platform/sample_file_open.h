@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "sample_file_reader.h"
+#include "editor/model/sample_file_reader.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Standard input, output and error of the editor and of the programs it starts.
-#include "standard_descriptors.h"
+#include "editor/platform/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SIGTERM and SIGHUP handed to the event loop through a pipe.
-#include "stop_signals.h"
+#include "editor/platform/stop_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // The About window, and the facts about the running system that it reports.
-#include "aboutorl.h"
+#include "editor/ui/aboutorl.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <limits>
 
-#include "forms.h"
-#include "resource.h"
-#include "splash.h"
+#include "editor/dialogs/forms.h"
+#include "editor/ui/resource.h"
+#include "editor/ui/splash.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // What a cell's icon shows beyond its module's picture.
-#include "cell_picture.h"
+#include "editor/ui/cell_picture.h"
 
 #include <QFont>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "editor_state.h"
-#include "patch_edits.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/patch_edits.h"
 
 namespace corvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <QPolygonF>
 #include <QRectF>
 
-#include "key_rule.h"
-#include "patch.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/patch.h"
 
 class QPainter;
 

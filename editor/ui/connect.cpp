@@ -1,6 +1,6 @@
 // The "Make connection" dialog: which output of the dragged module feeds which free input of
 // the module it was dropped on.
-#include "connect.h"
+#include "editor/ui/connect.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "catalogue.h"
-#include "cell_picture.h"
-#include "forms.h"
-#include "platform_services.h"
-#include "resource.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/catalogue.h"
+#include "editor/platform/platform_services.h"
+#include "editor/ui/cell_picture.h"
+#include "editor/ui/resource.h"
 
 namespace corvane {
 namespace {
@@ -35,8 +35,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 
 }  // namespace
 
-ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells, int source,
-                             int destination, QWidget* parent)
+ConnectDialog::ConnectDialog(PlatformServices& services, const ResourceWindow& resources,
+                             const Patch& cells, int source, int destination, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmConnect"));
     setWindowTitle(QStringLiteral("Make connection"));
@@ -100,7 +100,7 @@ ConnectDialog::ConnectDialog(const ResourceWindow& resources, const Patch& cells
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
-            [] { ThePlatform().ShowHelp(HelpContext::Connections); });
+            [&services] { services.ShowHelp(HelpContext::Connections); });
 
     if (choice.Possible()) {
         outputs_->button(1)->setChecked(true);

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "editor_state.h"
+#include "editor/model/editor_state.h"
 
 class QButtonGroup;
 class QPushButton;
@@ -12,14 +12,15 @@ class QRadioButton;
 
 namespace corvane {
 
+class PlatformServices;
 class ResourceWindow;
 
 class ConnectDialog : public QDialog {
     Q_OBJECT
 
   public:
-    ConnectDialog(const ResourceWindow& resources, const Patch& cells, int source, int destination,
-                  QWidget* parent = nullptr);
+    ConnectDialog(PlatformServices& services, const ResourceWindow& resources, const Patch& cells,
+                  int source, int destination, QWidget* parent = nullptr);
 
     // The output and input chosen (1-based), 0 when none is selected.
     int SelectedOutput() const;

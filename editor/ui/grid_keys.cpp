@@ -1,10 +1,10 @@
 // The grid by keyboard.
-#include "grid_keys.h"
+#include "editor/ui/grid_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "orla.h"
+#include "editor/ui/orla.h"
 
 namespace corvane {
 

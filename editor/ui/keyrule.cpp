@@ -1,5 +1,5 @@
 // The Keyboard dialog: the reference key and which oscillators and filters follow the key.
-#include "keyrule.h"
+#include "editor/ui/keyrule.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,9 +9,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "cell_description.h"
-#include "forms.h"
-#include "platform_services.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/cell_description.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 namespace {
@@ -28,7 +28,8 @@ QString StateText(const CellRecord& cell, const CellKeyRule& rule) {
 
 }  // namespace
 
-KeyboardDialog::KeyboardDialog(const Patch& cells, int focusCell, QWidget* parent)
+KeyboardDialog::KeyboardDialog(PlatformServices& services, const Patch& cells, int focusCell,
+                               QWidget* parent)
     : QDialog(parent), cells_(cells), settings_(KeySettingsOf(cells)) {
     setObjectName(QStringLiteral("frmKeyboard"));
     setWindowTitle(QStringLiteral("Keyboard"));
@@ -92,7 +93,7 @@ KeyboardDialog::KeyboardDialog(const Patch& cells, int focusCell, QWidget* paren
     QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
     help->setObjectName(QStringLiteral("cmdHelp"));
     connect(help, &QPushButton::clicked, this,
-            [] { ThePlatform().ShowHelp(HelpContext::Keyboard); });
+            [&services] { services.ShowHelp(HelpContext::Keyboard); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 
 class QComboBox;
 class QLabel;
@@ -13,12 +13,15 @@ class QSpinBox;
 
 namespace corvane {
 
+class PlatformServices;
+
 class KeyboardDialog : public QDialog {
     Q_OBJECT
 
   public:
     // focusCell, when it holds a module that can follow, gets the keyboard focus.
-    KeyboardDialog(const Patch& cells, int focusCell = -1, QWidget* parent = nullptr);
+    KeyboardDialog(PlatformServices& services, const Patch& cells, int focusCell = -1,
+                   QWidget* parent = nullptr);
 
     KeySettings Settings() const;
 

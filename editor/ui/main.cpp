@@ -4,46 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs.h"
-#include "help.h"
-#include "instrument.h"
-#include "orla.h"
-#include "platform_services.h"
-#include "preview_player.h"
-#include "preview_tools.h"
-#include "render_folder.h"
-#include "resource.h"
-#include "standard_descriptors.h"
-#include "stop_signals.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/model/render_folder.h"
+#include "editor/platform/help.h"
+#include "editor/platform/platform_services.h"
+#include "editor/platform/standard_descriptors.h"
+#include "editor/platform/stop_signals.h"
+#include "editor/ui/editor_hooks.h"
+#include "editor/ui/orla.h"
+#include "editor/ui/resource.h"
 
 namespace {
-
-// The module dialogs, Generate, the validation report and playback, plugged into the window.
-corvane::EditorHooks DialogHooks(corvane::PlatformServices& platform) {
-    using namespace corvane;
-    EditorHooks hooks;
-    for (int type : {kOscillator, kLowPassFilter, kEnvelopeGenerator, kFileDump})
-        hooks.ModuleDialogs[type] = [](QWidget* parent, const EditorState& state,
-                                       CellRecord& cell) {
-            return OpenModuleDialog(parent, cell, state.CurrentCell, state);
-        };
-    hooks.Generate = [](QWidget* parent, EditorState& state) { ShowGenerateDialog(parent, state); };
-    hooks.Validate = [](QWidget* parent, EditorState& state) { ShowValidateDialog(parent, state); };
-    hooks.PlaySampleFile = [&platform](QWidget* parent, const std::string& path,
-                                       const std::string& shownName) {
-        platform.PlaySampleFile(parent, path, shownName);
-    };
-    InstallPreviewHooks(hooks);
-    // The instrument records the File dump the preview bar plays, unless the user picks another.
-    hooks.ExportInstrument = [](QWidget* parent, EditorState& state) {
-        int dump = -1;
-        if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
-            if (PreviewTools* tools = PreviewTools::Of(*window))
-                dump = tools->Player().ChosenDump();
-        ShowExportInstrumentDialog(parent, state, dump);
-    };
-    return hooks;
-}
 
 constexpr const char* kUsage =
     "Usage: CORVEDIT [PROJECT.CVN]\n"
@@ -82,10 +53,10 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
     // Every window's icon, the help's and the render window's too.
     QApplication::setWindowIcon(corvane::ResourceWindow::AppIcon());
-    corvane::PlatformServices& platform = corvane::ThePlatform();
+    corvane::PlatformServices platform;
     int status = 0;
     {
-        corvane::MainWindow window(platform, DialogHooks(platform));
+        corvane::MainWindow window(platform, corvane::EditorWindowHooks(platform));
         corvane::StopSignals stops;
         QObject::connect(&stops, &corvane::StopSignals::Received, &window,
                          &corvane::MainWindow::StopForSignal);

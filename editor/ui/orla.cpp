@@ -1,6 +1,6 @@
 // The main window: the grid of ten cells with their connections, the menu bar, the pointer
 // handling that places, moves and connects modules, start-up and closing.
-#include "orla.h"
+#include "editor/ui/orla.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -28,30 +28,30 @@
 #include <QUndoStack>
 #include <cmath>
 
-#include "aboutorl.h"
-#include "cell_description.h"
-#include "cell_picture.h"
-#include "connect.h"
-#include "engine_start.h"
-#include "forms.h"
-#include "help.h"
-#include "key_rule.h"
-#include "keyrule.h"
-#include "patch_command.h"
-#include "patch_edits.h"
-#include "paths.h"
-#include "platform_services.h"
-#include "preferences_dialog.h"
-#include "project_drop.h"
-#include "recent_files.h"
-#include "recent_menu.h"
-#include "recovery.h"
-#include "resource.h"
-#include "sample_file_name.h"
-#include "sample_file_path.h"
-#include "settings.h"
-#include "splash.h"
-#include "window_keys.h"
+#include "editor/dialogs/forms.h"
+#include "editor/dialogs/preferences_dialog.h"
+#include "editor/model/cell_description.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/patch_edits.h"
+#include "editor/model/paths.h"
+#include "editor/model/recent_files.h"
+#include "editor/model/recovery.h"
+#include "editor/model/sample_file_name.h"
+#include "editor/model/sample_file_path.h"
+#include "editor/model/settings.h"
+#include "editor/platform/engine_start.h"
+#include "editor/platform/help.h"
+#include "editor/platform/platform_services.h"
+#include "editor/ui/aboutorl.h"
+#include "editor/ui/cell_picture.h"
+#include "editor/ui/connect.h"
+#include "editor/ui/keyrule.h"
+#include "editor/ui/patch_command.h"
+#include "editor/ui/project_drop.h"
+#include "editor/ui/recent_menu.h"
+#include "editor/ui/resource.h"
+#include "editor/ui/splash.h"
+#include "editor/ui/window_keys.h"
 
 namespace corvane {
 namespace {
@@ -452,6 +452,9 @@ void MainWindow::BuildMenus() {
     if (hooks_.ExportInstrument)
         addItem(file, "mnuFileExportInstrument", "Export &instrument...",
                 [this] { RunCommand(hooks_.ExportInstrument, "Export instrument"); });
+    if (hooks_.RenderPerformance)
+        addItem(file, "mnuFileRenderPerformance", "Render &performance...",
+                [this] { RunCommand(hooks_.RenderPerformance, "Render performance"); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLinePreferences"));
     addItem(file, "mnuFilePreferences", "Pr&eferences...", [this] { ShowPreferences(); });
     file->addSeparator()->setObjectName(QStringLiteral("mnuLine1"));
@@ -580,7 +583,7 @@ void MainWindow::StartUp(const QString& openPath) {
     // The grid has the keyboard from the start, its current cell framed.
     FocusCell(state_.CurrentCell);
 
-    SplashWindow splash(*resources_, this);
+    SplashWindow splash(services_, *resources_, this);
     if (!SplashWaitsForContinue()) {
         // Chosen in the preferences: the splash goes by itself after a moment.
         auto* timer = new QTimer(&splash);
@@ -814,19 +817,15 @@ void MainWindow::DropOnCell(int source, int target) {
         Apply(MoveChange(state_.Cells, source, target));
         return;
     }
-    dragSourceCell_ = source;
-    dropTargetCell_ = target;
     if (outcome.AsksFeedback &&
         !services_.AskYesNo(this, ToQString(FeedbackQuestion(state_.Cells[source]))))
         return;
-    ConnectDialog dialog(*resources_, state_.Cells, dragSourceCell_, dropTargetCell_, this);
+    ConnectDialog dialog(services_, *resources_, state_.Cells, source, target, this);
     if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
-    state_.PendingSource = {static_cast<std::int16_t>(dragSourceCell_),
-                            static_cast<std::int16_t>(dialog.SelectedOutput())};
-    state_.PendingDestination = {static_cast<std::int16_t>(dropTargetCell_),
-                                 static_cast<std::int16_t>(dialog.SelectedInput())};
-    Apply(ConnectChange(state_.Cells, state_.PendingSource, state_.PendingDestination));
-    ClearPending(state_);
+    Apply(ConnectChange(
+        state_.Cells,
+        {static_cast<std::int16_t>(source), static_cast<std::int16_t>(dialog.SelectedOutput())},
+        {static_cast<std::int16_t>(target), static_cast<std::int16_t>(dialog.SelectedInput())}));
 }
 
 void MainWindow::ShowNewMenu() {
@@ -881,7 +880,7 @@ void MainWindow::ShowModifyMenu() {
 }
 
 void MainWindow::OpenKeyboardDialog(int cell) {
-    KeyboardDialog dialog(state_.Cells, cell, this);
+    KeyboardDialog dialog(services_, state_.Cells, cell, this);
     if (services_.ExecDialog(dialog) != QDialog::Accepted) return;
     Apply(KeySettingsChange(state_.Cells, dialog.Settings()));
 }
@@ -889,10 +888,9 @@ void MainWindow::OpenKeyboardDialog(int cell) {
 void MainWindow::OpenModuleDialog() {
     const int current = state_.CurrentCell;
     const int typeCode = state_.Cells[current].TypeCode;
-    auto dialog = hooks_.ModuleDialogs.find(typeCode);
-    if (dialog != hooks_.ModuleDialogs.end() && dialog->second) {
+    if (hooks_.EditModule && IsModuleType(typeCode)) {
         CellRecord edited = state_.Cells[current];
-        if (dialog->second(this, state_, edited))
+        if (hooks_.EditModule(this, state_, edited))
             Apply(SettingsChange(state_.Cells, current, edited));
     } else if (IsModuleType(typeCode)) {
         NotAvailable(
@@ -985,7 +983,7 @@ void MainWindow::RunCommand(const EditorHooks::Command& command, const char* wha
 }
 
 void MainWindow::ShowPreferences() {
-    frmPreferences dialog(this);
+    frmPreferences dialog(services_, this);
     services_.ExecDialog(dialog);
 }
 

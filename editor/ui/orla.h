@@ -7,17 +7,16 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cell_picture.h"
-#include "commands.h"
-#include "editor_state.h"
-#include "grid_keys.h"
-#include "patch_change.h"
+#include "editor/model/commands.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/patch_change.h"
+#include "editor/ui/cell_picture.h"
+#include "editor/ui/grid_keys.h"
 
 class QMimeData;
 class QUndoStack;
@@ -29,11 +28,13 @@ class ResourceWindow;
 class PlatformServices;
 class MainWindow;
 
-// What later windows plug into the main window. A missing entry makes its menu item say that
-// the feature is not available yet.
+// What the dialogs and the preview plug into the main window (EditorWindowHooks, in
+// editor_hooks.h, makes the program's; a test makes its own). A missing entry makes its menu
+// item say that the feature is not available yet.
 struct EditorHooks {
-    // Edits cell, a copy of the current cell, in the dialog of its type; true when the user
-    // chose OK (the window then stores the copy and marks the patch modified).
+    // Edits cell, a copy of the current cell, in the dialog of its type (one hook for every
+    // type); true when the user chose OK (the window then stores the copy and marks the patch
+    // modified).
     using ModuleDialog =
         std::function<bool(QWidget* parent, const EditorState& state, CellRecord& cell)>;
     // A command of the Generate menu, shown modally.
@@ -42,17 +43,19 @@ struct EditorHooks {
     using SamplePlayer =
         std::function<void(QWidget* parent, const std::string& path, const std::string& shownName)>;
 
-    std::map<int, ModuleDialog> ModuleDialogs;  // by type code
+    ModuleDialog EditModule;
     Command Validate;
     Command Generate;
     SamplePlayer PlaySampleFile;
-    // Beside the contract's commands: the preview (played, stopped), the scope window, and a
-    // cell's output shown in the scope. Items whose hook is missing are left out.
+    // The later additions: the preview (played, stopped), the scope window, and a cell's output
+    // shown in the scope. Items whose hook is missing are left out.
     Command Preview;
     Command Scope;
     // File, Export instrument...: the patch as a sampler instrument.
     Command ExportInstrument;
     Command ShowInScope;
+    // File ▸ Render performance...: what was played, rendered into a sample file.
+    Command RenderPerformance;
     // Called once the window has started, to add tools of its own; and after every change of
     // the patch (edits, New, Open), with the patch as it is now.
     std::function<void(MainWindow&)> Attach;
@@ -155,6 +158,8 @@ class MainWindow : public QMainWindow {
     ResourceWindow& Resources() { return *resources_; }
     CommandHost& Host();
     EditorHooks& Hooks() { return hooks_; }
+    // The grid's canvas: the cells' icons and labels and the connections between them.
+    QWidget& Grid() { return *canvas_; }
 
     // Operations the other windows use.
     void SetModified(bool modified);
@@ -235,8 +240,6 @@ class MainWindow : public QMainWindow {
     CellIcon* icons_[kCellCount] = {};
     QLabel* labels_[kCellCount] = {};
     QPoint mouseDown_;
-    int dragSourceCell_ = kNoSource;
-    int dropTargetCell_ = kNoSource;
     QPoint normalPosition_{100, 50};
     // The size the window has when neither minimised nor maximised; invalid until known.
     QSize normalSize_;

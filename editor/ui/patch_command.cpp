@@ -1,7 +1,7 @@
 // An edit of the patch on the undo stack.
-#include "patch_command.h"
+#include "editor/ui/patch_command.h"
 
-#include "forms.h"
+#include "editor/dialogs/forms.h"
 
 namespace corvane {
 

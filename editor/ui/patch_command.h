@@ -5,7 +5,7 @@
 #include <QUndoCommand>
 #include <functional>
 
-#include "patch_change.h"
+#include "editor/model/patch_change.h"
 
 namespace corvane {
 

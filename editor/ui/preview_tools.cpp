@@ -1,5 +1,5 @@
 // The preview and the scope, plugged into the main window.
-#include "preview_tools.h"
+#include "editor/ui/preview_tools.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,12 +10,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "catalogue.h"
-#include "level_meter.h"
-#include "preview_player.h"
-#include "render_problems.h"
-#include "scope.h"
-#include "settings.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/render_problems.h"
+#include "editor/model/settings.h"
+#include "editor/preview_ui/level_meter.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/preview_ui/scope.h"
 
 namespace corvane {
 namespace {
@@ -58,6 +58,12 @@ void InstallPreviewHooks(EditorHooks& hooks, std::function<std::unique_ptr<Audio
     hooks.PatchReplaced = [](MainWindow& window, const EditorState& state) {
         if (PreviewTools* t = PreviewTools::Of(window)) t->PatchReplaced(state.Cells);
     };
+}
+
+std::shared_ptr<const PreviewResult> LatestPreview(QWidget* parent) {
+    auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr);
+    PreviewTools* tools = window ? PreviewTools::Of(*window) : nullptr;
+    return tools ? tools->Player().Latest() : nullptr;
 }
 
 PreviewTools* PreviewTools::Of(MainWindow& window) {
@@ -151,8 +157,8 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
 
     // Space on the grid plays and stops, as the button does. The keys reach the grid from its
     // cells, which keep the focus.
-    grid_ = window.findChild<QWidget*>(QStringLiteral("picGrid"));
-    if (grid_) grid_->installEventFilter(this);
+    grid_ = &window.Grid();
+    grid_->installEventFilter(this);
     FillDumpList(window.State().Cells);
 }
 

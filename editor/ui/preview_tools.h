@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "audio_out.h"
-#include "orla.h"
+#include "editor/preview_ui/audio_out.h"
+#include "editor/ui/orla.h"
 
 class QAction;
 class QComboBox;
@@ -20,12 +20,17 @@ namespace corvane {
 class LevelMeter;
 struct PreviewResult;
 class PreviewPlayer;
+struct PreviewResult;
 class ScopeWindow;
 
 // Sets the hooks of the preview and the scope. makeAudio gives the sound output (by default
 // the system's, through Qt Multimedia).
 void InstallPreviewHooks(EditorHooks& hooks,
                          std::function<std::unique_ptr<AudioOut>()> makeAudio = {});
+
+// The preview last rendered by the main window that parent belongs to, for its File dump
+// dialogs to draw; nullptr when it has rendered none.
+std::shared_ptr<const PreviewResult> LatestPreview(QWidget* parent);
 
 // What InstallPreviewHooks attaches to the main window.
 class PreviewTools : public QObject {

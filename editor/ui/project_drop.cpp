@@ -1,5 +1,5 @@
 // A project file dropped on the main window opens it.
-#include "project_drop.h"
+#include "editor/ui/project_drop.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "editor_state.h"
+#include "editor/model/editor_state.h"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
 // File > Open Recent.
-#include "recent_menu.h"
+#include "editor/ui/recent_menu.h"
 
 #include <QAction>
 #include <QFileInfo>
 
-#include "forms.h"
-#include "recent_files.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/recent_files.h"
 
 namespace corvane {
 

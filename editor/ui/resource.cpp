@@ -1,5 +1,5 @@
 // The hidden resource window: the module pictures, the arrow, and the two pop-up menus.
-#include "resource.h"
+#include "editor/ui/resource.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 
 // The pictures are compiled into this static library; its resources must be registered by hand.
 static void InitPictureResources() {

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
 // The splash window shown once at start-up, and the texts it shares with the About window.
-#include "splash.h"
+#include "editor/ui/splash.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "forms.h"
-#include "platform_services.h"
-#include "resource.h"
+#include "editor/dialogs/forms.h"
+#include "editor/platform/platform_services.h"
+#include "editor/ui/resource.h"
 
 namespace corvane {
 
@@ -45,7 +45,9 @@ QWidget* AddRule(QWidget& window, const char* name, int x0, int x1, int y, int h
     return rule;
 }
 
-SplashWindow::SplashWindow(const ResourceWindow& resources, QWidget* parent) : QDialog(parent) {
+SplashWindow::SplashWindow(PlatformServices& services, const ResourceWindow& resources,
+                           QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString());
     setFixedSize(Px(5400), Px(3720));
@@ -94,7 +96,7 @@ SplashWindow::SplashWindow(const ResourceWindow& resources, QWidget* parent) : Q
                                           ? HelpContext::AboutCorvane
                                           : HelpContext::Ordering;
             connect(button, &QPushButton::clicked, this,
-                    [topic] { ThePlatform().ShowHelp(topic); });
+                    [&services, topic] { services.ShowHelp(topic); });
         }
     }
     CenterForm(*this);

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace corvane {
 
+class PlatformServices;
 class ResourceWindow;
 
 // The product's notice and terms, and the line of credits.
@@ -23,7 +24,8 @@ class SplashWindow : public QDialog {
     Q_OBJECT
 
   public:
-    explicit SplashWindow(const ResourceWindow& resources, QWidget* parent = nullptr);
+    SplashWindow(PlatformServices& services, const ResourceWindow& resources,
+                 QWidget* parent = nullptr);
 };
 
 }  // namespace corvane

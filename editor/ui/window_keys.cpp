@@ -1,5 +1,5 @@
 // F1 in a dialog: the dialog's own Help button.
-#include "window_keys.h"
+#include "editor/ui/window_keys.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "preview_render.h"
-#include "project_file.h"
+#include "editor/model/project_file.h"
+#include "editor/preview/preview_render.h"
 
 namespace corvane {
 namespace {

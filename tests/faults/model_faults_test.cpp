@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
+#include "editor/model/commands.h"
+#include "editor/model/project_file.h"
+#include "editor/model/settings.h"
 #include "private_mount.h"
-#include "project_file.h"
-#include "settings.h"
 #include "temp_dir.h"
 
 namespace corvane {

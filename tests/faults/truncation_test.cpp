@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "description_reader.h"
-#include "description_writer.h"
-#include "project_file.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/project_file.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "description_reader.h"
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of a cell told in words, as a screen reader and a tooltip say it.
-#include "cell_description.h"
+#include "editor/model/cell_description.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the File commands against a scripted host.
-#include "commands.h"
+#include "editor/model/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "key_file.h"
+#include "editor/model/key_file.h"
 #include "temp_folder.h"
 
 namespace corvane {

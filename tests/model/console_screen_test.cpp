@@ -1,6 +1,6 @@
 // Tests of the engine's console as the render window shows it: redraws in place, progress read
 // from split pieces, the prompt left out.
-#include "console_screen.h"
+#include "editor/model/console_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "description_writer.h"
-#include "key_file.h"
-#include "key_rule.h"
-#include "paths.h"
-#include "profile_file.h"
-#include "project_file.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/key_file.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/paths.h"
+#include "editor/model/profile_file.h"
+#include "editor/model/project_file.h"
 #include "temp_folder.h"
 
 extern char** environ;

@@ -1,5 +1,5 @@
 // Tests of the description writer: numbering, every line form, and the file's bytes.
-#include "description_writer.h"
+#include "editor/model/description_writer.h"
 
 #include <gtest/gtest.h>
 

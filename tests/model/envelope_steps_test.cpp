@@ -1,9 +1,9 @@
 // Tests of the envelope's step table: read from a cell, written back, and its total length.
-#include "envelope_steps.h"
+#include "editor/model/envelope_steps.h"
 
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "editor_state.h"
+#include "editor/model/editor_state.h"
 
 namespace corvane::examples {
 namespace {

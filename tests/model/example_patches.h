@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "patch.h"
+#include "editor/model/patch.h"
 
 namespace corvane::examples {
 

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
+#include "editor/model/length.h"
+#include "editor/model/paths.h"
+#include "editor/model/project_file.h"
+#include "editor/model/validation.h"
 #include "example_patches.h"
-#include "length.h"
-#include "paths.h"
-#include "project_file.h"
 #include "temp_folder.h"
-#include "validation.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the sample file name filter.
-#include "file_name_filter.h"
+#include "editor/model/file_name_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "description_writer.h"
-#include "project_file.h"
-#include "sample_file_name.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/project_file.h"
+#include "editor/model/sample_file_name.h"
+#include "editor/model/validation.h"
 #include "temp_folder.h"
-#include "validation.h"
 
 extern char** environ;
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "catalogue.h"
-#include "editor_state.h"
-#include "instrument_export.h"
+#include "editor/instrument/instrument_export.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/project_file.h"
 #include "instrument_files.h"
-#include "project_file.h"
 #include "temp_folder.h"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 // Tests of the key rule: which modules follow the key, the patch transposed, and how the rule is
 // saved beside project files.
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/model/key_file.h"
+#include "editor/model/paths.h"
+#include "editor/model/project_file.h"
 #include "example_patches.h"
-#include "key_file.h"
-#include "paths.h"
-#include "project_file.h"
 #include "temp_folder.h"
 
 namespace corvane {

@@ -1,5 +1,5 @@
 // Tests of the render length rules and the length an envelope suggests.
-#include "length.h"
+#include "editor/model/length.h"
 
 #include <gtest/gtest.h>
 

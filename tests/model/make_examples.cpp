@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "editor/model/paths.h"
+#include "editor/model/project_file.h"
 #include "example_patches.h"
-#include "paths.h"
-#include "project_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,6 +1,6 @@
 // Tests of the edits as undoable changes: each sequence of edits is done, undone to the start
 // and done again, and every step must give back exactly the cells it had.
-#include "patch_change.h"
+#include "editor/model/patch_change.h"
 
 #include <gtest/gtest.h>
 

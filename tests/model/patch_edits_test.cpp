@@ -1,10 +1,10 @@
 // Tests of the main window's edits without a window: what a drop does, the questions asked,
 // a module dialog's result taken over and an input disconnected.
-#include "patch_edits.h"
+#include "editor/model/patch_edits.h"
 
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 
 namespace corvane {
 namespace {

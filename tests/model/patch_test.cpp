@@ -1,9 +1,9 @@
 // Tests of the catalogue, the default records and the edits of the grid.
-#include "patch.h"
+#include "editor/model/patch.h"
 
 #include <gtest/gtest.h>
 
-#include "editor_state.h"
+#include "editor/model/editor_state.h"
 
 namespace corvane {
 namespace {

@@ -1,11 +1,11 @@
 // Tests of the path helpers in both styles and of the number texts.
-#include "paths.h"
+#include "editor/model/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "number_text.h"
+#include "editor/model/number_text.h"
 
 namespace corvane {
 namespace {

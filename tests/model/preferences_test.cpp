@@ -1,5 +1,5 @@
 // Tests of the preferences: what may be written, the keys written, and which player wins.
-#include "preferences.h"
+#include "editor/model/preferences.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "settings.h"
+#include "editor/model/settings.h"
 #include "temp_folder.h"
 
 namespace corvane {

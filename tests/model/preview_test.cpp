@@ -8,10 +8,10 @@
 #include <mutex>
 #include <random>
 
-#include "background_render.h"
-#include "catalogue.h"
-#include "preview_render.h"
-#include "waveform_columns.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/waveform_columns.h"
+#include "editor/preview/background_render.h"
+#include "editor/preview/preview_render.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the project file layout, its checked reading and its safe writing with a backup.
-#include "project_file.h"
+#include "editor/model/project_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

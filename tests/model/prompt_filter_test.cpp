@@ -1,5 +1,5 @@
 // The filter that keeps the engine's closing prompt off cvnrender's terminal.
-#include "prompt_filter.h"
+#include "editor/cvnrender/prompt_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the recent projects: their order and length, their keys in the settings file beside
 // the others, missing files dropped, and where the file dialogs start.
-#include "recent_files.h"
+#include "editor/model/recent_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "recovery.h"
-#include "settings.h"
+#include "editor/model/recovery.h"
+#include "editor/model/settings.h"
 #include "temp_folder.h"
 
 namespace corvane {

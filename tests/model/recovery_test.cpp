@@ -1,14 +1,14 @@
 // Tests of the recovery copy: where it goes, that it never replaces the project, and what it
 // holds.
-#include "recovery.h"
+#include "editor/model/recovery.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "editor_state.h"
-#include "project_file.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/project_file.h"
 #include "temp_folder.h"
 
 namespace corvane {

@@ -1,5 +1,5 @@
 // Tests of the render's private folder: where it is made, who may enter it, and that it goes.
-#include "render_folder.h"
+#include "editor/model/render_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

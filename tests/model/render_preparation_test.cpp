@@ -1,11 +1,11 @@
 // Tests of the preparation every render shares: the description, its checks, the sample folder.
-#include "render_preparation.h"
+#include "editor/model/render_preparation.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 #include "temp_folder.h"
 
 namespace corvane {

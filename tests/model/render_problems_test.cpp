@@ -1,11 +1,11 @@
 // Tests of what the engine would refuse in a patch: the sentences, the validation lines they
 // become, and the writer refusing the same patches.
-#include "render_problems.h"
+#include "editor/model/render_problems.h"
 
 #include <gtest/gtest.h>
 
-#include "description_writer.h"
-#include "validation.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/validation.h"
 
 namespace corvane {
 namespace {

@@ -1,13 +1,13 @@
 // Tests of where a File dump's sample file is, under the setting as it stands.
-#include "sample_file_path.h"
+#include "editor/model/sample_file_path.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <memory>
 
-#include "catalogue.h"
-#include "settings.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/settings.h"
 #include "temp_folder.h"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 // The sample file reader against the engine's own writer, whole and as an outline, and what
 // it holds in memory whatever the file's size.
-#include "sample_file_reader.h"
+#include "editor/model/sample_file_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the settings file: in-place writing, case-blind reading, location and defaults.
-#include "settings.h"
+#include "editor/model/settings.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "profile_file.h"
+#include "editor/model/profile_file.h"
 #include "temp_folder.h"
 
 namespace corvane {

@@ -1,9 +1,9 @@
 // Tests of the display units, the unit lists and the typed-value logic.
-#include "units.h"
+#include "editor/model/units.h"
 
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
+#include "editor/model/catalogue.h"
 
 namespace corvane {
 namespace {

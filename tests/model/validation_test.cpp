@@ -1,5 +1,5 @@
 // Tests of the validation report: its lines and their order.
-#include "validation.h"
+#include "editor/model/validation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,11 @@
 #include <QDialog>
 #include <QMenu>
 
-#include "help.h"
+#include "editor/platform/help.h"
 
 namespace corvane {
 
-ScriptedPlatform::ScriptedPlatform() : previous_(InstallPlatform(this)) {}
-
 ScriptedPlatform::~ScriptedPlatform() {
-    InstallPlatform(previous_);
     CloseHelp();
 }
 

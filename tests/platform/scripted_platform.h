@@ -7,14 +7,13 @@
 #include <functional>
 #include <vector>
 
-#include "platform_services.h"
+#include "editor/platform/platform_services.h"
 
 namespace corvane {
 
 class ScriptedPlatform : public PlatformServices {
   public:
-    // Installed as ThePlatform() for its lifetime, so that the dialogs ask it too.
-    ScriptedPlatform();
+    ScriptedPlatform() = default;
     ~ScriptedPlatform() override;
     ScriptedPlatform(const ScriptedPlatform&) = delete;
     ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
@@ -53,9 +52,6 @@ class ScriptedPlatform : public PlatformServices {
     QStringList dialogs;     // object names of the dialogs shown
     QStringList popups;      // object names of the menus popped up
     QStringList unexpected;  // whatever nothing in the script answered
-
-  private:
-    PlatformServices* previous_;
 };
 
 }  // namespace corvane

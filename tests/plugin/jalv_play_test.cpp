@@ -90,6 +90,8 @@ struct Keys {
     jack_port_t* Port = nullptr;
     std::atomic<bool> Send{false};
     std::atomic<bool> Heard{false};
+    std::atomic<bool> Release{false};  // a note-off once heard, so that the next take starts silent
+    std::atomic<bool> Released{false};
     jack_nframes_t SinceLast = 0;
     bool Sounding = false;
 };
@@ -105,6 +107,11 @@ int KeysProcess(jack_nframes_t frames, void* arg) {
     auto* keys = static_cast<Keys*>(arg);
     void* buffer = jack_port_get_buffer(keys->Port, frames);
     jack_midi_clear_buffer(buffer);
+    if (keys->Release && !keys->Released) {
+        const jack_midi_data_t off[] = {0x80, 60, 0};
+        jack_midi_event_write(buffer, 0, off, 3);
+        keys->Released = true;
+    }
     if (!keys->Send || keys->Heard) return 0;
     keys->SinceLast += frames;
     if (keys->Sounding && keys->SinceLast < 44100) return 0;
@@ -158,8 +165,11 @@ TEST(Jalv, LoadsTheSessionAndPlaysTheNoteExactly) {
         keysClient = jack_client_open("keys", JackNoStartServer, nullptr);
         return keysClient != nullptr;
     })) << FileText(folder / "jackd.log");
-    jack_client_t* earClient = jack_client_open("ear", JackNoStartServer, nullptr);
-    ASSERT_NE(earClient, nullptr);
+    jack_client_t* earClient = nullptr;
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {
+        earClient = jack_client_open("ear", JackNoStartServer, nullptr);
+        return earClient != nullptr;
+    })) << FileText(folder / "jackd.log");
     ASSERT_EQ(jack_get_sample_rate(keysClient), 44100u);
 
     Child jalv({"jalv", "-x", "-n", "corvane", "-l", session, kPluginUri}, folder / "jalv.log");
@@ -168,40 +178,67 @@ TEST(Jalv, LoadsTheSessionAndPlaysTheNoteExactly) {
                jack_port_by_name(keysClient, "corvane:control") != nullptr;
     })) << FileText(folder / "jalv.log");
 
-    Keys keys;
-    Ear ear;
-    ear.Striker = &keys;
+    // A server that misses its deadline (an overloaded machine: xruns) drops or repeats blocks, and
+    // no host can play exactly through that: such a take is tried again, a clean one must be exact.
+    std::atomic<int> xruns{0};
+    jack_set_xrun_callback(
+        keysClient,
+        [](void* count) {
+            ++*static_cast<std::atomic<int>*>(count);
+            return 0;
+        },
+        &xruns);
     const std::size_t compared = 20000;
     const std::size_t length = 60 * 44100;
-    ear.Samples.assign(length, 0.0f);
-    keys.Port = jack_port_register(keysClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ear.Port = jack_port_register(earClient, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(keysClient, KeysProcess, &keys);
-    jack_set_process_callback(earClient, EarProcess, &ear);
-    ASSERT_EQ(jack_activate(keysClient), 0);
-    ASSERT_EQ(jack_activate(earClient), 0);
-    ASSERT_EQ(jack_connect(keysClient, "keys:out", "corvane:control"), 0);
-    ASSERT_EQ(jack_connect(earClient, "corvane:out_left", "ear:in"), 0);
-    keys.Send = true;
-    const bool heard = AwaitFor(std::chrono::seconds(90), [&] {
-        return ear.Filled == length || (keys.Heard && ear.Filled >= ear.HeardAt + compared + 1024);
-    });
-    jack_client_close(keysClient);
-    jack_client_close(earClient);
-    ASSERT_TRUE(heard) << FileText(folder / "jalv.log");
-    EXPECT_TRUE(jalv.Running()) << FileText(folder / "jalv.log");
-
-    // The note lands somewhere in the recording: from there on it is the render, exactly.
     const std::vector<float> expected = ExpectedMix(ReadPatch(project), {{60, 0, 60}}, compared);
-    std::size_t first = 0;
-    while (first < length && ear.Samples[first] == 0.0f) ++first;
     std::size_t lead = 0;
     while (lead < compared && expected[lead] == 0.0f) ++lead;
-    ASSERT_LE(first + compared, std::size_t(ear.Filled)) << "nothing heard";
-    ASSERT_GE(first, lead);
-    const std::vector<float> heardNote(ear.Samples.begin() + long(first - lead),
-                                       ear.Samples.begin() + long(first - lead + compared));
-    EXPECT_EQ(FirstDifference(heardNote, expected), -1);
+    jack_port_t* keysPort =
+        jack_port_register(keysClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_port_t* earPort =
+        jack_port_register(earClient, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    long difference = -2;
+    int take = 0;
+    for (; take < 4; ++take) {
+        Keys keys;
+        Ear ear;
+        ear.Striker = &keys;
+        ear.Samples.assign(length, 0.0f);
+        keys.Port = keysPort;
+        ear.Port = earPort;
+        jack_set_process_callback(keysClient, KeysProcess, &keys);
+        jack_set_process_callback(earClient, EarProcess, &ear);
+        ASSERT_EQ(jack_activate(keysClient), 0);
+        ASSERT_EQ(jack_activate(earClient), 0);
+        ASSERT_EQ(jack_connect(keysClient, "keys:out", "corvane:control"), 0);
+        ASSERT_EQ(jack_connect(earClient, "corvane:out_left", "ear:in"), 0);
+        const int xrunsBefore = xruns;
+        keys.Send = true;
+        const bool heard = AwaitFor(std::chrono::seconds(90), [&] {
+            return ear.Filled == length ||
+                   (keys.Heard && ear.Filled >= ear.HeardAt + compared + 1024);
+        });
+        keys.Release = true;
+        AwaitFor(std::chrono::seconds(5), [&] { return bool(keys.Released); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the release's fade
+        jack_deactivate(keysClient);
+        jack_deactivate(earClient);
+        ASSERT_TRUE(heard) << FileText(folder / "jalv.log");
+        ASSERT_TRUE(jalv.Running()) << FileText(folder / "jalv.log");
+
+        // The note lands somewhere in the recording: from there on it is the render, exactly.
+        std::size_t first = 0;
+        while (first < length && ear.Samples[first] == 0.0f) ++first;
+        ASSERT_LE(first + compared, std::size_t(ear.Filled)) << "nothing heard";
+        ASSERT_GE(first, lead);
+        const std::vector<float> heardNote(ear.Samples.begin() + long(first - lead),
+                                           ear.Samples.begin() + long(first - lead + compared));
+        difference = FirstDifference(heardNote, expected);
+        if (difference == -1 || xruns == xrunsBefore) break;
+    }
+    jack_client_close(keysClient);
+    jack_client_close(earClient);
+    EXPECT_EQ(difference, -1) << "take " << take << ", " << xruns << " xruns in all";
 }
 
 }  // namespace

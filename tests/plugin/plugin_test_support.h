@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
+#include "editor/model/project_file.h"
+#include "editor/preview/preview_render.h"
 #include "mixing_rule.h"
-#include "preview_render.h"
-#include "project_file.h"
 
 namespace corvane::testing {
 

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "connect.h"
-#include "help.h"
+#include "editor/platform/help.h"
+#include "editor/ui/connect.h"
 #include "ui_testing.h"
 
 using namespace corvane;
@@ -220,7 +220,7 @@ class DropTest : public WindowTestBase {
         Patch& cells = window_->State().Cells;
         PlaceModule(cells, 0, kOscillator);
         PlaceModule(cells, 1, kOscillator);
-        ConnectDialog dialog(window_->Resources(), cells, 0, 1);
+        ConnectDialog dialog(*services_, window_->Resources(), cells, 0, 1);
         QCOMPARE(dialog.size(), QSize(384, 168));
         Button(dialog, QStringLiteral("cmdHelp"))->click();
         QVERIFY(OpenHelpWindow() && OpenHelpWindow()->isVisible());

@@ -16,14 +16,14 @@
 #include <QUndoStack>
 #include <QUrl>
 
-#include "forms.h"
-#include "help.h"
-#include "project_drop.h"
-#include "project_file.h"
-#include "recent_files.h"
-#include "recent_menu.h"
-#include "resource.h"
-#include "settings.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/project_file.h"
+#include "editor/model/recent_files.h"
+#include "editor/model/settings.h"
+#include "editor/platform/help.h"
+#include "editor/ui/project_drop.h"
+#include "editor/ui/recent_menu.h"
+#include "editor/ui/resource.h"
 #include "ui_testing.h"
 
 using namespace corvane;
@@ -184,8 +184,7 @@ class EditingTest : public WindowTestBase {
         window_->DropOnCell(7, 1);
         QCOMPARE(window_->State().Cells[1].InputSource[1], (SourceRef{7, 1}));
         QCOMPARE(undo->text(), QStringLiteral("&Undo Connect Oscillator to File dump"));
-        window_->Hooks().ModuleDialogs[kFileDump] = [](QWidget*, const EditorState&,
-                                                       CellRecord& cell) {
+        window_->Hooks().EditModule = [](QWidget*, const EditorState&, CellRecord& cell) {
             cell.Identifier = "Out";
             cell.SampleFileName = "OUT.WAV";
             cell.Params[kFileDumpFormat] = 1;

@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "aboutorl.h"
-#include "help.h"
-#include "resource.h"
-#include "splash.h"
+#include "editor/platform/help.h"
+#include "editor/ui/aboutorl.h"
+#include "editor/ui/resource.h"
+#include "editor/ui/splash.h"
 #include "ui_testing.h"
 
 using namespace corvane;
@@ -134,7 +134,8 @@ class HelpAboutTest : public QObject {
     void splashContinuesOnlyWithContinue() {
         SetHelpFile(qEnvironmentVariable("CORVANE_HELP_SOURCE"));
         ResourceWindow resources;
-        SplashWindow splash(resources);
+        PlatformServices services;
+        SplashWindow splash(services, resources);
         QCOMPARE(splash.size(), QSize(360, 248));
         splash.show();
         for (auto [button, topic] : {std::pair{"cmdAbout", 41}, {"cmdOrdering", 49}}) {

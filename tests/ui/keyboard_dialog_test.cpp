@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QUndoStack>
 
-#include "key_rule.h"
+#include "editor/model/key_rule.h"
 #include "ui_testing.h"
 
 using namespace corvane;

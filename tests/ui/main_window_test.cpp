@@ -13,14 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "forms.h"
-#include "help.h"
-#include "paths.h"
-#include "preferences.h"
-#include "project_file.h"
-#include "recovery.h"
-#include "resource.h"
-#include "settings.h"
+#include "editor/dialogs/forms.h"
+#include "editor/model/paths.h"
+#include "editor/model/preferences.h"
+#include "editor/model/project_file.h"
+#include "editor/model/recovery.h"
+#include "editor/model/settings.h"
+#include "editor/platform/help.h"
+#include "editor/ui/resource.h"
 #include "ui_testing.h"
 
 using namespace corvane;
@@ -453,8 +453,7 @@ class MainWindowTest : public WindowTestBase {
 
         bool answer = false;
         int calls = 0;
-        window_->Hooks().ModuleDialogs[kOscillator] = [&](QWidget*, const EditorState&,
-                                                          CellRecord& cell) {
+        window_->Hooks().EditModule = [&](QWidget*, const EditorState&, CellRecord& cell) {
             ++calls;
             cell.Identifier = "A17characterlabel";
             cell.InputLevel[1] = 1234;

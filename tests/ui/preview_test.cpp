@@ -13,23 +13,23 @@
 #include <QTest>
 #include <QTimer>
 
-#include "audio_out.h"
-#include "catalogue.h"
-#include "description_writer.h"
-#include "dialogs.h"
-#include "filedump.h"
-#include "help.h"
-#include "level_meter.h"
+#include "editor/dialogs/filedump.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/render_problems.h"
+#include "editor/model/settings.h"
+#include "editor/platform/help.h"
+#include "editor/preview/preview_render.h"
+#include "editor/preview_ui/audio_out.h"
+#include "editor/preview_ui/level_meter.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/preview_ui/scope.h"
+#include "editor/preview_ui/waveform_view.h"
+#include "editor/ui/editor_hooks.h"
+#include "editor/ui/preview_tools.h"
 #include "memory_render.h"
-#include "oscillat.h"
-#include "preview_player.h"
-#include "preview_render.h"
-#include "preview_tools.h"
-#include "render_problems.h"
-#include "scope.h"
-#include "settings.h"
 #include "ui_testing.h"
-#include "waveform_view.h"
 
 using namespace corvane;
 
@@ -68,18 +68,13 @@ class PreviewTest : public WindowTestBase {
   private slots:
     void init() {
         SetUpBed();
-        EditorHooks hooks;
-        hooks.ModuleDialogs[kOscillator] = [](QWidget* parent, const EditorState& state,
-                                              CellRecord& cell) {
-            return OpenModuleDialog(parent, cell, state.CurrentCell, state);
-        };
-        InstallPreviewHooks(hooks, [this] {
+        // The program's own hooks, with a sound output that records.
+        window_ = StartedWindow(*services_, EditorWindowHooks(*services_, [this] {
             auto sink = std::make_unique<RecordingAudioOut>();
             sink->problem = sinkProblem_;
             sink_ = sink.get();
             return sink;
-        });
-        window_ = StartedWindow(*services_, std::move(hooks));
+        }));
         tools_ = PreviewTools::Of(*window_);
         QVERIFY(tools_);
     }
@@ -184,8 +179,21 @@ class PreviewTest : public WindowTestBase {
         QCOMPARE(status->text(), sinkProblem_);
         QVERIFY(!tools_->Player().Active());
 
-        frmFileDump dialog(window_->State().Cells[5], window_.get());
-        dialog.ShowPreview(PreviewPlayer::LatestPreview(), 5);
+        // Opened from the grid, the File dump's dialog is handed that render.
+        std::int64_t drawn = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* opened = qobject_cast<frmFileDump*>(QApplication::activeModalWidget())) {
+                auto* view = opened->findChild<WaveformView*>(QStringLiteral("picWaveform"));
+                drawn = view->HasSamples() ? view->Count() : 0;
+                opened->reject();
+            }
+        });
+        window_->State().CurrentCell = 5;
+        window_->OpenModuleDialog();
+        QCOMPARE(drawn, std::int64_t(kDefaultPreviewSamples));
+
+        frmFileDump dialog(*services_, window_->State().Cells[5], window_.get());
+        dialog.ShowPreview(tools_->Player().Latest(), 5);
         auto* view = dialog.findChild<WaveformView*>(QStringLiteral("picWaveform"));
         QVERIFY(view->HasSamples());
         QCOMPARE(view->Count(), std::int64_t(kDefaultPreviewSamples));
@@ -205,7 +213,7 @@ class PreviewTest : public WindowTestBase {
         QTest::keyClick(view, Qt::Key_Home);
         QCOMPARE(view->Count(), std::int64_t(kDefaultPreviewSamples));
         // A dump that was not rendered shows none.
-        dialog.ShowPreview(PreviewPlayer::LatestPreview(), 3);
+        dialog.ShowPreview(tools_->Player().Latest(), 3);
         QVERIFY(!view->HasSamples());
     }
 
@@ -228,8 +236,8 @@ class PreviewTest : public WindowTestBase {
         QCOMPARE(status->text(),
                  QStringLiteral("Playing %1 (2.00 s).")
                      .arg(QString::fromStdString(ModuleName(window_->State().Cells, 5))));
-        frmFileDump dialog(window_->State().Cells[5], window_.get());
-        dialog.ShowPreview(PreviewPlayer::LatestPreview(), 5);
+        frmFileDump dialog(*services_, window_->State().Cells[5], window_.get());
+        dialog.ShowPreview(tools_->Player().Latest(), 5);
         auto* view = dialog.findChild<WaveformView*>(QStringLiteral("picWaveform"));
 
         const std::vector<std::int16_t>& heard = *sink_->played[0];
@@ -334,8 +342,8 @@ class PreviewTest : public WindowTestBase {
         const QString name = QString::fromStdString(ModuleName(cells, dumps[0]));
         QCOMPARE(limited->text(), name + QStringLiteral(": 3932 samples limited at full scale"));
 
-        frmFileDump dialog(cells[dumps[0]], window_.get());
-        dialog.ShowPreview(PreviewPlayer::LatestPreview(), dumps[0]);
+        frmFileDump dialog(*services_, cells[dumps[0]], window_.get());
+        dialog.ShowPreview(tools_->Player().Latest(), dumps[0]);
         QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))
                     ->text()
                     .endsWith(QStringLiteral(", 3932 limited at full scale")));
@@ -382,8 +390,8 @@ class PreviewTest : public WindowTestBase {
                 [&] { return sink_->playing && *sink_->played.back() == heardLive; }, 5000);
             seen = QTest::qWaitFor([&] { return scope.Plot().Levels(0) == scopeLive; }, 5000);
             // The File dump's dialog would draw the new render.
-            drawn = PreviewPlayer::LatestPreview() &&
-                    *PreviewPlayer::LatestPreview()->DumpSamples(5) == heardLive;
+            drawn = tools_->Player().Latest() &&
+                    *tools_->Player().Latest()->DumpSamples(5) == heardLive;
             if (ok)
                 dialog->findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
             else

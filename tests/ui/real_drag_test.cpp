@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "help.h"
+#include "editor/platform/help.h"
 #include "ui_testing.h"
 
 using namespace corvane;

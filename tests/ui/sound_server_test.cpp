@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "catalogue.h"
-#include "description_writer.h"
+#include "editor/model/catalogue.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/settings.h"
+#include "editor/preview/preview_render.h"
+#include "editor/preview_ui/preview_player.h"
+#include "editor/ui/preview_tools.h"
 #include "memory_render.h"
-#include "preview_player.h"
-#include "preview_render.h"
-#include "preview_tools.h"
-#include "settings.h"
 #include "ui_testing.h"
 
 using namespace corvane;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "help.h"
-#include "orla.h"
+#include "editor/platform/help.h"
+#include "editor/ui/orla.h"
 #include "scripted_platform.h"
 
 namespace corvane {

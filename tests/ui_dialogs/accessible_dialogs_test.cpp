@@ -8,13 +8,13 @@
 #include <QPlainTextEdit>
 #include <memory>
 
-#include "envelope.h"
-#include "filedump.h"
-#include "generate.h"
-#include "lowpass.h"
-#include "oscillat.h"
+#include "editor/dialogs/envelope.h"
+#include "editor/dialogs/filedump.h"
+#include "editor/dialogs/generate.h"
+#include "editor/dialogs/lowpass.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/dialogs/validate.h"
 #include "testing.h"
-#include "validate.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -30,17 +30,17 @@ QString Name(QWidget* widget) {
     return Text(widget, QAccessible::Name);
 }
 
-std::unique_ptr<QDialog> Dialog(int typeCode) {
+std::unique_ptr<QDialog> Dialog(PlatformServices& services, int typeCode) {
     const CellRecord cell = TheDefaultCells()[typeCode];
     switch (typeCode) {
         case kOscillator:
-            return std::make_unique<frmOscillator>(cell);
+            return std::make_unique<frmOscillator>(services, cell);
         case kLowPassFilter:
-            return std::make_unique<frmLowPass>(cell);
+            return std::make_unique<frmLowPass>(services, cell);
         case kEnvelopeGenerator:
-            return std::make_unique<frmEnvelope>(cell);
+            return std::make_unique<frmEnvelope>(services, cell);
         default:
-            return std::make_unique<frmFileDump>(cell);
+            return std::make_unique<frmFileDump>(services, cell);
     }
 }
 
@@ -54,7 +54,7 @@ class AccessibleDialogsTest : public QObject {
         TempSettings settings;
         ScriptedPlatform platform;
         for (int type : {kOscillator, kLowPassFilter, kEnvelopeGenerator, kFileDump}) {
-            std::unique_ptr<QDialog> dialog = Dialog(type);
+            std::unique_ptr<QDialog> dialog = Dialog(platform, type);
             QList<QWidget*> controls;
             for (QWidget* child : dialog->findChildren<QWidget*>()) {
                 if (qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
@@ -75,12 +75,12 @@ class AccessibleDialogsTest : public QObject {
         TempSettings settings;
         ScriptedPlatform platform;
         EditorState state;
-        frmGenerate generate(state);
+        frmGenerate generate(platform, state);
         QCOMPARE(Name(Child<QWidget>(&generate, "txtSampleLength")),
                  QStringLiteral("Sample length"));
         QCOMPARE(Text(Child<QWidget>(&generate, "cboLengthUnits"), QAccessible::Description),
                  QStringLiteral("Seconds or samples"));
-        auto* validate = new frmValidate(EmptyPatch());
+        auto* validate = new frmValidate(platform, EmptyPatch());
         QCOMPARE(Name(Child<QWidget>(validate, "txtValidationWarnings")),
                  QStringLiteral("Possible problems"));
         for (QWidget* child : validate->findChildren<QWidget*>())
@@ -113,7 +113,7 @@ class AccessibleDialogsTest : public QObject {
 
         };
         for (const auto& c : cases) {
-            std::unique_ptr<QDialog> dialog = Dialog(c.type);
+            std::unique_ptr<QDialog> dialog = Dialog(platform, c.type);
             QCOMPARE(Name(Child<QWidget>(dialog.get(), c.control)), QString::fromLatin1(c.name));
         }
         // A list is read by its current entry, and described by what that entry is.
@@ -128,7 +128,7 @@ class AccessibleDialogsTest : public QObject {
             {kFileDump, "cboFileType", "WAV @ 44.1kHz 16-bit mono", "File format"},
         };
         for (const auto& c : lists) {
-            std::unique_ptr<QDialog> dialog = Dialog(c.type);
+            std::unique_ptr<QDialog> dialog = Dialog(platform, c.type);
             QWidget* list = Child<QWidget>(dialog.get(), c.control);
             QCOMPARE(Name(list), QString::fromLatin1(c.name));
             QCOMPARE(Text(list, QAccessible::Description), QString::fromLatin1(c.description));

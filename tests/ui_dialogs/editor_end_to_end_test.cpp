@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "dialogs.h"
-#include "settings.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/model/settings.h"
 #include "ui_testing.h"
 
 using namespace corvane;
@@ -32,7 +32,9 @@ void EditorEndToEndTest::GeneratesTwoSeconds() {
 
     ScriptedPlatform services;
     EditorHooks hooks;
-    hooks.Generate = ShowGenerateDialog;
+    hooks.Generate = [&services](QWidget* parent, EditorState& state) {
+        ShowGenerateDialog(services, parent, state);
+    };
     std::unique_ptr<MainWindow> window = StartedWindow(services, hooks);
 
     services.onPopup = ChooseItem("mnuNewSelectModuleType10");

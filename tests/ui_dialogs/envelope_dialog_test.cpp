@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "envelope.h"
+#include "editor/dialogs/envelope.h"
 #include "testing.h"
 
 using namespace corvane;
@@ -45,9 +45,10 @@ class EnvelopeDialogTest : public QObject {
 };
 
 void EnvelopeDialogTest::OpensAtStepZero() {
+    ScriptedPlatform messages;
     CellRecord cell = Envelope(3);
     cell.Params[kEnvStartLevel] = -6000;
-    frmEnvelope dialog(cell);
+    frmEnvelope dialog(messages, cell);
     QCOMPARE(dialog.windowTitle(), QString("Envelope generator"));
     QCOMPARE(Label(&dialog, "lblStepNumber"), QString("0"));
     QCOMPARE(Label(&dialog, "lblNumberOfSteps"), QString("3"));
@@ -69,7 +70,8 @@ void EnvelopeDialogTest::OpensAtStepZero() {
 }
 
 void EnvelopeDialogTest::NavigationAndCountLimits() {
-    frmEnvelope one(Envelope(1));
+    ScriptedPlatform messages;
+    frmEnvelope one(messages, Envelope(1));
     Click(&one, "cmdLessSteps");
     QCOMPARE(one.Steps().StepCount, 1);
     Click(&one, "cmdDownOne");
@@ -81,7 +83,7 @@ void EnvelopeDialogTest::NavigationAndCountLimits() {
     QVERIFY(Child<QLineEdit>(&one, "txtTimeValue")->isEnabled());
     QCOMPARE(Child<QLineEdit>(&one, "txtTimeValue")->text().trimmed(), QString("0.1"));
 
-    frmEnvelope eight(Envelope(8));
+    frmEnvelope eight(messages, Envelope(8));
     Click(&eight, "cmdMoreSteps");
     QCOMPARE(eight.Steps().StepCount, 8);
     QCOMPARE(Label(&eight, "lblNumberOfSteps"), QString("8"));
@@ -92,7 +94,8 @@ void EnvelopeDialogTest::NavigationAndCountLimits() {
 }
 
 void EnvelopeDialogTest::LessStepsMovesTheCurrentStep() {
-    frmEnvelope dialog(Envelope(5));
+    ScriptedPlatform messages;
+    frmEnvelope dialog(messages, Envelope(5));
     for (int i = 0; i < 5; ++i) Click(&dialog, "cmdUpOne");
     QCOMPARE(dialog.Steps().CurrentStep, 5);
     Click(&dialog, "cmdLessSteps");
@@ -116,7 +119,7 @@ void EnvelopeDialogTest::DurationBox() {
     QFETCH(int, milliseconds);
     QFETCH(QString, shown);
     ScriptedPlatform messages;
-    frmEnvelope dialog(Envelope(2));
+    frmEnvelope dialog(messages, Envelope(2));
     Click(&dialog, "cmdUpOne");
     Click(&dialog, "cmdUpOne");
     auto* box = Child<QLineEdit>(&dialog, "txtTimeValue");
@@ -131,7 +134,7 @@ void EnvelopeDialogTest::DurationBox() {
 
 void EnvelopeDialogTest::LevelsInAnyUnit() {
     ScriptedPlatform messages;
-    frmEnvelope dialog(Envelope(2));
+    frmEnvelope dialog(messages, Envelope(2));
     QVERIFY(ShowActive(dialog));
     Click(&dialog, "cmdUpOne");
     auto* units = Child<QComboBox>(&dialog, "cboLevelUnits");
@@ -169,9 +172,10 @@ void EnvelopeDialogTest::LevelsInAnyUnit() {
 }
 
 void EnvelopeDialogTest::TotalLength() {
+    ScriptedPlatform messages;
     CellRecord cell = Envelope(3);
     cell.Params[kEnvFirstTime + 2] = 800;
-    frmEnvelope dialog(cell);
+    frmEnvelope dialog(messages, cell);
     QCOMPARE(Label(&dialog, "lblTotalLength").trimmed(), QString("1"));
     Click(&dialog, "cmdMoreSteps");
     QCOMPARE(Label(&dialog, "lblTotalLength").trimmed(), QString("1.1"));
@@ -182,9 +186,10 @@ void EnvelopeDialogTest::TotalLength() {
 }
 
 void EnvelopeDialogTest::OkStoresEveryStep() {
+    ScriptedPlatform messages;
     const CellRecord original = Envelope(2);
     for (bool ok : {true, false}) {
-        frmEnvelope dialog(original);
+        frmEnvelope dialog(messages, original);
         Child<QSlider>(&dialog, "vsbLevelSlider")->setValue(3000);  // starting level
         Click(&dialog, "cmdUpOne");
         Child<QSlider>(&dialog, "vsbLevelSlider")->setValue(-4000);

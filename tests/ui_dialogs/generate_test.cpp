@@ -1,7 +1,7 @@
 // The Generate dialog and the generation: lengths and messages, the description written in a
 // private folder that goes afterwards, the engine located (or offered), the launcher started
 // for EngineWindow=terminal; and the real launcher running the real engine without a terminal.
-#include "generate.h"
+#include "editor/dialogs/generate.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -18,11 +18,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "description_writer.h"
-#include "dialogs.h"
-#include "length.h"
-#include "render.h"
-#include "settings.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/length.h"
+#include "editor/model/settings.h"
 #include "testing.h"
 
 using namespace corvane;
@@ -119,12 +119,13 @@ class GenerateTest : public QObject {
 };
 
 void GenerateTest::DefaultLength() {
+    ScriptedPlatform messages;
     TempSettings settings;
     StandInInstallation installation;
     EditorState state;
     state.InstallDirectory = installation.Directory();
     {
-        frmGenerate dialog(state);
+        frmGenerate dialog(messages, state);
         QCOMPARE(Child<QLineEdit>(&dialog, "txtSampleLength")->text(), QString());
     }
     for (int k : {2, 6}) PlaceModule(state.Cells, k, kEnvelopeGenerator);
@@ -132,7 +133,7 @@ void GenerateTest::DefaultLength() {
     state.Cells[2].Params[kEnvFirstTime] = 1300;  // 1.5 s in all
     state.Cells[6].Params[kEnvStepCount] = 2;
     state.Cells[6].Params[kEnvFirstTime + 1] = 2150;  // 2.25 s in all
-    frmGenerate dialog(state);
+    frmGenerate dialog(messages, state);
     QCOMPARE(dialog.windowTitle(), QString("Generate sample file"));
     QCOMPARE(Child<QLineEdit>(&dialog, "txtSampleLength")->text(), QString("2.25"));
     auto* units = Child<QComboBox>(&dialog, "cboLengthUnits");
@@ -170,7 +171,7 @@ void GenerateTest::Lengths() {
     ScriptedPlatform messages;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     frmGenerate& dialog = command.Dialog();
     QVERIFY(ShowActive(dialog));
     Child<QComboBox>(&dialog, "cboLengthUnits")->setCurrentIndex(unit);
@@ -203,12 +204,13 @@ void GenerateTest::Lengths() {
 }
 
 void GenerateTest::CancelWritesNothing() {
+    ScriptedPlatform messages;
     TempSettings settings;
     TempRuntime runtime;
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     for (bool closeBox : {false, true}) {
-        GenerateCommand command(state);
+        GenerateCommand command(messages, state);
         frmGenerate& dialog = command.Dialog();
         QVERIFY(ShowActive(dialog));
         if (closeBox)
@@ -231,7 +233,7 @@ void GenerateTest::MissingEngine() {
     messages.yesNo = {false};
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     OkWithLength(command.Dialog(), "1");
     command.Finish();
     QCOMPARE(messages.questions.size(), 1);
@@ -250,7 +252,7 @@ void GenerateTest::MissingEngine() {
     PutIni(kEngineWindowKey, "terminal");
     const QString launcher = QCoreApplication::applicationDirPath() + "/cvnvse.pif";
     if (!QFile::exists(launcher)) {
-        GenerateCommand again(state);
+        GenerateCommand again(messages, state);
         OkWithLength(again.Dialog(), "1");
         again.Finish();
         QCOMPARE(messages.errors.size(), 1);
@@ -266,7 +268,7 @@ void GenerateTest::EngineBesideTheEditorIsOffered() {
     StandInInstallation installation(false);
     EditorState state = StateIn(installation);
     state.Cells[1].SampleFileName = "OFFERED.WAV";
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     Child<QComboBox>(&command.Dialog(), "cboLengthUnits")->setCurrentIndex(1);
     OkWithLength(command.Dialog(), "100");
     command.Finish();
@@ -299,7 +301,7 @@ void GenerateTest::RefusedPatchIsNotWritten() {
     state.Cells[6].SampleFileName = "SOUND.WAV";
     state.Cells[6].InputSource[1] = SourceRef{0, 1};
     state.Cells[7] = state.Cells[6];
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     OkWithLength(command.Dialog(), "1");
     command.Finish();
     // Every problem, each on a line of its own under the usual message.
@@ -324,7 +326,7 @@ void GenerateTest::SampleFolderWithABackslashIsRefused() {
     StandInInstallation installation;
     EditorState state = StateIn(installation);
     state.Cells[1].SampleFileName = "TAKE.WAV";
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     OkWithLength(command.Dialog(), "1");
     command.Finish();
     QCOMPARE(messages.errors,
@@ -356,7 +358,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
             dialog->close();
         }
     });
-    ShowGenerateDialog(nullptr, state);
+    ShowGenerateDialog(messages, nullptr, state);
     QCOMPARE(messages.questions, QStringList{question});
     QVERIFY(!opened);
     // Yes: it opens as usual.
@@ -367,7 +369,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
             dialog->close();
         }
     });
-    ShowGenerateDialog(nullptr, state);
+    ShowGenerateDialog(messages, nullptr, state);
     QVERIFY(opened);
     QVERIFY(runtime.Entries().isEmpty());
     // A patch with a File dump is not asked about.
@@ -376,7 +378,7 @@ void GenerateTest::NothingToWriteIsAskedFirst() {
     QTimer::singleShot(0, [] {
         if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
     });
-    ShowGenerateDialog(nullptr, state);
+    ShowGenerateDialog(messages, nullptr, state);
     QVERIFY(messages.questions.isEmpty());
 }
 
@@ -478,7 +480,7 @@ void GenerateTest::RealEngineWritesTheSampleThroughTheLauncher() {
     PlaceModule(state.Cells, 1, kFileDump);
     state.Cells[1].InputSource[1] = SourceRef{0, 1};
     state.Cells[1].SampleFileName = "TAKE.WAV";
-    GenerateCommand command(state);
+    GenerateCommand command(messages, state);
     Child<QComboBox>(&command.Dialog(), "cboLengthUnits")->setCurrentIndex(1);
     OkWithLength(command.Dialog(), "4410");
     command.Finish();

@@ -10,9 +10,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "editor_state.h"
-#include "instrument.h"
-#include "project_file.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/model/editor_state.h"
+#include "editor/model/project_file.h"
+#include "editor/platform/platform_services.h"
 
 int main(int argc, char** argv) {
     using namespace corvane;
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     if (ReadProjectFile(argv[1], state.Cells) != FileResult::Done) return 65;
     state.CurrentFile = argv[1];
     QTemporaryDir scratch;
-    frmInstrument window(state, -1);
+    PlatformServices platform;
+    frmInstrument window(platform, state, -1);
     window.show();
     window.findChild<QLineEdit*>("txtFolder")->setText("~/Music/Corvane/SOFT_SAW");
     auto choose = [&](const char* name, int data) {

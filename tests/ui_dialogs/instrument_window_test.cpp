@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "editor_state.h"
-#include "instrument.h"
+#include "editor/dialogs/instrument.h"
+#include "editor/model/editor_state.h"
 #include "testing.h"
 
 using namespace corvane;
@@ -64,7 +64,7 @@ void InstrumentWindowTest::ExportsWhatIsChosen() {
     QTemporaryDir scratch;
     const QString folder = scratch.path() + "/organ";
     // The preview bar plays cell 5: the window starts with it, though cell 2 comes first.
-    frmInstrument window(Organ(), 5, nullptr);
+    frmInstrument window(platform, Organ(), 5, nullptr);
     QVERIFY(ShowActive(window));
     auto* dumps = Child<QComboBox>(&window, "cboDump");
     QCOMPARE(dumps->count(), 2);
@@ -116,7 +116,7 @@ void InstrumentWindowTest::ExportsWhatIsChosen() {
 void InstrumentWindowTest::CancelLeavesNothing() {
     ScriptedPlatform platform;
     QTemporaryDir scratch;
-    frmInstrument window(Organ(), -1, nullptr);
+    frmInstrument window(platform, Organ(), -1, nullptr);
     QVERIFY(ShowActive(window));
     Child<QLineEdit>(&window, "txtFolder")->setText(scratch.path() + "/organ");
     Child<QLineEdit>(&window, "txtLength")->setText("30");

@@ -9,14 +9,14 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "dialogs.h"
-#include "filedump.h"
-#include "lowpass.h"
-#include "oscillat.h"
-#include "settings.h"
+#include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/filedump.h"
+#include "editor/dialogs/lowpass.h"
+#include "editor/dialogs/oscillat.h"
+#include "editor/model/settings.h"
+#include "editor/model/units.h"
+#include "editor/preview_ui/waveform_view.h"
 #include "testing.h"
-#include "units.h"
-#include "waveform_view.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -60,11 +60,12 @@ class ModuleDialogsTest : public QObject {
 };
 
 void ModuleDialogsTest::OscillatorOpensWithTheCell() {
+    ScriptedPlatform messages;
     CellRecord cell = Module(kOscillator);
     cell.Identifier = "LFO";
     cell.Params[kOscWaveform] = 2;
     cell.Params[kOscBipolar] = 0;
-    frmOscillator dialog(cell);
+    frmOscillator dialog(messages, cell);
     QCOMPARE(dialog.windowTitle(), QString("Oscillator"));
     QCOMPARE(dialog.size(), QSize(6120 / 15, 5190 / 15));
     QCOMPARE(Child<QLineEdit>(&dialog, "txtModuleIdentifier")->text(), QString("LFO"));
@@ -116,7 +117,7 @@ void ModuleDialogsTest::OkWritesBackCancelDoesNot() {
             QTest::mouseClick(Child<QPushButton>(dialog, ok ? "cmdOKButton" : "cmdCancelButton"),
                               Qt::LeftButton);
         });
-        QCOMPARE(OpenModuleDialog(nullptr, cell, 0, state), ok);
+        QCOMPARE(OpenModuleDialog(messages, nullptr, cell, 0, state, nullptr), ok);
         if (!ok) {
             QVERIFY(cell.SameContents(original));
             continue;
@@ -170,9 +171,9 @@ void ModuleDialogsTest::TypedValues() {
     const CellRecord cell = Module(typeCode);
     std::unique_ptr<ModuleDialog> dialog;
     if (typeCode == kOscillator)
-        dialog = std::make_unique<frmOscillator>(cell);
+        dialog = std::make_unique<frmOscillator>(messages, cell);
     else
-        dialog = std::make_unique<frmLowPass>(cell);
+        dialog = std::make_unique<frmLowPass>(messages, cell);
     auto* units = Child<QComboBox>(dialog.get(), qPrintable(Indexed("cboInputUnits", slot)));
     const int position = units->findText(unit);
     QVERIFY(position >= 0);
@@ -187,12 +188,13 @@ void ModuleDialogsTest::TypedValues() {
 }
 
 void ModuleDialogsTest::NotesAreShownAndSemitonesStored() {
+    ScriptedPlatform messages;
     TempSettings settings;
     CellRecord cell = Module(kLowPassFilter);
     cell.InputLevel[2] = 6900;
     cell.InputUnit[2] = 0;  // fast Hz
     {
-        frmLowPass dialog(cell);
+        frmLowPass dialog(messages, cell);
         auto* units = Child<QComboBox>(&dialog, "cboInputUnits2");
         units->setCurrentIndex(4);
         emit units->activated(4);  // as a user's choice
@@ -204,7 +206,7 @@ void ModuleDialogsTest::NotesAreShownAndSemitonesStored() {
     QCOMPARE(int(cell.InputUnit[2]), 1);  // semitones, a unit every reader of projects knows
     QCOMPARE(GetIni(kShowNotesKey), std::string("yes"));
     {
-        frmLowPass dialog(cell);
+        frmLowPass dialog(messages, cell);
         QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits2")->currentText(), QString("notes"));
         auto* box = Child<QLineEdit>(&dialog, "txtInputValue2");
         box->setText("C#3 +12c");
@@ -217,12 +219,13 @@ void ModuleDialogsTest::NotesAreShownAndSemitonesStored() {
         QCOMPARE(Trimmed(box), QString("49.12"));
     }
     QCOMPARE(GetIni(kShowNotesKey), std::string("no"));
-    frmLowPass dialog(cell);
+    frmLowPass dialog(messages, cell);
     QCOMPARE(Child<QComboBox>(&dialog, "cboInputUnits2")->currentText(), QString("semitones"));
 }
 
 void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
-    frmOscillator dialog(Module(kOscillator));
+    ScriptedPlatform messages;
+    frmOscillator dialog(messages, Module(kOscillator));
     auto* units = Child<QComboBox>(&dialog, "cboInputUnits1");
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     auto* slider = Child<QSlider>(&dialog, "hsbInputSlider1");
@@ -239,7 +242,7 @@ void ModuleDialogsTest::ChangingTheUnitKeepsTheLevel() {
 
 void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
     ScriptedPlatform messages;
-    frmOscillator dialog(Module(kOscillator));
+    frmOscillator dialog(messages, Module(kOscillator));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     auto* slider = Child<QSlider>(&dialog, "hsbInputSlider1");
@@ -280,17 +283,18 @@ void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
         box->setText("48");
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    QVERIFY(OpenModuleDialog(nullptr, cell, 0, state));
+    QVERIFY(OpenModuleDialog(messages, nullptr, cell, 0, state, nullptr));
     QCOMPARE(int(cell.InputLevel[1]), 4800);
     QCOMPARE(messages.errors.size(), qsizetype(1));
 }
 
 void ModuleDialogsTest::WiredInputShowsExternal() {
+    ScriptedPlatform messages;
     CellRecord cell = Module(kOscillator);
     cell.InputSource[1] = SourceRef{3, 1};
     cell.InputSource[5] = SourceRef{4, 2};
     cell.InputLevel[1] = 1234;
-    frmOscillator dialog(cell);
+    frmOscillator dialog(messages, cell);
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     QCOMPARE(box->text(), QString("External"));
     QVERIFY(!box->isEnabled());
@@ -311,7 +315,7 @@ void ModuleDialogsTest::UnknownUnitShowsTheLevelInTheFirstUnit() {
         CellRecord cell = Module(kOscillator);
         cell.InputLevel[1] = 6900;
         cell.InputUnit[1] = static_cast<std::int16_t>(unit);
-        frmOscillator dialog(cell);
+        frmOscillator dialog(messages, cell);
         auto* units = Child<QComboBox>(&dialog, "cboInputUnits1");
         QCOMPARE(units->currentIndex(), 0);
         QCOMPARE(Child<QLineEdit>(&dialog, "txtInputValue1")->text(),
@@ -328,7 +332,8 @@ void ModuleDialogsTest::UnknownUnitShowsTheLevelInTheFirstUnit() {
 }
 
 void ModuleDialogsTest::TabSelectsClickDoesNot() {
-    frmOscillator dialog(Module(kOscillator));
+    ScriptedPlatform messages;
+    frmOscillator dialog(messages, Module(kOscillator));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtInputValue1");
     QCOMPARE(box->text(), QString(" 60"));
@@ -341,9 +346,10 @@ void ModuleDialogsTest::TabSelectsClickDoesNot() {
 }
 
 void ModuleDialogsTest::LowPassRows() {
+    ScriptedPlatform messages;
     CellRecord cell = Module(kLowPassFilter);
     cell.InputSource[1] = SourceRef{0, 1};
-    frmLowPass dialog(cell);
+    frmLowPass dialog(messages, cell);
     QCOMPARE(dialog.windowTitle(), QString("Low-pass filter"));
     QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Present"));
     QCOMPARE(Trimmed(Child<QLineEdit>(&dialog, "txtInputValue2")), QString("8372.018"));
@@ -353,8 +359,9 @@ void ModuleDialogsTest::LowPassRows() {
 }
 
 void ModuleDialogsTest::FileNameFilter() {
+    ScriptedPlatform messages;
     TempSettings settings;
-    frmFileDump dialog(Module(kFileDump));
+    frmFileDump dialog(messages, Module(kFileDump));
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QLineEdit>(&dialog, "txtFileName");
     QCOMPARE(box->text(), QString("SOUND.WAV"));
@@ -396,7 +403,7 @@ void ModuleDialogsTest::PlayButtonFollowsTheFile() {
     TempSettings settings;
     settings.MakeSampleFile("TAKE1.WAV");
     ScriptedPlatform messages;
-    frmFileDump dialog(Module(kFileDump));
+    frmFileDump dialog(messages, Module(kFileDump));
     QCOMPARE(Child<QLabel>(&dialog, "lblInputAssertion1")->text(), QString("Not present"));
     auto* play = Child<QPushButton>(&dialog, "cmdPlaySample");
     auto* box = Child<QLineEdit>(&dialog, "txtFileName");
@@ -428,14 +435,14 @@ void ModuleDialogsTest::WaveformOfTheLastRenderWithoutAPreview() {
         file.close();
         CellRecord cell = Module(kFileDump);
         cell.SampleFileName = name;
-        frmFileDump dialog(cell);
+        frmFileDump dialog(messages, cell);
         auto* view = Child<WaveformView>(&dialog, "picWaveform");
         QVERIFY2(view->HasSamples(), name);
         QCOMPARE(view->Count(), std::int64_t(4));
         QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
                  QString("Sample file: ") + WaveformSummary({16, -16, 32767, -32768}));
     }
-    frmFileDump never(Module(kFileDump));  // SOUND.WAV was never generated
+    frmFileDump never(messages, Module(kFileDump));  // SOUND.WAV was never generated
     QVERIFY(!Child<WaveformView>(&never, "picWaveform")->HasSamples());
 }
 
@@ -448,14 +455,14 @@ void ModuleDialogsTest::EndlessSampleFilesAreNeitherReadWholeNorWaitedOn() {
     for (const char* name : {"ZERO.WAV", "PIPE.WAV"}) {
         CellRecord cell = Module(kFileDump);
         cell.SampleFileName = name;
-        frmFileDump dialog(cell);
+        frmFileDump dialog(messages, cell);
         QVERIFY(!Child<WaveformView>(&dialog, "picWaveform")->HasSamples());
         QCOMPARE(Child<QLabel>(&dialog, "lblWaveformSummary")->text(),
                  QString("Sample file: not read back: not a regular file"));
     }
     CellRecord cell = Module(kFileDump);
     cell.SampleFileName = "HUGE.WAV";
-    frmFileDump dialog(cell);
+    frmFileDump dialog(messages, cell);
     auto* view = Child<WaveformView>(&dialog, "picWaveform");
     // Read in the background: the dialog is there before the file is read.
     QVERIFY(!view->HasSamples());

@@ -1,6 +1,6 @@
 // Playback: the player runs while the message is up and is stopped when it is dismissed; the
 // message closes when playback ends; a failing or missing player is reported with its reason.
-#include "playback.h"
+#include "editor/platform/playback.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform_services.h"
+#include "editor/platform/platform_services.h"
 #include "testing.h"
 
 using namespace corvane;
@@ -47,7 +47,7 @@ void PlaybackTest::StopsWhenTheMessageIsDismissed() {
         file.open(QIODevice::ReadOnly);
         seen = QString::fromUtf8(file.readAll()).trimmed().split(' ');
     };
-    PlaySampleFile(nullptr, "/samples/TAKE 1.WAV", "TAKE 1.WAV");
+    PlaySampleFile(messages, nullptr, "/samples/TAKE 1.WAV", "TAKE 1.WAV");
     qunsetenv("CORVANE_PLAYER");
     QCOMPARE(messages.notices,
              QStringList{"Playing sample file TAKE 1.WAV\nClick OK to resume editing"});
@@ -93,7 +93,7 @@ void PlaybackTest::FailingOrMissingPlayer() {
         } else {
             qputenv("CORVANE_PLAYER", c.player);
         }
-        PlaySampleFile(nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
+        PlaySampleFile(messages, nullptr, "/nowhere/SOUND.WAV", "SOUND.WAV");
         qputenv("PATH", path);
         QCOMPARE(messages.errors, QStringList{c.error});
     }

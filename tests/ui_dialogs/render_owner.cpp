@@ -8,24 +8,25 @@
 #include <cstdio>
 #include <memory>
 
-#include "description_writer.h"
-#include "orla.h"
-#include "paths.h"
-#include "platform_services.h"
-#include "render.h"
-#include "render_preparation.h"
-#include "sample_file_problems.h"
-#include "stop_signals.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/paths.h"
+#include "editor/model/render_preparation.h"
+#include "editor/model/sample_file_problems.h"
+#include "editor/platform/platform_services.h"
+#include "editor/platform/stop_signals.h"
+#include "editor/ui/orla.h"
 
 using namespace corvane;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 3 && argc != 4) return 64;
+    PlatformServices platform;
     std::unique_ptr<MainWindow> editor;
     std::unique_ptr<StopSignals> stops;
     if (argc == 4) {
-        editor = std::make_unique<MainWindow>(ThePlatform());
+        editor = std::make_unique<MainWindow>(platform);
         EditorState& state = editor->State();
         PlaceModule(state.Cells, 2, kLowPassFilter);
         state.Cells[2].Identifier = "unsaved";
@@ -46,9 +47,8 @@ int main(int argc, char* argv[]) {
     auto folder = std::make_unique<RenderFolder>();
     const std::string path = folder->Path();
     if (!WriteDescription(preparation.Text, JoinPath(path, kDescriptionFileName))) return 70;
-    auto* window =
-        new frmRender(argv[1], std::move(folder),
-                      render::SamplePathsInEngineOrder(cells, sampleDirectory), 2147483647);
+    auto* window = new frmRender(platform, argv[1], std::move(folder),
+                                 SamplePathsInEngineOrder(cells, sampleDirectory), 2147483647);
     window->show();
     window->Start();
     QTimer poll;

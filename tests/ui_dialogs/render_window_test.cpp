@@ -14,17 +14,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "description_writer.h"
-#include "paths.h"
-#include "profile_file.h"
-#include "project_file.h"
-#include "recovery.h"
-#include "render.h"
-#include "render_preparation.h"
-#include "sample_file_problems.h"
-#include "settings.h"
+#include "editor/dialogs/render.h"
+#include "editor/model/description_writer.h"
+#include "editor/model/paths.h"
+#include "editor/model/profile_file.h"
+#include "editor/model/project_file.h"
+#include "editor/model/recovery.h"
+#include "editor/model/render_preparation.h"
+#include "editor/model/sample_file_problems.h"
+#include "editor/model/settings.h"
+#include "editor/preview_ui/waveform_view.h"
 #include "testing.h"
-#include "waveform_view.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -44,8 +44,8 @@ struct Run {
         auto folder = std::make_unique<RenderFolder>();
         folderPath = QString::fromStdString(folder->Path());
         WriteDescription(preparation.Text, JoinPath(folder->Path(), kDescriptionFileName));
-        samplePath = render::SamplePathsInEngineOrder(cells, sampleDirectory).front();
-        window = new frmRender(CVNVSE_PATH, std::move(folder), {samplePath}, samples);
+        samplePath = SamplePathsInEngineOrder(cells, sampleDirectory).front();
+        window = new frmRender(services, CVNVSE_PATH, std::move(folder), {samplePath}, samples);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         window->Start();
@@ -53,6 +53,7 @@ struct Run {
     ~Run() { delete window; }
     QString Result() const { return Child<QLabel>(window, "lblResult")->text(); }
 
+    ScriptedPlatform services;
     frmRender* window;
     QString folderPath;
     std::string samplePath;
@@ -124,7 +125,7 @@ void RenderWindowTest::UnopenableSampleFileGivesTheEnginesMessageAndTheReason() 
 
     // Another folder, from the window that says this one cannot be written.
     TempSettings settings;
-    ScriptedPlatform platform;
+    ScriptedPlatform& platform = run.services;
     const QString other = scratch.filePath("other");
     platform.onDialog = [&](QDialog& dialog) {
         auto* folder = Child<QLineEdit>(&dialog, "txtSampleFolder");
@@ -171,8 +172,9 @@ void RenderWindowTest::EndlessSampleFilesAreNeitherReadWholeNorWaitedOn() {
     EndlessSampleFiles files(samples.path().toStdString());
     QVERIFY(files.Made());
     const MemoryRise memory;
+    ScriptedPlatform messages;
     // An engine that writes nothing and finishes: the window lists the files as they are.
-    frmRender window("/bin/true", std::make_unique<RenderFolder>(),
+    frmRender window(messages, "/bin/true", std::make_unique<RenderFolder>(),
                      {files.Huge, files.Zero, files.Pipe}, 1000);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();

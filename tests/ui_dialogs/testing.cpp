@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings.h"
+#include "editor/model/settings.h"
 
 namespace corvane::testing {
 

@@ -1,5 +1,5 @@
 // The validation report window: the report of the patch, read-only but selectable.
-#include "validate.h"
+#include "editor/dialogs/validate.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,6 +35,7 @@ void ValidateTest::Reports_data() {
 }
 
 void ValidateTest::Reports() {
+    ScriptedPlatform messages;
     QFETCH(int, oscillatorCell);
     QFETCH(bool, fileDump);
     QFETCH(QString, report);
@@ -44,7 +45,7 @@ void ValidateTest::Reports() {
         cells[oscillatorCell].Identifier = "LFO";
     }
     if (fileDump) PlaceModule(cells, 9, kFileDump);
-    frmValidate dialog(cells);
+    frmValidate dialog(messages, cells);
     QCOMPARE(dialog.windowTitle(), QString("Validation report"));
     QCOMPARE(Child<QPlainTextEdit>(&dialog, "txtValidationWarnings")->toPlainText(), report);
 }
@@ -52,7 +53,7 @@ void ValidateTest::Reports() {
 void ValidateTest::ReadOnlyButSelectable() {
     ScriptedPlatform messages;
     Patch cells = EmptyPatch();
-    frmValidate dialog(cells);
+    frmValidate dialog(messages, cells);
     QVERIFY(ShowActive(dialog));
     auto* box = Child<QPlainTextEdit>(&dialog, "txtValidationWarnings");
     QVERIFY(box->hasFocus());
