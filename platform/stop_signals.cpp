@@ -45,7 +45,15 @@ void CatchStopSignals() {
     // No SA_RESTART: a read or write that waits must return when a stop arrives.
     action.sa_flags = 0;
     action.sa_handler = NoteStopSignal;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        // A hangup ignored from the start is nohup's request that the render outlive the
+        // session: the signal stays ignored.
+        struct sigaction inherited {};
+        if (s == SIGHUP && sigaction(s, nullptr, &inherited) == 0 &&
+            inherited.sa_handler == SIG_IGN)
+            continue;
+        sigaction(s, &action, nullptr);
+    }
 }
 
 void IgnoreFileSizeAndPipeSignals() {

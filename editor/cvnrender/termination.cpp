@@ -43,7 +43,10 @@ void CatchTermination() {
     for (std::size_t n = 0; n < kSignalCount; ++n) {
         if (caught[n]) continue;
         if (sigaction(kTerminationSignals[n], nullptr, &originalActions[n]) != 0) continue;
-        if (originalActions[n].sa_handler == SIG_IGN) continue;
+        // An ignored SIGHUP is nohup's request, kept. A script's background job starts with
+        // SIGINT ignored, yet a SIGINT sent to it asks it to stop, and its engine answers
+        // SIGINT whatever it inherits: cvnrender answers it too, so that both end as one.
+        if (originalActions[n].sa_handler == SIG_IGN && kTerminationSignals[n] != SIGINT) continue;
         caught[n] = sigaction(kTerminationSignals[n], &action, nullptr) == 0;
     }
 }

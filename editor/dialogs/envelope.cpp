@@ -3,10 +3,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/dialogs/forms.h"
 #include "editor/dialogs/text_box.h"
@@ -24,6 +26,12 @@ constexpr double kMarkRadius = 60.0 / kTwipsPerPixel;
 // The height of the area stands for 25000 levels, so that +-12000 stay inside it.
 constexpr double kGraphLevelSpan = 25000.0;
 
+// How near a point a press takes hold of it, in pixels.
+constexpr double kPointReach = 6.0;
+// The step's limits, as its sliders have them.
+constexpr int kShortestStepMs = 1;
+constexpr int kLongestStepMs = 12000;
+
 QString SecondsText(int milliseconds) {
     return QString::fromStdString(DecimalText(milliseconds / 1000.0));
 }
@@ -38,28 +46,85 @@ EnvelopeGraph::EnvelopeGraph(const EnvelopeSteps& steps, QWidget* parent)
     setPalette(colours);
 }
 
+double EnvelopeGraph::XScale() const {
+    const int total = steps_.TotalTime();
+    // Durations are at least 1 ms, but a damaged project could hold zeros.
+    return total > 0 ? (width() - kGraphRightMargin) / total : 0.0;
+}
+
+double EnvelopeGraph::YScale() const {
+    return height() / kGraphLevelSpan;
+}
+
+QPointF EnvelopeGraph::PointOf(int step) const {
+    int cumulative = 0;
+    for (int j = 1; j <= step; ++j) cumulative += steps_.StepTime[j];
+    const double h = height();
+    return {cumulative * XScale(), h - (h / 2 + steps_.StepLevel[step] * YScale())};
+}
+
 void EnvelopeGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1));
-    const double w = width() - kGraphRightMargin;
-    const double h = height();
-    const int total = steps_.TotalTime();
-    // Durations are at least 1 ms, but a damaged project could hold zeros.
-    const double xScale = total > 0 ? w / total : 0.0;
-    const double yScale = h / kGraphLevelSpan;
-    auto y = [&](int level) { return h - (h / 2 + level * yScale); };
-
-    QPointF previous(0, y(steps_.StepLevel[0]));
+    QPointF previous = PointOf(0);
     if (steps_.CurrentStep == 0) painter.drawEllipse(previous, kMarkRadius, kMarkRadius);
-    int cumulative = 0;
     for (int j = 1; j <= steps_.StepCount; ++j) {
-        cumulative += steps_.StepTime[j];
-        const QPointF point(cumulative * xScale, y(steps_.StepLevel[j]));
+        const QPointF point = PointOf(j);
         painter.drawLine(previous, point);
         if (j == steps_.CurrentStep) painter.drawEllipse(point, kMarkRadius, kMarkRadius);
         previous = point;
     }
+}
+
+int EnvelopeGraph::PointAt(const QPointF& position) const {
+    int nearest = -1;
+    double nearestDistance = kPointReach;
+    const auto consider = [&](int step) {
+        const QPointF offset = PointOf(step) - position;
+        const double distance = std::hypot(offset.x(), offset.y());
+        if (distance < nearestDistance || (nearest < 0 && distance <= nearestDistance)) {
+            nearest = step;
+            nearestDistance = distance;
+        }
+    };
+    // The current step first: where points lie on one another, the circled one is taken.
+    if (steps_.CurrentStep <= steps_.StepCount) consider(steps_.CurrentStep);
+    for (int step = 0; step <= steps_.StepCount; ++step) consider(step);
+    return nearest;
+}
+
+void EnvelopeGraph::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    held_ = PointAt(event->position());
+    if (held_ < 0) return;
+    pressedAt_ = event->position();
+    pressedLevel_ = steps_.StepLevel[held_];
+    pressedTime_ = steps_.StepTime[held_];
+    pressedXScale_ = XScale();
+    emit PointPressed(held_);
+}
+
+void EnvelopeGraph::mouseMoveEvent(QMouseEvent* event) {
+    if (held_ < 0) {
+        // Shows which points can be taken.
+        setCursor(PointAt(event->position()) >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor);
+        return;
+    }
+    const QPointF moved = event->position() - pressedAt_;
+    // The level slider limits the level; the duration is limited here, before the step's
+    // slider, so that step 0's "duration" stays as it is.
+    const int level = static_cast<int>(std::lround(pressedLevel_ - moved.y() / YScale()));
+    int time = pressedTime_;
+    if (held_ > 0 && pressedXScale_ > 0.0)
+        time = std::clamp(static_cast<int>(std::lround(pressedTime_ + moved.x() / pressedXScale_)),
+                          kShortestStepMs, kLongestStepMs);
+    emit PointDragged(held_, level, time);
+}
+
+void EnvelopeGraph::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) held_ = -1;
+    QWidget::mouseReleaseEvent(event);
 }
 
 frmEnvelope::frmEnvelope(PlatformServices& services, const CellRecord& cell, QWidget* parent)
@@ -92,7 +157,7 @@ frmEnvelope::frmEnvelope(PlatformServices& services, const CellRecord& cell, QWi
     hsbTimeSlider_ = new QSlider(Qt::Horizontal, this);
     hsbTimeSlider_->setObjectName("hsbTimeSlider");
     hsbTimeSlider_->setGeometry(TwipsRect(600, 4800, 2655, 255));
-    hsbTimeSlider_->setRange(1, 12000);
+    hsbTimeSlider_->setRange(kShortestStepMs, kLongestStepMs);
     hsbTimeSlider_->setSingleStep(1);
     hsbTimeSlider_->setPageStep(100);
     txtTimeValue_ = AddTextBox("txtTimeValue", 3360, 4800, 735, 285);
@@ -111,7 +176,8 @@ frmEnvelope::frmEnvelope(PlatformServices& services, const CellRecord& cell, QWi
     levelSlider->setAccessibleName(QStringLiteral("Step level"));
     picEnvGraph_->setAccessibleName(QStringLiteral("Envelope graph"));
     picEnvGraph_->setAccessibleDescription(
-        QStringLiteral("The levels of the steps over time; the current step is circled"));
+        QStringLiteral("The levels of the steps over time; the current step is circled. Drag a "
+                       "point up or down for its level, sideways for its duration"));
     hsbTimeSlider_->setAccessibleName(QStringLiteral("Step duration in milliseconds"));
     txtTimeValue_->setAccessibleName(QStringLiteral("Step duration in seconds"));
 
@@ -134,6 +200,13 @@ frmEnvelope::frmEnvelope(PlatformServices& services, const CellRecord& cell, QWi
         steps_.StepTime[steps_.CurrentStep] = milliseconds;
         ShowStepCount();
     });
+    picEnvGraph_->setMouseTracking(true);
+    connect(picEnvGraph_, &EnvelopeGraph::PointPressed, this, [this](int step) {
+        steps_.CurrentStep = step;
+        ShowStep();
+        picEnvGraph_->update();
+    });
+    connect(picEnvGraph_, &EnvelopeGraph::PointDragged, this, &frmEnvelope::DragPoint);
     connect(txtTimeValue_, &TextBox::ReturnTyped, this, &frmEnvelope::ApplyTime);
     connect(txtTimeValue_, &TextBox::FocusLost, this, [this] {
         if (txtTimeValue_->isEnabled()) ApplyTime();
@@ -171,9 +244,21 @@ void frmEnvelope::SetTimeText(int milliseconds) {
     txtTimeValue_->setText(SecondsText(milliseconds));
 }
 
+void frmEnvelope::DragPoint(int step, int level, int milliseconds) {
+    if (step != steps_.CurrentStep) return;
+    levelRow_->Slider()->setValue(level);
+    if (step != 0) hsbTimeSlider_->setValue(milliseconds);
+}
+
+QString frmEnvelope::StepName() const {
+    return QStringLiteral("Step %1").arg(steps_.CurrentStep);
+}
+
 void frmEnvelope::ShowStep() {
     const int step = steps_.CurrentStep;
     lblStepNumber_->setText(QString::number(step));
+    levelRow_->SetFieldName(step == 0 ? QStringLiteral("Starting level")
+                                      : StepName() + QStringLiteral(" level"));
     hsbTimeSlider_->setEnabled(step != 0);
     txtTimeValue_->setEnabled(step != 0);
     // Setting the slider stores the level it already holds into the current step.
@@ -201,7 +286,11 @@ bool frmEnvelope::ApplyTime() {
     applyingTime_ = true;
     std::optional<double> seconds = ParseNumber(txtTimeValue_->text().toStdString());
     if (!seconds) {
-        services_.ShowError(this, kInvalidNumberMessage);
+        services_.ShowErrorWithDetail(
+            this, kInvalidNumberMessage,
+            StepName() + QStringLiteral(" duration: a number from %1 to %2 seconds")
+                             .arg(SecondsText(kShortestStepMs).trimmed(),
+                                  SecondsText(kLongestStepMs).trimmed()));
         txtTimeValue_->setFocus(Qt::OtherFocusReason);
         applyingTime_ = false;
         return false;

@@ -141,7 +141,9 @@ QString WaveformSummary(int peak, std::int64_t fullScaleSamples) {
 }
 
 QString PreviewSummary(const std::vector<std::int16_t>& samples, std::int64_t limited) {
-    return Summary(PeakMagnitude(samples), limited, QStringLiteral("limited at full scale"));
+    // "limited" alone: the line under the waveform has room for no more at the dialog's size;
+    // its tooltip says what was limited.
+    return Summary(PeakMagnitude(samples), limited, QStringLiteral("limited"));
 }
 
 void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int cell) {
@@ -154,7 +156,10 @@ void frmFileDump::ShowPreview(std::shared_ptr<const PreviewResult> preview, int 
     waveform_->SetPlayhead(-1);
     if (samples != nullptr) {
         waveform_->SetSamples(preview, samples);
-        waveformSummary_->setText(PreviewSummary(*samples, preview->LimitedSamples(cell)));
+        const std::int64_t limited = preview->LimitedSamples(cell);
+        waveformSummary_->setText(PreviewSummary(*samples, limited));
+        waveformSummary_->setToolTip(
+            QStringLiteral("%1 samples limited at full scale by a filter").arg(limited));
         return;
     }
     // No preview of it yet: the last render's file, where there is one, read back as it is

@@ -171,7 +171,8 @@ void frmGenerate::OkCommand() {
     std::optional<std::int32_t> count =
         ParseSampleLength(TrimBlanks(txtSampleLength_->text().toStdString()), unit);
     if (!count) {
-        services_.ShowError(this, kInvalidNumberMessage);
+        services_.ShowErrorWithDetail(this, kInvalidNumberMessage,
+                                      QString::fromStdString(SampleLengthRangeText(unit)));
         txtSampleLength_->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -106,6 +106,7 @@ void ModuleDialog::AddValueInput(int slot) {
     units->setAccessibleDescription(input + QStringLiteral(" unit"));
     slider->setAccessibleName(input + QStringLiteral(" level"));
     auto* row = new ValueRow(services_, slider, units, box, *info, this);
+    row->SetFieldName(input);
     if (!row->Load(cell_.InputLevel[slot], cell_.InputUnit[slot]))
         NoteUnknownUnit(input, cell_.InputUnit[slot], units->currentText());
     valueRows_[slot] = row;

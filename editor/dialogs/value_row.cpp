@@ -118,7 +118,9 @@ bool ValueRow::Apply() {
                                           : ApplyTypedValue(slider, unit, typed);
     if (!text) {
         refusedText_ = valueBox_->text();
-        services_.ShowError(valueBox_->window(), kInvalidNumberMessage);
+        services_.ShowErrorWithDetail(
+            valueBox_->window(), kInvalidNumberMessage,
+            QString::fromStdString(ValueRangeText(fieldName_.toStdString(), Bounds(), unit)));
         valueBox_->setFocus(Qt::OtherFocusReason);
         applying_ = false;
         return false;

@@ -47,6 +47,8 @@ class ValueRow : public QObject {
     bool ReadyToClose();
 
     QSlider* Slider() const { return slider_; }
+    // The field's name in the message about an unreadable number, with the range it takes.
+    void SetFieldName(const QString& name) { fieldName_ = name; }
 
   private:
     SliderValue Bounds() const;
@@ -56,6 +58,7 @@ class ValueRow : public QObject {
     QComboBox* unitList_;
     TextBox* valueBox_;
     ValueInputInfo info_;
+    QString fieldName_;
     bool applying_ = false;
     QString refusedText_;  // the text Apply last refused, until a value is taken
 };

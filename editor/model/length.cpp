@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "editor/model/number_text.h"
 
@@ -15,6 +16,16 @@ std::optional<std::int32_t> ParseSampleLength(std::string_view text, LengthUnit 
     if (!(samples <= kMaxSampleCount)) return std::nullopt;
     // Rounding cannot pass the limit: the limit is an integer.
     return static_cast<std::int32_t>(RoundHalfEven(samples));
+}
+
+std::string SampleLengthRangeText(LengthUnit unit) {
+    if (unit == LengthUnit::Samples)
+        return "Sample length: a number of samples above 0, up to " +
+               std::to_string(kMaxSampleCount);
+    // The longest length in seconds, cut (not rounded) to two decimals so it is still taken.
+    const double seconds = std::floor(kMaxSampleCount * 100.0 / kSampleRate) / 100.0;
+    return "Sample length: a number of seconds above 0, up to " +
+           std::string(TrimBlanks(DecimalText(seconds)));
 }
 
 std::optional<double> DefaultSampleLength(const Patch& cells) {

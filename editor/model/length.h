@@ -42,6 +42,10 @@ enum class LengthUnit { Seconds, Samples };
 // samples is a count of 0.
 std::optional<std::int32_t> ParseSampleLength(std::string_view text, LengthUnit unit);
 
+// What the length field takes, said below "Invalid number entered" ("Sample length: a number
+// of seconds above 0, up to 48695.77").
+std::string SampleLengthRangeText(LengthUnit unit);
+
 // The longest total of the active steps of any envelope, in seconds; nothing when there is no
 // envelope or every total is 0.
 std::optional<double> DefaultSampleLength(const Patch& cells);

@@ -152,12 +152,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The temporary files of ReplaceContents are target + "." + six letters or digits.
+// The temporary files of ReplaceContents are target + kTemporaryMark + six letters or digits:
+// a mark of their own, so that no file of the user's (CORVEDIT.INI.backup, say) is taken for one.
+constexpr std::string_view kTemporaryMark = ".writing-";
+
 bool IsTemporaryName(std::string_view name, std::string_view base) {
-    if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base ||
-        name[base.size()] != '.')
+    const std::size_t marked = base.size() + kTemporaryMark.size();
+    if (name.size() != marked + 6 || name.substr(0, base.size()) != base ||
+        name.substr(base.size(), kTemporaryMark.size()) != kTemporaryMark)
         return false;
-    for (char c : name.substr(base.size() + 1))
+    for (char c : name.substr(marked))
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     return true;
 }
@@ -191,7 +195,7 @@ void RemoveStaleTemporaryFiles(const std::string& target) {
 // it. A failed write leaves the old file, and a reader never sees half a file.
 bool ReplaceContents(const std::string& target, const struct stat& old,
                      const std::string& contents) {
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = target + std::string(kTemporaryMark) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     // Held until the file is renamed or removed: a sweeper never takes a living writer's file.

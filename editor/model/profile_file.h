@@ -20,7 +20,7 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 // A section, key or value that a line cannot carry (a line end or a NUL byte anywhere, a key
 // with "=" or none at all) is refused, and the file is left as it was: it would otherwise end
 // the line and write keys and sections of its own. Files a killed writer left beside the file
-// (its name + ".XXXXXX") are removed on the way. Returns false when nothing was written.
+// (its name + ".writing-XXXXXX") are removed on the way. Returns false when nothing was written.
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
 

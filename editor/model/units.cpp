@@ -256,3 +256,22 @@ std::optional<std::string> ApplyTypedValueReversed(SliderValue& slider, std::str
 }
 
 }  // namespace corvane
+
+namespace corvane {
+
+std::string ValueRangeText(std::string_view field, const SliderValue& slider,
+                           std::string_view unitText) {
+    std::string_view unit = TrimBlanks(unitText);
+    if (unit == kNotesUnitName)
+        return std::string(field) + ": a note from " + NoteText(std::min(slider.Min, slider.Max)) +
+               " to " + NoteText(std::max(slider.Min, slider.Max)) + ", such as A4 or C#3 -20c";
+    if (!FindUnit(unit)) unit = "units";
+    // Reversed sliders and falling units (zeta) alike: the smaller value first.
+    const double a = LevelToUnit(slider.Min, unit);
+    const double b = LevelToUnit(slider.Max, unit);
+    const auto text = [](double value) { return std::string(TrimBlanks(DecimalText(value))); };
+    return std::string(field) + ": a number from " + text(std::min(a, b)) + " to " +
+           text(std::max(a, b)) + " " + std::string(unit);
+}
+
+}  // namespace corvane

@@ -105,3 +105,13 @@ std::optional<std::string> ApplyTypedValueReversed(SliderValue& slider, std::str
                                                    std::string_view typedText);
 
 }  // namespace corvane
+
+namespace corvane {
+
+// What a value field takes, said below kInvalidNumberMessage: the field's name and the slider's
+// range in the chosen unit, as "Frequency: a number from 8.176 to 8372.018 fast Hz". A unit the
+// table does not know gives the range in levels ("units").
+std::string ValueRangeText(std::string_view field, const SliderValue& slider,
+                           std::string_view unitText);
+
+}  // namespace corvane

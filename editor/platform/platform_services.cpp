@@ -63,6 +63,13 @@ void PlatformServices::ShowError(QWidget* parent, const QString& message) {
     box.exec();
 }
 
+void PlatformServices::ShowErrorWithDetail(QWidget* parent, const QString& message,
+                                           const QString& detail) {
+    QMessageBox box(QMessageBox::Warning, Title(), message, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
+    box.exec();
+}
+
 void PlatformServices::ShowInformation(QWidget* parent, const QString& message) {
     QMessageBox box(QMessageBox::Information, Title(), message, QMessageBox::Ok, parent);
     box.exec();

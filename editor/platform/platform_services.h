@@ -30,6 +30,9 @@ class PlatformServices {
     virtual bool AskYesNo(QWidget* parent, const QString& question);
     // An error: exclamation icon and OK, titled "Corvane". Returns when dismissed.
     virtual void ShowError(QWidget* parent, const QString& message);
+    // The same with a second, smaller text below the message: what was expected, say.
+    virtual void ShowErrorWithDetail(QWidget* parent, const QString& message,
+                                     const QString& detail);
     // A notice: information icon and OK, titled "Corvane". Returns when dismissed.
     virtual void ShowInformation(QWidget* parent, const QString& message);
     // The project file dialogs; "" when cancelled.

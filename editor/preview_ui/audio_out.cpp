@@ -46,7 +46,7 @@ QtAudioOut::QtAudioOut(QObject* parent) : QObject(parent) {
     connect(drain_, &QTimer::timeout, this, &QtAudioOut::CheckPlayedOut);
     const QAudioDevice device = ChosenOutput();
     if (device.isNull())
-        problem_ = QStringLiteral("No audio device: the preview is drawn but not heard.");
+        problem_ = QStringLiteral("No audio device: the preview is only drawn.");
     else if (!device.isFormatSupported(SampleFormat()))
         problem_ = QStringLiteral("The audio device cannot play 44100 Hz 16-bit mono.");
 }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -66,6 +67,20 @@ std::shared_ptr<const PreviewResult> LatestPreview(QWidget* parent) {
     return tools ? tools->Player().Latest() : nullptr;
 }
 
+namespace {
+
+// Takes the width its row has, and asks for none of its own.
+class WidthTaker : public QWidget {
+  public:
+    explicit WidthTaker(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {0, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
+}  // namespace
+
 PreviewTools* PreviewTools::Of(MainWindow& window) {
     return window.findChild<PreviewTools*>(QStringLiteral("previewTools"),
                                            Qt::FindDirectChildrenOnly);
@@ -123,25 +138,38 @@ PreviewTools::PreviewTools(MainWindow& window, std::unique_ptr<AudioOut> audio)
     });
     meter_ = new LevelMeter(bar_);
     bar_->addWidget(meter_);
-    status_ = new QLabel(bar_);
+    // The texts get a row of their own, below the controls: beside them, a window of its
+    // default width would leave the texts no room, or hide them behind the overflow button.
+    statusRow_ = new QToolBar(QStringLiteral("Preview status"), &window);
+    statusRow_->setObjectName(QStringLiteral("tbrPreviewStatus"));
+    statusRow_->setMovable(false);
+    statusRow_->setFloatable(false);
+    // The row's texts take what width the window gives them, instead of widening it.
+    auto* texts = new WidthTaker(statusRow_);
+    auto* layout = new QHBoxLayout(texts);
+    layout->setContentsMargins(4, 0, 4, 0);
+    status_ = new QLabel(texts);
     status_->setObjectName(QStringLiteral("lblPreviewStatus"));
-    status_->setText(player_->Status());
-    // The status takes what width the window gives the bar, instead of widening the window.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar_->addWidget(status_);
-    limited_ = new QLabel(bar_);
+    SetStatus(player_->Status());
+    layout->addWidget(status_, 1);
+    limited_ = new QLabel(texts);
     limited_->setObjectName(QStringLiteral("lblPreviewLimited"));
     limited_->setStyleSheet(QStringLiteral("color: #b00000"));
-    bar_->addWidget(limited_);
+    layout->addWidget(limited_);
+    statusRow_->addWidget(texts);
+    // The row added last lies nearest the grid.
+    window.addToolBar(Qt::BottomToolBarArea, statusRow_);
+    window.addToolBarBreak(Qt::BottomToolBarArea);
     window.addToolBar(Qt::BottomToolBarArea, bar_);
-    // The bar's own button for what does not fit is a toggle without a name: a screen reader
+    // A bar's own button for what does not fit is a toggle without a name: a screen reader
     // would meet an unnamed check box at the end of the bar.
-    for (QToolButton* button : bar_->findChildren<QToolButton*>())
-        if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
-            button->setAccessibleName(QStringLiteral("More of the preview bar"));
+    for (QToolBar* bar : {bar_, statusRow_})
+        for (QToolButton* button : bar->findChildren<QToolButton*>())
+            if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                button->setAccessibleName(QStringLiteral("More of the preview bar"));
     dumpList_->setAccessibleDescription(QStringLiteral("File dump to preview"));
 
-    connect(player_, &PreviewPlayer::StatusChanged, status_, &QLabel::setText);
+    connect(player_, &PreviewPlayer::StatusChanged, this, &PreviewTools::SetStatus);
     connect(player_, &PreviewPlayer::ActiveChanged, this, &PreviewTools::ShowActive);
     connect(player_, &PreviewPlayer::Rendered, this, &PreviewTools::ShowLimited);
     connect(&PreviewBroadcast::Instance(), &PreviewBroadcast::LiveEdit, this,
@@ -203,6 +231,11 @@ void PreviewTools::PatchReplaced(const Patch& cells) {
     limited_->clear();
 }
 
+void PreviewTools::SetStatus(const QString& text) {
+    status_->setText(text);
+    status_->setToolTip(text);
+}
+
 void PreviewTools::ShowActive(bool active) {
     previewAction_->setChecked(active);
     previewAction_->setText(active ? QStringLiteral("Stop") : QStringLiteral("Preview"));
@@ -229,8 +262,13 @@ void PreviewTools::ShowLimited() {
     const std::shared_ptr<const PreviewResult> latest = player_->Latest();
     const bool current = latest && latest->Ok && SamePatch(latest->Cells, window_.State().Cells);
     const QString text = current ? LimitedText(*latest) : QString();
-    limited_->setText(text);
+    // The count alone fits beside the status; which File dumps, in full, is in the tooltip.
+    std::int64_t total = 0;
+    if (current)
+        for (int cell : latest->DumpCells()) total += latest->LimitedSamples(cell);
+    limited_->setText(total > 0 ? QStringLiteral("%1 limited").arg(total) : QString());
     limited_->setToolTip(text);
+    limited_->setAccessibleDescription(text);
 }
 
 void PreviewTools::FillDumpList(const Patch& cells) {

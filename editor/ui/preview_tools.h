@@ -44,6 +44,8 @@ class PreviewTools : public QObject {
     ScopeWindow& Scope();
     AudioOut& Audio() { return *audio_; }
     QToolBar& Bar() { return *bar_; }
+    // The bar's second row: what the preview is doing, and the samples limited at full scale.
+    QToolBar& StatusRow() { return *statusRow_; }
     // The patch was edited, opened or emptied.
     void PatchChanged(const Patch& cells);
     // New or Open replaced it as a whole.
@@ -63,6 +65,7 @@ class PreviewTools : public QObject {
   private:
     void FillDumpList(const Patch& cells);
     void ShowActive(bool active);
+    void SetStatus(const QString& text);
     void ShowLimited();
 
     MainWindow& window_;
@@ -70,6 +73,7 @@ class PreviewTools : public QObject {
     PreviewPlayer* player_ = nullptr;
     ScopeWindow* scope_ = nullptr;
     QToolBar* bar_ = nullptr;
+    QToolBar* statusRow_ = nullptr;
     QAction* previewAction_ = nullptr;
     QComboBox* dumpList_ = nullptr;
     QLabel* status_ = nullptr;

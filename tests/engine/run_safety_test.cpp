@@ -208,6 +208,23 @@ TEST(EngineSafety, InterruptedRenderKeepsWhatWasRenderedWithTrueSizes) {
     }
 }
 
+// A hangup ignored from the start (as nohup starts a program) stays ignored: the render goes on
+// until another stop signal.
+TEST(EngineSafety, AHangupIgnoredFromTheStartStaysIgnored) {
+    TempDir dir;
+    WriteFileBytes(dir / Description, SineTo(1073741805, "long.wav"));
+    const auto before = signal(SIGHUP, SIG_IGN);
+    const Child child = StartEngine(dir, false);
+    signal(SIGHUP, before);
+    EXPECT_TRUE(testing::Await([&] {
+        return ReadFileBytes(dir / "console.txt").find(" / 1073741805") != std::string::npos;
+    }));
+    // Were the hangup caught, it would be noted first, whatever the order of sending.
+    kill(child.pid, SIGHUP);
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(child.Wait(), 143);
+}
+
 // A stop is honoured wherever the engine waits, and the status names the first stop signal.
 TEST(EngineSafety, StopSignalsEndEveryWaitAndTheFirstOneCounts) {
     struct Case {

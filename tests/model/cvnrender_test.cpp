@@ -274,13 +274,18 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
     struct Case {
         int signal;
         int status;
+        bool startedIgnoringIt;  // as a script's background job starts with SIGINT
     };
-    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 130}}) {
+    for (const Case& c : {Case{SIGTERM, 143, false}, Case{SIGHUP, 129, false},
+                          Case{SIGINT, 130, false}, Case{SIGINT, 130, true}}) {
+        SCOPED_TRACE(c.startedIgnoringIt ? "started with it ignored" : "started as usual");
         TempFolder home;
         const std::string out = home / "out";
+        const auto before = c.startedIgnoringIt ? signal(c.signal, SIG_IGN) : SIG_DFL;
         pid_t cvnrender = StartCvnrender({"--output-dir", out, "--engine", CVNVSE_PATH, "--length",
                                           "600", Example("bass-sweep.CVN")},
                                          home);
+        if (c.startedIgnoringIt) signal(c.signal, before);
         const pid_t engine = AwaitEngine(cvnrender, out + "/BASS.WAV");
         ASSERT_NE(engine, 0) << "the engine did not start";
         ASSERT_FALSE(std::filesystem::is_empty(home / "tmp"));

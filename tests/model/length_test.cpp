@@ -25,6 +25,17 @@ TEST(Length, TypedLengths) {
         EXPECT_EQ(ParseSampleLength(c.text, c.unit), c.count) << '"' << c.text << '"';
 }
 
+// The longest length the range text names is taken; a hundredth more is not.
+TEST(Length, RangeTextNamesTheLongestLength) {
+    const std::string seconds = SampleLengthRangeText(LengthUnit::Seconds);
+    EXPECT_EQ(seconds, "Sample length: a number of seconds above 0, up to 48695.77");
+    const std::string longest = seconds.substr(seconds.rfind(' ') + 1);
+    EXPECT_TRUE(ParseSampleLength(longest, LengthUnit::Seconds));
+    EXPECT_FALSE(ParseSampleLength(std::to_string(std::stod(longest) + 0.01), LengthUnit::Seconds));
+    EXPECT_EQ(SampleLengthRangeText(LengthUnit::Samples),
+              "Sample length: a number of samples above 0, up to 2147483647");
+}
+
 TEST(Length, DefaultIsTheLongestEnvelope) {
     Patch patch = EmptyPatch();
     EXPECT_EQ(DefaultSampleLength(patch), std::nullopt);

@@ -194,15 +194,18 @@ TEST(ProfileFile, RemovesTheTemporaryFilesOfAKilledWriter) {
     const std::string path = folder / "CORVEDIT.INI";
     WriteBytes(path, "[Corvane]\nA=1\n");
     // Left by writers killed part way, then names that are not ours to remove.
-    for (const char* stale : {"CORVEDIT.INI.a1B2c3", "CORVEDIT.INI.zzzzzz"})
+    for (const char* stale : {"CORVEDIT.INI.writing-a1B2c3", "CORVEDIT.INI.writing-zzzzzz"})
         WriteBytes(folder / stale, "[Corvane]\nA=half");
-    for (const char* other : {"CORVEDIT.INI.bak", "CORVEDIT.INI.a1B2c", "CORVEDIT.INI.a1B2c3d",
-                              "OTHER.INI.a1B2c3", "CORVEDIT.INI.a-B2c3"})
+    // The user's own files, six letters after the name among them.
+    for (const char* other : {"CORVEDIT.INI.bak", "CORVEDIT.INI.backup", "CORVEDIT.INI.a1B2c3",
+                              "CORVEDIT.INI.writing-a1B2c", "CORVEDIT.INI.writing-a1B2c3d",
+                              "OTHER.INI.writing-a1B2c3", "CORVEDIT.INI.writing-a-B2c3"})
         WriteBytes(folder / other, "keep");
-    std::filesystem::create_symlink(folder / "CORVEDIT.INI.bak", folder / "CORVEDIT.INI.linked");
+    std::filesystem::create_symlink(folder / "CORVEDIT.INI.bak",
+                                    folder / "CORVEDIT.INI.writing-linked");
     // A writer still at work holds a lock on its file.
-    WriteBytes(folder / "CORVEDIT.INI.InUse1", "busy");
-    const int busy = open((folder / "CORVEDIT.INI.InUse1").c_str(), O_RDONLY);
+    WriteBytes(folder / "CORVEDIT.INI.writing-InUse1", "busy");
+    const int busy = open((folder / "CORVEDIT.INI.writing-InUse1").c_str(), O_RDONLY);
     ASSERT_EQ(flock(busy, LOCK_EX), 0);
 
     ASSERT_TRUE(WriteProfileString(path, "Corvane", "B", "2"));
@@ -211,10 +214,12 @@ TEST(ProfileFile, RemovesTheTemporaryFilesOfAKilledWriter) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"CORVEDIT.INI", "CORVEDIT.INI.InUse1",
-                                              "CORVEDIT.INI.a-B2c3", "CORVEDIT.INI.a1B2c",
-                                              "CORVEDIT.INI.a1B2c3d", "CORVEDIT.INI.bak",
-                                              "CORVEDIT.INI.linked", "OTHER.INI.a1B2c3"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{
+                  "CORVEDIT.INI", "CORVEDIT.INI.a1B2c3", "CORVEDIT.INI.backup", "CORVEDIT.INI.bak",
+                  "CORVEDIT.INI.writing-InUse1", "CORVEDIT.INI.writing-a-B2c3",
+                  "CORVEDIT.INI.writing-a1B2c", "CORVEDIT.INI.writing-a1B2c3d",
+                  "CORVEDIT.INI.writing-linked", "OTHER.INI.writing-a1B2c3"}));
     EXPECT_EQ(ReadBytes(path), "[Corvane]\nA=1\nB=2\n");
 }
 

@@ -55,9 +55,15 @@ class ConfigHome {
     bool hadOld_ = false;
 };
 
+// Empty when the file cannot be read: a /proc file of a process that ends while it is read
+// fails the read (ESRCH), which the stream would otherwise throw.
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

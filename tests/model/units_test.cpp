@@ -165,5 +165,25 @@ TEST(Units, EveryUnitSaysWhatItMeans) {
     EXPECT_TRUE(UnitMeaning("furlongs").empty());
 }
 
+// The range said below "Invalid number entered": smaller value first, whichever way the slider
+// or the unit runs; a unit the table lacks gives levels.
+TEST(Units, ValueRangeTexts) {
+    struct Case {
+        SliderValue slider;
+        const char* unit;
+        const char* text;
+    } cases[] = {
+        {{0, 12000, 0}, " fast Hz ", "F: a number from 8.176 to 8372.018 fast Hz"},
+        {{12000, -12000, 0}, "volts", "F: a number from -12 to 12 volts"},
+        {{0, 12000, 0}, "zeta", "F: a number from 0 to 2 zeta"},
+        {{12000, -12000, 0}, "b.p.m.", "F: a number from -1471.644 to 1471.644 b.p.m."},
+        {{0, 12000, 0}, "", "F: a number from 0 to 12000 units"},
+        {{0, 12000, 0}, "parsecs", "F: a number from 0 to 12000 units"},
+        {{0, 12000, 0}, "notes", "F: a note from C-1 to C9, such as A4 or C#3 -20c"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueRangeText("F", c.slider, c.unit), c.text) << '"' << c.unit << '"';
+}
+
 }  // namespace
 }  // namespace corvane

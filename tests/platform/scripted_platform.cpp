@@ -38,6 +38,12 @@ void ScriptedPlatform::ShowError(QWidget*, const QString& message) {
     errors << message;
 }
 
+void ScriptedPlatform::ShowErrorWithDetail(QWidget*, const QString& message,
+                                           const QString& detail) {
+    errors << message;
+    errorDetails << detail;
+}
+
 void ScriptedPlatform::ShowInformation(QWidget*, const QString& message) {
     notices << message;
     if (onInformation) onInformation();

@@ -21,6 +21,9 @@ class ScriptedPlatform : public PlatformServices {
     CommandHost::Answer AskYesNoCancel(QWidget* parent, const QString& question) override;
     bool AskYesNo(QWidget* parent, const QString& question) override;
     void ShowError(QWidget* parent, const QString& message) override;
+    // The message goes to errors as ShowError's does, the detail to errorDetails.
+    void ShowErrorWithDetail(QWidget* parent, const QString& message,
+                             const QString& detail) override;
     void ShowInformation(QWidget* parent, const QString& message) override;
     // Recorded among the notices, with onInformation run while it is "up".
     void ShowPlaying(QWidget* parent, const QString& message, QProcess& player) override;
@@ -45,6 +48,7 @@ class ScriptedPlatform : public PlatformServices {
 
     QStringList questions;  // every question, in order
     QStringList errors;
+    QStringList errorDetails;  // of the errors shown with a detail, in order
     QStringList notices;
     std::vector<int> helpTopics;  // context numbers
     // Looks at the state while a notice is "up" (a sample playing, say).

@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include "editor/dialogs/envelope.h"
 #include "editor/dialogs/filedump.h"
 #include "editor/dialogs/oscillat.h"
 #include "editor/model/catalogue.h"
@@ -202,8 +206,7 @@ class PreviewTest : public WindowTestBase {
         QVERIFY(FullScaleSamples(dumps[0]) > 0);
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))->text(),
                  PreviewSummary(dumps[0], 0));
-        QVERIFY(
-            PreviewSummary(dumps[0], 0).endsWith(QStringLiteral(", none limited at full scale")));
+        QVERIFY(PreviewSummary(dumps[0], 0).endsWith(QStringLiteral(", none limited")));
         QCOMPARE(view->Columns(),
                  ReduceColumns(dumps[0], 0, kDefaultPreviewSamples, view->width()));
         // Zoomed in by keys down to a few samples across, and back to the whole length.
@@ -340,17 +343,50 @@ class PreviewTest : public WindowTestBase {
         QCOMPARE(FullScaleSamples(heard), std::int64_t(3934));
         auto* limited = window_->findChild<QLabel*>(QStringLiteral("lblPreviewLimited"));
         const QString name = QString::fromStdString(ModuleName(cells, dumps[0]));
-        QCOMPARE(limited->text(), name + QStringLiteral(": 3932 samples limited at full scale"));
+        QCOMPARE(limited->toolTip(), name + QStringLiteral(": 3932 samples limited at full scale"));
+        QCOMPARE(limited->text(), QStringLiteral("3932 limited"));
 
         frmFileDump dialog(*services_, cells[dumps[0]], window_.get());
         dialog.ShowPreview(tools_->Player().Latest(), dumps[0]);
-        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"))
-                    ->text()
-                    .endsWith(QStringLiteral(", 3932 limited at full scale")));
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("lblWaveformSummary"));
+        QVERIFY(summary->text().endsWith(QStringLiteral(", 3932 limited")));
+        QCOMPARE(summary->toolTip(),
+                 QStringLiteral("3932 samples limited at full scale by a filter"));
+        // At the dialog's own size the whole line is shown.
+        QVERIFY(summary->fontMetrics().horizontalAdvance(summary->text()) <= summary->width());
         // An edit makes the count one of another patch until it is rendered again.
         window_->State().Cells[dumps[0]].Params[kFileDumpFormat] = 1;
         window_->SetModified(true);
         QCOMPARE(limited->text(), QString());
+    }
+
+    // At the window's default width, while the README's example plays and clips, every part
+    // of the bar is on the screen, whole, and nothing hides behind an overflow button.
+    void atTheDefaultSizeTheWholeBarShowsWhilePlaying() {
+        window_->OpenProjectPath(QStringLiteral(CORVANE_EXAMPLES_DIR "/bass-sweep.CVN"));
+        tools_->Player().Start(window_->State().Cells);
+        QTRY_COMPARE(sink_->played.size(), std::size_t(1));
+        auto* status = window_->findChild<QLabel*>(QStringLiteral("lblPreviewStatus"));
+        auto* limited = window_->findChild<QLabel*>(QStringLiteral("lblPreviewLimited"));
+        QVERIFY(status->text().startsWith(QStringLiteral("Playing")));
+        QTRY_VERIFY(!limited->text().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->size(), window_->minimumSizeHint());
+        const QRect inside = window_->rect();
+        for (QToolBar* bar : {&tools_->Bar(), &tools_->StatusRow()}) {
+            auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            QVERIFY(!overflow || !overflow->isVisible());
+            for (QAction* action : bar->actions()) {
+                QWidget* shown = bar->widgetForAction(action);
+                QVERIFY(shown && shown->isVisible());
+                const QRect place(shown->mapTo(window_.get(), QPoint(0, 0)), shown->size());
+                QVERIFY2(inside.contains(place), qPrintable(shown->objectName()));
+            }
+        }
+        // Whole, once the row has been laid out again for the texts.
+        for (QLabel* label : {status, limited})
+            QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        QVERIFY(status->geometry().right() < limited->geometry().left());
     }
 
     // A slider moved in the oscillator's dialog, then Cancel or OK.
@@ -420,6 +456,69 @@ class PreviewTest : public WindowTestBase {
         window_->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
         QVERIFY(SamePatch(window_->State().Cells, before));
         QTRY_VERIFY(*sink_->played.back() == *sink_->played.front());
+    }
+
+    // A point of the envelope's graph dragged with the mouse, then Cancel or OK.
+    void anEnvelopesDraggedPointIsSeenBeforeOkAndCancelPutsItBack_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void anEnvelopesDraggedPointIsSeenBeforeOkAndCancelPutsItBack() {
+        QFETCH(bool, ok);
+        Patch& cells = window_->State().Cells;
+        PlaceModule(cells, 0, kEnvelopeGenerator);
+        PlaceModule(cells, 1, kFileDump);
+        cells[1].InputSource[1] = {0, 1};
+        window_->SetModified(true);
+        const Patch before = cells;
+        ScopeWindow& scope = tools_->Scope();
+        scope.SetPatch(before);
+        scope.AddProbe(0, 1);
+        scope.show();
+        QTRY_VERIFY(!scope.Plot().Levels(0).empty());
+        const std::vector<SignalLevel> scopeBefore = scope.Plot().Levels(0);
+
+        Patch live;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmEnvelope*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* graph = dialog->findChild<EnvelopeGraph*>(QStringLiteral("picEnvGraph"));
+            // Step 1's point up by 40 pixels, in moves as a hand makes them.
+            const QPointF from = graph->PointOf(1);
+            QTest::mousePress(graph, Qt::LeftButton, {}, from.toPoint());
+            for (int part = 1; part <= 4; ++part) {
+                QMouseEvent move(QEvent::MouseMove, from - QPointF(0, 10 * part),
+                                 graph->mapToGlobal(from - QPointF(0, 10 * part)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(graph, &move);
+            }
+            QTest::mouseRelease(graph, Qt::LeftButton, {}, (from - QPointF(0, 40)).toPoint());
+            live = before;
+            live[0] = dialog->Current();
+            PreviewRequest request{live, 2205, "", {{0, 1}}};
+            const auto scopeLive = RenderPreview(request, nullptr).ProbeLevels[0];
+            seen = scopeLive != scopeBefore &&
+                   QTest::qWaitFor([&] { return scope.Plot().Levels(0) == scopeLive; }, 5000);
+            if (ok)
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdOKButton"))->click();
+            else
+                dialog->reject();
+        });
+        window_->State().CurrentCell = 0;
+        window_->OpenModuleDialog();
+        QVERIFY(seen);
+        QVERIFY(live[0].Params[kEnvStartLevel + 1] > before[0].Params[kEnvStartLevel + 1]);
+        if (!ok) {
+            QVERIFY(SamePatch(window_->State().Cells, before));
+            QTRY_VERIFY(scope.Plot().Levels(0) == scopeBefore);
+            return;
+        }
+        QVERIFY(SamePatch(window_->State().Cells, live));
+        window_->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
+        QVERIFY(SamePatch(window_->State().Cells, before));
+        QTRY_VERIFY(scope.Plot().Levels(0) == scopeBefore);
     }
 
     void theScopeRedrawsAfterAnEdit() {

@@ -178,6 +178,11 @@ void GenerateTest::Lengths() {
     OkWithLength(dialog, typed);
     if (count < 0) {
         QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
+        // Below it, what the field takes in the unit chosen.
+        QCOMPARE(messages.errorDetails,
+                 QStringList{unit == 0
+                                 ? "Sample length: a number of seconds above 0, up to 48695.77"
+                                 : "Sample length: a number of samples above 0, up to 2147483647"});
         QVERIFY(dialog.isVisible());
         dialog.reject();
         command.Finish();

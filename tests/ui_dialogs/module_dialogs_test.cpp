@@ -49,6 +49,8 @@ class ModuleDialogsTest : public QObject {
     void ChangingTheUnitKeepsTheLevel();
     void InvalidNumberKeepsTheFocus();
     void OkAfterAnInvalidNumberKeepsTheDialogOpen();
+    void InvalidNumberSaysWhatTheFieldTakes_data();
+    void InvalidNumberSaysWhatTheFieldTakes();
     void WiredInputShowsExternal();
     void UnknownUnitShowsTheLevelInTheFirstUnit();
     void TabSelectsClickDoesNot();
@@ -262,6 +264,41 @@ void ModuleDialogsTest::InvalidNumberKeepsTheFocus() {
     Child<QLineEdit>(&dialog, "txtInputValue2")->setFocus(Qt::TabFocusReason);
     QCOMPARE(messages.errors.size(), qsizetype(2));
     QCOMPARE(slider->value(), 4800);
+}
+
+void ModuleDialogsTest::InvalidNumberSaysWhatTheFieldTakes_data() {
+    QTest::addColumn<int>("typeCode");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("Frequency") << int(kOscillator) << 1 << "fast Hz"
+                               << "Frequency: a number from 8.176 to 8372.018 fast Hz";
+    QTest::newRow("Freq mod 1") << int(kOscillator) << 2 << "semitones"
+                                << "Freq mod 1: a number from -120 to 120 semitones";
+    QTest::newRow("Pulse width") << int(kOscillator) << 4 << "units"
+                                 << "Pulse width: a number from 0 to 12000 units";
+    QTest::newRow("Resonance") << int(kLowPassFilter) << 5 << "zeta"
+                               << "Resonance: a number from 0 to 2 zeta";
+}
+
+void ModuleDialogsTest::InvalidNumberSaysWhatTheFieldTakes() {
+    QFETCH(int, typeCode);
+    QFETCH(int, slot);
+    QFETCH(QString, unit);
+    QFETCH(QString, detail);
+    ScriptedPlatform messages;
+    std::unique_ptr<QDialog> dialog;
+    if (typeCode == kOscillator)
+        dialog = std::make_unique<frmOscillator>(messages, Module(kOscillator));
+    else
+        dialog = std::make_unique<frmLowPass>(messages, Module(kLowPassFilter));
+    auto* units = dialog->findChild<QComboBox*>(Indexed("cboInputUnits", slot));
+    units->setCurrentIndex(units->findText(unit));
+    auto* box = dialog->findChild<QLineEdit*>(Indexed("txtInputValue", slot));
+    box->setText("12..5");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(messages.errors, QStringList{"Invalid number entered"});
+    QCOMPARE(messages.errorDetails, QStringList{detail});
 }
 
 void ModuleDialogsTest::OkAfterAnInvalidNumberKeepsTheDialogOpen() {
