@@ -78,7 +78,7 @@ struct PatchLines {
         lines.modules.resize(count);
         for (std::string& module : lines.modules) std::getline(in, module);
         lines.inputs.resize(count);
-        for (auto& specs : lines.inputs) {
+        for (auto& moduleInputs : lines.inputs) {
             std::string line;
             std::getline(in, line);
             std::istringstream words(line);
@@ -86,7 +86,7 @@ struct PatchLines {
                 std::string kind, a, b;
                 words >> kind >> a;
                 if (kind == "0") words >> b;
-                specs.push_back(kind == "0" ? kind + " " + a + " " + b : kind + " " + a);
+                moduleInputs.push_back(kind == "0" ? kind + " " + a + " " + b : kind + " " + a);
             }
         }
         return lines;
@@ -105,8 +105,8 @@ struct PatchLines {
     std::string Text() const {
         std::string text = header + "\n";
         for (const std::string& module : modules) text += module + "\n";
-        for (const auto& specs : inputs) {
-            for (const std::string& spec : specs) text += spec + " ";
+        for (const auto& moduleInputs : inputs) {
+            for (const std::string& input : moduleInputs) text += input + " ";
             text += "\n";
         }
         return text;

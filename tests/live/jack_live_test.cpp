@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "child_process.h"
 #include "editor/live/audio_output.h"
 #include "editor/live/live_synth.h"
 #include "editor/live/midi_input.h"
@@ -24,53 +25,13 @@
 #include "expected_mix.h"
 #include "temp_folder.h"
 
-extern char** environ;
-
 namespace corvane::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testing_support::AwaitFor;
+using testing_support::Child;
+using testing_support::FileText;
 using testing_support::TempFolder;
-
-// A child process with its output in a file, ended (and waited for) when the object goes.
-class Child {
-  public:
-    Child(const std::vector<std::string>& argv, const std::string& log) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-template <typename Condition>
-bool Await(std::chrono::seconds limit, Condition condition) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-std::string Text(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The keyboard: a chord, then its notes let go one by one, a few blocks apart.
 struct Keys {
@@ -135,18 +96,18 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
                  "44100", "-p", "128"},
                 folder / "jackd.log");
     jack_client_t* keysClient = nullptr;
-    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {
         keysClient = jack_client_open("keys", JackNoStartServer, nullptr);
         return keysClient != nullptr;
-    })) << Text(folder / "jackd.log");
+    })) << FileText(folder / "jackd.log");
     jack_client_t* earClient = nullptr;
-    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {
         earClient = jack_client_open("ear", JackNoStartServer, nullptr);
         return earClient != nullptr;
-    })) << Text(folder / "jackd.log");
+    })) << FileText(folder / "jackd.log");
 
     // The server takes clients a moment before its own ports are there.
-    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {
         return jack_port_by_name(keysClient, "system:playback_1") != nullptr;
     }));
     const Patch cells = ReadPatch(std::string(CORVANE_EXAMPLES_DIR) + "/bass-sweep.CVN");
@@ -158,7 +119,7 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
     live::AudioOutput audio;
     // Servers started side by side (other tests, other users of the machine) can make the
     // first try miss the server's ports.
-    ASSERT_TRUE(Await(std::chrono::seconds(20), [&] {
+    ASSERT_TRUE(AwaitFor(std::chrono::seconds(20), [&] {
         return audio.Start(synth, live::kDefaultBufferFrames, why);
     })) << why;
     EXPECT_EQ(audio.Description(), "JACK, 128 samples a block (2.9 ms)");
@@ -200,12 +161,12 @@ TEST(JackLive, AChordFromJackMidiIsHeardExactly) {
         ear.Listen = true;
         keys.Play = true;
         // Until the synthesiser has taken all four events, and the ear has heard well past them.
-        Await(std::chrono::seconds(60), [&] {
+        AwaitFor(std::chrono::seconds(60), [&] {
             synth.Collect(&take.Played);
             return take.Played.size() >= 4;
         });
         const std::size_t enough = std::min(ear.Filled + 5000, ear.Samples.size());
-        Await(std::chrono::seconds(60), [&] { return ear.Filled >= enough; });
+        AwaitFor(std::chrono::seconds(60), [&] { return ear.Filled >= enough; });
         keys.Play = false;
         ear.Listen = false;
         synth.Collect(&take.Played);

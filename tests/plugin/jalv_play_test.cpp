@@ -18,70 +18,18 @@
 #include <fstream>
 #include <thread>
 
+#include "child_process.h"
 #include "lilv_host.h"
 #include "plugin_test_support.h"
 #include "temp_folder.h"
 
-extern char** environ;
-
 namespace corvane::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testing_support::AwaitFor;
+using testing_support::Child;
+using testing_support::FileText;
 using testing_support::TempFolder;
-
-// A child process with its output in a file, ended (and waited for) when the object goes.
-class Child {
-  public:
-    Child(const std::vector<std::string>& argv, const std::string& log) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // jalv reads commands from its input: a pipe held open keeps it running.
-        int fds[2] = {-1, -1};
-        if (pipe(fds) == 0) {
-            input_ = fds[1];
-            posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-            posix_spawn_file_actions_addclose(&actions, fds[1]);
-        }
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (fds[0] >= 0) close(fds[0]);
-    }
-    ~Child() {
-        if (input_ >= 0) close(input_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-};
-
-template <typename Condition>
-bool AwaitFor(std::chrono::seconds limit, Condition condition) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The keyboard and the ear: one client sends a note, another records what comes back.
 // The plug-in may still be loading its session when the first note comes, and a note that comes
