@@ -5,10 +5,17 @@
 // (default 600) allow, and keeps the KEEP slowest (default 3): with the same three, two runs try
 // the same patches in the same order and differ only in the machine's speed. It prints each
 // kept patch's speed and its description, ready for bench/patches/, and how long it searched.
+//   worst_case --time [RUNS] FILE...
+// times each description in FILE… as the search times a patch (its first ten seconds, the
+// fastest of RUNS runs, default 5), to see whether a change helped the patches it found.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,8 +89,45 @@ struct Found {
     std::string description;
 };
 
-// The speed of the faster of two runs, so that a moment of the machine's slowness does not
+// The processor's clock as it runs now, in cycles a second, from a chain of dependent 64-bit
+// multiplications, three cycles each on the x86 processors of the last decade. A shared
+// machine's clock moves with its load; a patch's time in cycles moves less.
+double ClockNow() {
+    constexpr int Steps = 1'000'000;
+    std::uint64_t x = 3;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Steps; ++i) {
+        x *= 0x9E3779B97F4A7C15ull;
+        asm volatile("" : "+r"(x));  // one multiplication after another, as written
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return 3.0 * Steps / took.count();
+}
+
+struct Speed {
+    double samplesPerSecond = 0;
+    double cyclesPerSample = 0;  // by the clock measured beside each run
+};
+
+// The speed of the fastest of `runs` runs, so that a moment of the machine's slowness does not
 // make a patch look slow.
+Speed Measure(const std::string& description, int runs) {
+    Speed best;
+    for (int run = 0; run < runs; ++run) {
+        testing::PatchRunner patch;
+        if (!patch.Load(description)) return {-1, -1};
+        const double clockBefore = ClockNow();
+        const auto start = std::chrono::steady_clock::now();
+        patch.Run(0, TrialSamples, SampleOrder::Blockwise);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double cycles = took.count() * (clockBefore + ClockNow()) / 2 / TrialSamples;
+        best.samplesPerSecond = std::max(best.samplesPerSecond, TrialSamples / took.count());
+        if (run == 0 || cycles < best.cyclesPerSample) best.cyclesPerSample = cycles;
+    }
+    return best;
+}
+
+// The search's measure: the fastest of two runs.
 double SamplesPerSecond(const std::string& description) {
     double best = 0;
     for (int run = 0; run < 2; ++run) {
@@ -101,6 +145,26 @@ double SamplesPerSecond(const std::string& description) {
 }  // namespace corvane
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--time") {
+        int a = 2;
+        int runs = 5;
+        if (a < argc && std::isdigit(static_cast<unsigned char>(argv[a][0])))
+            runs = std::max(1, std::atoi(argv[a++]));
+        int status = 0;
+        for (; a < argc; ++a) {
+            std::ifstream in(argv[a], std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            const corvane::Speed speed = in ? corvane::Measure(text, runs) : corvane::Speed{-1, -1};
+            if (speed.samplesPerSecond < 0) {
+                std::printf("%s: not a valid description\n", argv[a]);
+                status = 1;
+                continue;
+            }
+            std::printf("%s: %.2f M samples/s, %.1f cycles a sample\n", argv[a],
+                        speed.samplesPerSecond / 1e6, speed.cyclesPerSample);
+        }
+        return status;
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 600;
     const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
