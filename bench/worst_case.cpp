@@ -5,14 +5,17 @@
 // (default 600) allow, and keeps the KEEP slowest (default 3): with the same three, two runs try
 // the same patches in the same order and differ only in the machine's speed. It prints each
 // kept patch's speed and its description, ready for bench/patches/, and how long it searched.
+// The kept patches are timed again at the end, five runs each, so that one that only met a
+// moment of the machine's slowness in the search does not stay the slowest; the target is
+// judged by those times, and the machine's load average is printed beside them.
 //   worst_case --time [RUNS] FILE...
 // times each description in FILE… as the search times a patch (its first ten seconds, the
 // fastest of RUNS runs, default 5), to see whether a change helped the patches it found.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -84,11 +87,6 @@ std::string RandomDescription(std::mt19937& random, std::int32_t samples) {
     return text;
 }
 
-struct Found {
-    double samplesPerSecond;
-    std::string description;
-};
-
 // The processor's clock as it runs now, in cycles a second, from a chain of dependent 64-bit
 // multiplications, three cycles each on the x86 processors of the last decade. A shared
 // machine's clock moves with its load; a patch's time in cycles moves less.
@@ -125,6 +123,19 @@ Speed Measure(const std::string& description, int runs) {
         if (run == 0 || cycles < best.cyclesPerSample) best.cyclesPerSample = cycles;
     }
     return best;
+}
+
+struct Found {
+    double samplesPerSecond;
+    std::string description;
+    Speed again{};  // timed again once the search is over
+};
+
+// The machine's load average over the last minute, as the kernel reports it.
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string minute;
+    return in >> minute ? minute : "unknown";
 }
 
 // The search's measure: the fastest of two runs.
@@ -172,6 +183,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(seed);
     std::vector<corvane::Found> worst;
     int tried = 0, refused = 0;
+    const std::string loadBefore = corvane::LoadAverage();
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     while (tried < count && std::chrono::steady_clock::now() < end) {
@@ -182,22 +194,31 @@ int main(int argc, char** argv) {
             ++refused;
             continue;
         }
-        worst.push_back({speed, description});
+        worst.push_back({speed, description, {}});
         std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
             return a.samplesPerSecond < b.samplesPerSecond;
         });
         if (worst.size() > keep) worst.resize(keep);
     }
     const std::chrono::duration<double> searched = std::chrono::steady_clock::now() - start;
+    const std::string loadAfterSearch = corvane::LoadAverage();
+    for (corvane::Found& f : worst) f.again = corvane::Measure(f.description, 5);
+    std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
+        return a.again.samplesPerSecond < b.again.samplesPerSecond;
+    });
     std::printf(
         "%d of %d random ten-module patches from seed %u tried in %.0f s (%d refused by "
-        "the reader)\n",
-        tried, count, seed, searched.count(), refused);
+        "the reader); load average %s when the search began, %s when it ended, %s after the "
+        "slowest were timed again\n",
+        tried, count, seed, searched.count(), refused, loadBefore.c_str(), loadAfterSearch.c_str(),
+        corvane::LoadAverage().c_str());
     for (const corvane::Found& f : worst)
-        std::printf("\n%.1f M samples/s:\n%s", f.samplesPerSecond / 1e6, f.description.c_str());
-    const bool met = worst.empty() || worst.front().samplesPerSecond >= 15e6;
+        std::printf("\n%.1f M samples/s (%.1f in the search, %.0f cycles a sample):\n%s",
+                    f.again.samplesPerSecond / 1e6, f.samplesPerSecond / 1e6,
+                    f.again.cyclesPerSample, f.description.c_str());
+    const bool met = worst.empty() || worst.front().again.samplesPerSecond >= 15e6;
     std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n",
-                worst.empty() ? 0.0 : worst.front().samplesPerSecond / 1e6,
+                worst.empty() ? 0.0 : worst.front().again.samplesPerSecond / 1e6,
                 met ? "met" : "NOT met");
     return 0;
 }
