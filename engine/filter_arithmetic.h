@@ -53,7 +53,15 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
     const float t = FilterCoefficients.cutoff[cutoff].tangent;
     const float t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
     const double k = 2.0 * q * t;  // exact: a product of floats
-    const double reciprocal = 1.0 / ((static_cast<double>(static_cast<float>(k)) + 1.0) + t2);
+    // The denominator's k rounded to float, as the float product of 2q and t: one
+    // multiplication where the double's product and its two conversions are three steps, on
+    // the way from a moving cut-off to its weights. The same float: 2q is exact (a doubling),
+    // the product of two floats is their real product rounded once to the nearest float (ties
+    // to even, subnormals kept: the build flushes nothing to zero), and k holds that real
+    // product exactly (2 × 24 significand bits fit in 53), which the conversion rounds once
+    // the same way.
+    const float roundedK = (2.0f * q) * t;
+    const double reciprocal = 1.0 / ((static_cast<double>(roundedK) + 1.0) + t2);
     FilterWeights w;
     w.input = t2 * reciprocal;
     w.y1 = (2.0 * t2 - 2.0) * reciprocal;

@@ -141,6 +141,35 @@ TEST(FilterArithmetic, ErrorBoundCoversTheEstimatesDistanceFromTheExtendedQuotie
     }
 }
 
+// The weights round the formula's k = 2·q·t to float by a float multiplication instead of the
+// double product's conversion: the very same weights, for every cut-off level against
+// resonances across the range (every level at both ends, where the damping is largest and
+// where it vanishes, and every 37th between).
+TEST(FilterArithmetic, WeightsRoundTheDampingTermAsTheFormulaDoes) {
+    FilterState unused;
+    FilterInit(unused);
+    auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    for (int resonance = 0; resonance <= FullScale;
+         resonance += resonance < 100 || resonance >= FullScale - 100 ? 1 : 37) {
+        const float q = FilterCoefficients.damping[resonance];
+        for (int cutoff = 0; cutoff <= FullScale; ++cutoff) {
+            const float t = FilterCoefficients.cutoff[cutoff].tangent;
+            const double t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
+            const double k = 2.0 * q * t;
+            const double reciprocal =
+                1.0 / ((static_cast<double>(static_cast<float>(k)) + 1.0) + t2);
+            const FilterWeights w =
+                WeighFilter(static_cast<SignalLevel>(cutoff), static_cast<SignalLevel>(resonance));
+            ASSERT_TRUE(same(w.input, t2 * reciprocal) &&
+                        same(w.y1, (2.0 * t2 - 2.0) * reciprocal) &&
+                        same(w.y2, ((1.0 - k) + t2) * reciprocal))
+                << "cut-off " << cutoff << " resonance " << resonance;
+        }
+    }
+}
+
 // The bound comes from the state's own size, not the largest one possible: silence is exact
 // (a zero bound, a zero output), and a filter ringing down to silence after a single click
 // keeps to the double path however small its outputs get, as it does while it is loud.
