@@ -192,9 +192,6 @@ inline float LimitFilterValueBranchless(float value) {
     return std::min(std::max(value, -120000.0f), 120000.0f);
 }
 
-// A call that keeps the correction below a branch of its own, off the path of the quick level.
-[[gnu::cold, gnu::noinline]] SignalLevel KeepLevel(SignalLevel level);
-
 // How a tick sums the terms of z: FilterEstimate's order, whose y1 comes last (a filter on
 // its own, whose weights hold still and whose input is ready long before), or
 // FilterEstimateLateWeights' (a filter of a feedback group).
@@ -221,10 +218,13 @@ template <EstimateOrder Order = EstimateOrder::PastOutputLast>
     // where the estimate lies within a float's rounding of an integer, y0 had to be worked out
     // the extended way, or the output is beyond the stored limit (and so both are beyond the
     // signal range). (|z| stays below 2^19: the state is limited and no weight exceeds 2.)
+    // The first case is no rarity: a filter settled on a steady input's level keeps an
+    // estimate a hair below it, every sample. The correction stays a branch (a select would
+    // put both conversions on every sample's path), taken inline, without a call.
     const auto quick = static_cast<std::int32_t>(z);
     const auto level = static_cast<std::int32_t>(limited);
     if (quick != level && ClampSignal(quick) != ClampSignal(level)) [[unlikely]]
-        return KeepLevel(ClampSignal(level));
+        return ClampSignal(level);
     return ClampSignal(quick);
 }
 

@@ -43,8 +43,4 @@ float FilterOutputExactCold(FilterState s, SignalLevel cutoff, SignalLevel reson
     return FilterOutputExact(s, cutoff, resonance);
 }
 
-SignalLevel KeepLevel(SignalLevel level) {
-    return level;
-}
-
 }  // namespace corvane
