@@ -26,9 +26,13 @@ template <EstimateOrder Order, WeightsFrom From>
     const SignalLevel cutoff = FilterCutoff(cutoff1, cutoff2, cutoff3);
     const bool tabled =
         From == WeightsFrom::Table || (From == WeightsFrom::TableIfAny && table != nullptr);
-    const FilterWeights w = tabled               ? table[cutoff]
-                            : weighed != nullptr ? weighed->For(cutoff, resonance)
-                                                 : WeighFilter(cutoff, resonance);
+    // The weights where they are kept (a table's, the last ones worked out), not a copy of
+    // them, which would cost a store and a load of its own every sample.
+    if (weighed != nullptr) {
+        const FilterWeights& w = tabled ? table[cutoff] : weighed->For(cutoff, resonance);
+        return FilterTickOn<Order>(r, audio, w, cutoff, resonance);
+    }
+    const FilterWeights w = tabled ? table[cutoff] : WeighFilter(cutoff, resonance);
     return FilterTickOn<Order>(r, audio, w, cutoff, resonance);
 }
 
