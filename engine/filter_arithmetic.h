@@ -47,8 +47,14 @@ struct FilterWeights {
     double y2;     // multiplies y2
 };
 
-// The weights for one cut-off and resonance level: one division, by the denominator b.
-inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
+// The formula's parts for one cut-off and resonance level before its division: the factors of
+// its numerator (x0 + 2·x1 + x2's, y1's and y2's) and the reciprocal of its denominator b.
+struct FilterTerms {
+    double input, y1, y2;
+    double reciprocal;
+};
+
+inline FilterTerms FilterTermsOf(SignalLevel cutoff, SignalLevel resonance) {
     const float q = FilterCoefficients.damping[resonance];
     const float t = FilterCoefficients.cutoff[cutoff].tangent;
     const float t2 = FilterCoefficients.cutoff[cutoff].tangentSquared;
@@ -61,12 +67,13 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
     // product exactly (2 × 24 significand bits fit in 53), which the conversion rounds once
     // the same way.
     const float roundedK = (2.0f * q) * t;
-    const double reciprocal = 1.0 / ((static_cast<double>(roundedK) + 1.0) + t2);
-    FilterWeights w;
-    w.input = t2 * reciprocal;
-    w.y1 = (2.0 * t2 - 2.0) * reciprocal;
-    w.y2 = ((1.0 - k) + t2) * reciprocal;
-    return w;
+    return {t2, 2.0 * t2 - 2.0, (1.0 - k) + t2, 1.0 / ((static_cast<double>(roundedK) + 1.0) + t2)};
+}
+
+// The weights for one cut-off and resonance level: one division, by the denominator b.
+inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
+    const FilterTerms f = FilterTermsOf(cutoff, resonance);
+    return {f.input * f.reciprocal, f.y1 * f.reciprocal, f.y2 * f.reciprocal};
 }
 
 // The weights last worked out and the levels they are for. WeighFilter depends on the cut-off
@@ -77,6 +84,16 @@ inline FilterWeights WeighFilter(SignalLevel cutoff, SignalLevel resonance) {
 struct WeighedLevels {
     SignalLevel cutoff = -1, resonance = -1;
     FilterWeights weights{};
+
+    [[gnu::always_inline]] bool Holds(SignalLevel c, SignalLevel q) const {
+        return c == cutoff && q == resonance;
+    }
+    // Keeps the weights of levels c and q, made of their terms, the very ones WeighFilter gives.
+    [[gnu::always_inline]] void Keep(SignalLevel c, SignalLevel q, const FilterTerms& f) {
+        cutoff = c;
+        resonance = q;
+        weights = {f.input * f.reciprocal, f.y1 * f.reciprocal, f.y2 * f.reciprocal};
+    }
 
     [[gnu::always_inline]] const FilterWeights& For(SignalLevel c, SignalLevel q) {
         if (c != cutoff || q != resonance) {
@@ -110,6 +127,27 @@ struct WeighedLevels {
                                                                const FilterWeights& w) {
     const double inputs = x0 + (2.0 * x1 + x2);
     return w.input * inputs - (w.y2 * y2 + w.y1 * y1);
+}
+
+// z from the formula's parts, the numerator summed first and multiplied by the reciprocal of b
+// last, for a tick whose weights are being worked out on the same sample (its cut-off or
+// resonance level has just changed): the weights wait for the division, and then each
+// product for its weight, where this waits for the division only once its numerator is ready.
+// Its terms are summed in FilterEstimateLateWeights' order. The bound below holds for it too:
+// with u = 2^-53, B the real denominator and T as below, the numerator's factors are t2
+// (exact), 2·t2 − 2 (one rounding) and (1 − k) + t2 (two, the first of 1 − k, at most
+// 1 + k ≤ B in size); the three products and the two sums add a rounding of their operands
+// each. So the computed numerator is within u·(4T + (1 + 2^-24)·|y2|)·B of the real one. b is
+// within 2u·B of B (two sums of positive terms), its reciprocal within 3u of 1/B relatively,
+// and the last product adds u·|z|: altogether |z − real| < u·(8T + (1 + 2^-24)·|y2|) + O(u²)
+// < 9u·(T + |y2|), below the 8u·(T + 5|y2|) + u·|y2| < 2^-49·(T + 5|y2|) the argument allows
+// FilterEstimate's z, so the bound keeps all of its sixteenfold slack. (Silence stays exact as
+// there: a zero numerator times the positive reciprocal is +0.)
+[[gnu::always_inline]] inline double FilterEstimateReciprocalLast(double x0, double x1, double x2,
+                                                                  double y1, double y2,
+                                                                  const FilterTerms& f) {
+    const double inputs = x0 + (2.0 * x1 + x2);
+    return (f.input * inputs - (f.y2 * y2 + f.y1 * y1)) * f.reciprocal;
 }
 
 // A bound on |z − e|, where e is the extended quotient, from the sizes of this state's own
@@ -197,16 +235,11 @@ inline float LimitFilterValueBranchless(float value) {
 // FilterEstimateLateWeights' (a filter of a feedback group).
 enum class EstimateOrder { PastOutputLast, WeightsLast };
 
-// One tick on the registers; returns the main output. The input is a 16-bit level, which a
-// float holds exactly and which the limit on the stored inputs never changes.
-template <EstimateOrder Order = EstimateOrder::PastOutputLast>
-[[gnu::always_inline]] inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio,
-                                                       const FilterWeights& w, SignalLevel cutoff,
-                                                       SignalLevel resonance) {
-    const double x0 = audio;
-    const double z = Order == EstimateOrder::WeightsLast
-                         ? FilterEstimateLateWeights(x0, r.x1, r.x2, r.y1, r.y2, w)
-                         : FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
+// One tick on the registers from its estimate z of the input x0, however z was summed; returns
+// the main output.
+[[gnu::always_inline]] inline SignalLevel FilterTickFrom(FilterRegisters& r, double x0, double z,
+                                                         const FilterWeights& w, SignalLevel cutoff,
+                                                         SignalLevel resonance) {
     r.y0 = FilterOutputFrom(z, x0, r.x1, r.x2, r.y1, r.y2, w, cutoff, resonance);
     const float limited = LimitFilterValueBranchless(r.y0);
     r.y2 = r.y1;
@@ -226,6 +259,19 @@ template <EstimateOrder Order = EstimateOrder::PastOutputLast>
     if (quick != level && ClampSignal(quick) != ClampSignal(level)) [[unlikely]]
         return ClampSignal(level);
     return ClampSignal(quick);
+}
+
+// One tick on the registers; returns the main output. The input is a 16-bit level, which a
+// float holds exactly and which the limit on the stored inputs never changes.
+template <EstimateOrder Order = EstimateOrder::PastOutputLast>
+[[gnu::always_inline]] inline SignalLevel FilterTickOn(FilterRegisters& r, SignalLevel audio,
+                                                       const FilterWeights& w, SignalLevel cutoff,
+                                                       SignalLevel resonance) {
+    const double x0 = audio;
+    const double z = Order == EstimateOrder::WeightsLast
+                         ? FilterEstimateLateWeights(x0, r.x1, r.x2, r.y1, r.y2, w)
+                         : FilterEstimate(x0, r.x1, r.x2, r.y1, r.y2, w);
+    return FilterTickFrom(r, x0, z, w, cutoff, resonance);
 }
 
 // Silence stays silence. With x1, x2, y1 and y2 zero (of either sign) and an input of 0, the

@@ -4,6 +4,7 @@
 
 #include "block_io.h"
 #include "lowpass_filter.h"
+#include "path_counts.h"
 
 namespace corvane {
 
@@ -28,10 +29,21 @@ template <EstimateOrder Order, WeightsFrom From>
         From == WeightsFrom::Table || (From == WeightsFrom::TableIfAny && table != nullptr);
     // The weights where they are kept (a table's, the last ones worked out), not a copy of
     // them, which would cost a store and a load of its own every sample.
-    if (weighed != nullptr) {
-        const FilterWeights& w = tabled ? table[cutoff] : weighed->For(cutoff, resonance);
-        return FilterTickOn<Order>(r, audio, w, cutoff, resonance);
+    if (weighed != nullptr && !tabled) {
+        if (!weighed->Holds(cutoff, resonance)) {
+            // The levels have changed: this sample's z with the division last (see
+            // FilterEstimateReciprocalLast), the weights kept for the samples after it.
+            CountPath(DataPath::FreshWeights);
+            const FilterTerms terms = FilterTermsOf(cutoff, resonance);
+            weighed->Keep(cutoff, resonance, terms);
+            const double x0 = audio;
+            return FilterTickFrom(r, x0,
+                                  FilterEstimateReciprocalLast(x0, r.x1, r.x2, r.y1, r.y2, terms),
+                                  weighed->weights, cutoff, resonance);
+        }
+        return FilterTickOn<Order>(r, audio, weighed->weights, cutoff, resonance);
     }
+    if (weighed != nullptr) return FilterTickOn<Order>(r, audio, table[cutoff], cutoff, resonance);
     const FilterWeights w = tabled ? table[cutoff] : WeighFilter(cutoff, resonance);
     return FilterTickOn<Order>(r, audio, w, cutoff, resonance);
 }

@@ -14,6 +14,7 @@ enum class DataPath : int {
     MovingFilter,     // … and one whose cut-off or resonance moves
     SoundingFilters,  // a filter group that is not silent
     SeriesFilters,    // filters in series, in one loop: cut-offs and resonances hold still
+    FreshWeights,     // a group filter's sample whose levels changed, its z with the division last
     EnvelopeRamp,     // an envelope alone following its step's ramp
     EnvelopeHold,     // … and holding its last level
     Count,

@@ -24,6 +24,15 @@ float FastOutput(const FilterState& s, SignalLevel cutoff, SignalLevel resonance
                         resonance);
 }
 
+// The same output from the estimate a group filter makes on the sample its levels change, the
+// division last.
+float FreshWeightsOutput(const FilterState& s, SignalLevel cutoff, SignalLevel resonance) {
+    const double z = FilterEstimateReciprocalLast(s.x0, s.x1, s.x2, s.y1, s.y2,
+                                                  FilterTermsOf(cutoff, resonance));
+    return FilterOutputFrom(z, s.x0, s.x1, s.x2, s.y1, s.y2, WeighFilter(cutoff, resonance), cutoff,
+                            resonance);
+}
+
 // States whose extended quotient lies so close to halfway between two floats that a plain
 // double evaluation of the formula rounds to the other float (found by a search over random
 // states; the last column is the extended result).
@@ -55,6 +64,7 @@ TEST(FilterArithmetic, NearTiesRoundAsTheExtendedComputationDoes) {
         const FilterState s{c.x0, c.x1, c.x2, 0.0f, c.y1, c.y2};
         EXPECT_EQ(Bits(FilterOutputExact(s, c.cutoff, c.resonance)), Bits(c.y0)) << c.cutoff;
         EXPECT_EQ(Bits(FastOutput(s, c.cutoff, c.resonance)), Bits(c.y0)) << c.cutoff;
+        EXPECT_EQ(Bits(FreshWeightsOutput(s, c.cutoff, c.resonance)), Bits(c.y0)) << c.cutoff;
 
         // A plain double evaluation gets these wrong, which is what makes them worth keeping.
         const double plain = (w.input * ((2.0 * s.x1 + s.x0) + s.x2) - w.y2 * s.y2) - w.y1 * s.y1;
@@ -94,8 +104,9 @@ TEST(FilterArithmetic, RandomStatesMatchTheExtendedComputation) {
                             0.0f,
                             past(),
                             past()};
-        ASSERT_EQ(Bits(FastOutput(s, cutoff, resonance)),
-                  Bits(FilterOutputExact(s, cutoff, resonance)))
+        const float exact = FilterOutputExact(s, cutoff, resonance);
+        ASSERT_TRUE(Bits(FastOutput(s, cutoff, resonance)) == Bits(exact) &&
+                    Bits(FreshWeightsOutput(s, cutoff, resonance)) == Bits(exact))
             << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '
             << s.y2 << " cut-off " << cutoff << " resonance " << resonance;
     }
@@ -134,9 +145,15 @@ TEST(FilterArithmetic, ErrorBoundCoversTheEstimatesDistanceFromTheExtendedQuotie
         const long double exact = FilterQuotientExact(
             s, FilterCoefficients.damping[resonance], FilterCoefficients.cutoff[cutoff].tangent,
             FilterCoefficients.cutoff[cutoff].tangentSquared);
+        const double fresh = FilterEstimateReciprocalLast(s.x0, s.x1, s.x2, s.y1, s.y2,
+                                                          FilterTermsOf(cutoff, resonance));
         ASSERT_LE(std::fabs(static_cast<long double>(z) - exact), static_cast<long double>(delta))
             << "x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat << s.y1 << ' '
             << s.y2 << " cut-off " << cutoff << " resonance " << resonance;
+        ASSERT_LE(std::fabs(static_cast<long double>(fresh) - exact),
+                  static_cast<long double>(delta))
+            << "division last: x " << s.x0 << ' ' << s.x1 << ' ' << s.x2 << " y " << std::hexfloat
+            << s.y1 << ' ' << s.y2 << " cut-off " << cutoff << " resonance " << resonance;
         ASSERT_EQ(Bits(FastOutput(s, cutoff, resonance)), Bits(static_cast<float>(exact)));
     }
 }

@@ -117,6 +117,10 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
         {DataPath::SeriesFilters,
          "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 1 3000 1 0 1 0 1 9000\n"
          "0 1 0 1 5000 1 0 1 0 1 9000\n"},
+        // The second filter's cut-off hears the first, whose output moves every sample.
+        {DataPath::FreshWeights,
+         "3\n1 0 1\n5\n5\n0 2 0 1 0 1 0 1 6000 1 0\n0 0 0 0 2 0 1 3000 1 0 1 9000\n"
+         "0 0 0 0 1 0 0 0 0 1 0 0 0 0\n"},
         {DataPath::EnvelopeRamp,
          "1\n7 1 12000 0 200 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
          "1 0 1 0 1 0 1 0 1 0\n"},
