@@ -5,9 +5,14 @@
 // (default 600) allow, and keeps the KEEP slowest (default 3): with the same three, two runs try
 // the same patches in the same order and differ only in the machine's speed. It prints each
 // kept patch's speed and its description, ready for bench/patches/, and how long it searched.
-// The kept patches are timed again at the end, five runs each, so that one that only met a
-// moment of the machine's slowness in the search does not stay the slowest; the target is
-// judged by those times, and the machine's load average is printed beside them.
+//
+// A shared machine's speed moves with its load, by half and more within seconds, so a patch
+// that met a slow moment would pass for a slow patch. Each patch is therefore timed between two
+// runs of a yardstick, a fixed mixed feedback group, and ranked by its speed over the
+// yardstick's beside it; a speed in samples a second is that ratio times the yardstick's speed
+// at the machine's quickest moment of the search. The twenty slowest are timed again at the
+// end, five runs each between the yardstick's, the target judged by those, and the machine's
+// load average is printed beside them.
 //   worst_case --time [RUNS] FILE...
 // times each description in FILE… as the search times a patch (its first ten seconds, the
 // fastest of RUNS runs, default 5), to see whether a change helped the patches it found.
@@ -107,28 +112,57 @@ struct Speed {
     double cyclesPerSample = 0;  // by the clock measured beside each run
 };
 
-// The speed of the fastest of `runs` runs, so that a moment of the machine's slowness does not
-// make a patch look slow.
-Speed Measure(const std::string& description, int runs) {
+// The speed of the fastest of `runs` runs of `samples` samples, so that a moment of the
+// machine's slowness does not make a patch look slow; {−1, −1} for a description the reader
+// refuses.
+Speed Measure(const std::string& description, int runs, std::int32_t samples = TrialSamples) {
     Speed best;
     for (int run = 0; run < runs; ++run) {
         testing::PatchRunner patch;
         if (!patch.Load(description)) return {-1, -1};
         const double clockBefore = ClockNow();
         const auto start = std::chrono::steady_clock::now();
-        patch.Run(0, TrialSamples, SampleOrder::Blockwise);
+        patch.Run(0, samples, SampleOrder::Blockwise);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        const double cycles = took.count() * (clockBefore + ClockNow()) / 2 / TrialSamples;
-        best.samplesPerSecond = std::max(best.samplesPerSecond, TrialSamples / took.count());
+        const double cycles = took.count() * (clockBefore + ClockNow()) / 2 / samples;
+        best.samplesPerSecond = std::max(best.samplesPerSecond, samples / took.count());
         if (run == 0 || cycles < best.cyclesPerSample) best.cyclesPerSample = cycles;
     }
     return best;
 }
 
+// The yardstick: a mixed feedback group of eight filters with wired resonances and cut-offs
+// that hear each other, a pulse oscillator and a File dump (bench/patches/worst-1.txt), the
+// kind of patch the search finds slowest, which a loaded machine slows much as it slows them.
+constexpr const char* Yardstick =
+    "441000\n10\n5\n5\n16 1 /dev/null\n5\n1 3 1\n5\n5\n5\n5\n5\n"
+    "0 7 0 0 7 1 1 6000 0 5 1 1 6000 \n1 6717 1 -3093 0 4 1 0 9 0 0 8 1 \n"
+    "0 0 1 1 9919 0 0 1 1 0 0 8 1 \n0 6 1 0 2 0 0 6 1 0 0 0 0 2 0 \n"
+    "0 5 0 0 7 0 0 1 1 1 9092 0 4 0 \n1 11133 0 1 0 0 9 0 0 1 1 0 8 0 \n"
+    "0 8 0 0 4 1 0 5 1 1 -4335 0 2 0 \n0 3 0 1 0 0 5 1 0 2 0 0 6 1 \n"
+    "1 -12000 1 2497 0 8 1 0 3 1 1 12000 \n1 -13 0 3 0 0 0 1 0 1 1 1 9260 \n";
+constexpr std::int32_t YardstickSamples = TrialSamples / 4;
+
+// A patch's speed measured between two runs of the yardstick: its own, and its ratio to the
+// yardstick's beside it. Returns false for a description the reader refuses.
+struct Timed {
+    Speed own;
+    double ratio = 0;
+    double yardstick = 0;  // the yardstick's speed beside it
+};
+bool TimeBesideYardstick(const std::string& description, int runs, Timed& timed) {
+    const double before = Measure(Yardstick, 1, YardstickSamples).samplesPerSecond;
+    timed.own = Measure(description, runs);
+    if (timed.own.samplesPerSecond < 0) return false;
+    timed.yardstick = (before + Measure(Yardstick, 1, YardstickSamples).samplesPerSecond) / 2;
+    timed.ratio = timed.own.samplesPerSecond / timed.yardstick;
+    return true;
+}
+
 struct Found {
-    double samplesPerSecond;
+    Timed search;
     std::string description;
-    Speed again{};  // timed again once the search is over
+    Timed again{};  // timed again once the search is over
 };
 
 // The machine's load average over the last minute, as the kernel reports it.
@@ -136,20 +170,6 @@ std::string LoadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string minute;
     return in >> minute ? minute : "unknown";
-}
-
-// The search's measure: the fastest of two runs.
-double SamplesPerSecond(const std::string& description) {
-    double best = 0;
-    for (int run = 0; run < 2; ++run) {
-        testing::PatchRunner patch;
-        if (!patch.Load(description)) return -1;
-        const auto start = std::chrono::steady_clock::now();
-        patch.Run(0, TrialSamples, SampleOrder::Blockwise);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::max(best, TrialSamples / took.count());
-    }
-    return best;
 }
 
 }  // namespace
@@ -165,14 +185,17 @@ int main(int argc, char** argv) {
         for (; a < argc; ++a) {
             std::ifstream in(argv[a], std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(in), {}};
-            const corvane::Speed speed = in ? corvane::Measure(text, runs) : corvane::Speed{-1, -1};
-            if (speed.samplesPerSecond < 0) {
+            corvane::Timed timed;
+            if (!in || !corvane::TimeBesideYardstick(text, runs, timed)) {
                 std::printf("%s: not a valid description\n", argv[a]);
                 status = 1;
                 continue;
             }
-            std::printf("%s: %.2f M samples/s, %.1f cycles a sample\n", argv[a],
-                        speed.samplesPerSecond / 1e6, speed.cyclesPerSample);
+            std::printf(
+                "%s: %.2f M samples/s, %.1f cycles a sample, %.3f of the yardstick's "
+                "speed (%.1f M samples/s)\n",
+                argv[a], timed.own.samplesPerSecond / 1e6, timed.own.cyclesPerSample, timed.ratio,
+                timed.yardstick / 1e6);
         }
         return status;
     }
@@ -180,45 +203,53 @@ int main(int argc, char** argv) {
     const double seconds = argc > 2 ? std::atof(argv[2]) : 600;
     const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
     const std::size_t keep = argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 3;
+    const std::size_t candidates = std::max<std::size_t>(keep, 20);
+    auto byRatio = [](const corvane::Timed corvane::Found::*timed) {
+        return [timed](const corvane::Found& a, const corvane::Found& b) {
+            return (a.*timed).ratio < (b.*timed).ratio;
+        };
+    };
     std::mt19937 random(seed);
     std::vector<corvane::Found> worst;
     int tried = 0, refused = 0;
+    double quickest = 0;  // the yardstick's best speed
     const std::string loadBefore = corvane::LoadAverage();
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     while (tried < count && std::chrono::steady_clock::now() < end) {
-        const std::string description = corvane::RandomDescription(random, corvane::TrialSamples);
-        const double speed = corvane::SamplesPerSecond(description);
+        corvane::Found found{{}, corvane::RandomDescription(random, corvane::TrialSamples), {}};
         ++tried;
-        if (speed < 0) {
+        if (!corvane::TimeBesideYardstick(found.description, 2, found.search)) {
             ++refused;
             continue;
         }
-        worst.push_back({speed, description, {}});
-        std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
-            return a.samplesPerSecond < b.samplesPerSecond;
-        });
-        if (worst.size() > keep) worst.resize(keep);
+        quickest = std::max(quickest, found.search.yardstick);
+        worst.push_back(std::move(found));
+        std::sort(worst.begin(), worst.end(), byRatio(&corvane::Found::search));
+        if (worst.size() > candidates) worst.resize(candidates);
     }
     const std::chrono::duration<double> searched = std::chrono::steady_clock::now() - start;
     const std::string loadAfterSearch = corvane::LoadAverage();
-    for (corvane::Found& f : worst) f.again = corvane::Measure(f.description, 5);
-    std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) {
-        return a.again.samplesPerSecond < b.again.samplesPerSecond;
-    });
+    for (corvane::Found& f : worst) {
+        corvane::TimeBesideYardstick(f.description, 5, f.again);
+        quickest = std::max(quickest, f.again.yardstick);
+    }
+    std::sort(worst.begin(), worst.end(), byRatio(&corvane::Found::again));
+    if (worst.size() > keep) worst.resize(keep);
     std::printf(
         "%d of %d random ten-module patches from seed %u tried in %.0f s (%d refused by "
         "the reader); load average %s when the search began, %s when it ended, %s after the "
-        "slowest were timed again\n",
+        "slowest were timed again; the yardstick at its quickest %.1f M samples/s\n",
         tried, count, seed, searched.count(), refused, loadBefore.c_str(), loadAfterSearch.c_str(),
-        corvane::LoadAverage().c_str());
+        corvane::LoadAverage().c_str(), quickest / 1e6);
     for (const corvane::Found& f : worst)
-        std::printf("\n%.1f M samples/s (%.1f in the search, %.0f cycles a sample):\n%s",
-                    f.again.samplesPerSecond / 1e6, f.samplesPerSecond / 1e6,
-                    f.again.cyclesPerSample, f.description.c_str());
-    const bool met = worst.empty() || worst.front().again.samplesPerSecond >= 15e6;
-    std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n",
-                worst.empty() ? 0.0 : worst.front().again.samplesPerSecond / 1e6,
-                met ? "met" : "NOT met");
+        std::printf(
+            "\n%.1f M samples/s (%.3f of the yardstick's speed; %.1f in the search; "
+            "timed again %.1f, %.0f cycles a sample):\n%s",
+            f.again.ratio * quickest / 1e6, f.again.ratio, f.search.ratio * quickest / 1e6,
+            f.again.own.samplesPerSecond / 1e6, f.again.own.cyclesPerSample, f.description.c_str());
+    const double slowest = worst.empty() ? 0.0 : worst.front().again.ratio * quickest;
+    std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n", slowest / 1e6,
+                worst.empty() || slowest >= 15e6 ? "met" : "NOT met");
     return 0;
 }
