@@ -6,13 +6,14 @@
 // the same patches in the same order and differ only in the machine's speed. It prints each
 // kept patch's speed and its description, ready for bench/patches/, and how long it searched.
 //
-// A shared machine's speed moves with its load, by half and more within seconds, so a patch
-// that met a slow moment would pass for a slow patch. Each patch is therefore timed between two
-// runs of a yardstick, a fixed mixed feedback group, and ranked by its speed over the
-// yardstick's beside it; a speed in samples a second is that ratio times the yardstick's speed
-// at the machine's quickest moment of the search. The twenty slowest are timed again at the
-// end, five runs each between the yardstick's, the target judged by those, and the machine's
-// load average is printed beside them.
+// A shared machine's speed moves with its load, by half and more from one second to the next,
+// so that a patch timed in a slow moment would pass for a slow patch. Each patch is therefore
+// timed beside a yardstick, a fixed patch of the kind the search finds slowest, and its time
+// is kept only from a moment when the yardstick ran within a tenth of its quickest speed:
+// timed again (up to four times) until then, its fastest time kept if that never comes. The
+// twenty slowest are timed again at the end, five runs each the same way, the target judged
+// by those; the machine's load average and how many patches had to wait for a quick moment
+// are printed beside them.
 //   worst_case --time [RUNS] FILE...
 // times each description in FILE… as the search times a patch (its first ten seconds, the
 // fastest of RUNS runs, default 5), to see whether a change helped the patches it found.
@@ -143,19 +144,28 @@ constexpr const char* Yardstick =
     "1 -12000 1 2497 0 8 1 0 3 1 1 12000 \n1 -13 0 3 0 0 0 1 0 1 1 1 9260 \n";
 constexpr std::int32_t YardstickSamples = TrialSamples / 4;
 
-// A patch's speed measured between two runs of the yardstick: its own, and its ratio to the
-// yardstick's beside it. Returns false for a description the reader refuses.
+// A patch's speed timed beside the yardstick, in a moment when the yardstick ran within a
+// tenth of `quickest`, its quickest speed (which this raises where it runs quicker still), or
+// the fastest of four tries. Returns false for a description the reader refuses.
 struct Timed {
     Speed own;
-    double ratio = 0;
-    double yardstick = 0;  // the yardstick's speed beside it
+    bool inQuickMoment = false;
 };
-bool TimeBesideYardstick(const std::string& description, int runs, Timed& timed) {
-    const double before = Measure(Yardstick, 1, YardstickSamples).samplesPerSecond;
-    timed.own = Measure(description, runs);
-    if (timed.own.samplesPerSecond < 0) return false;
-    timed.yardstick = (before + Measure(Yardstick, 1, YardstickSamples).samplesPerSecond) / 2;
-    timed.ratio = timed.own.samplesPerSecond / timed.yardstick;
+double YardstickSpeed() {
+    return Measure(Yardstick, 1, YardstickSamples).samplesPerSecond;
+}
+bool TimeInQuickMoment(const std::string& description, int runs, double& quickest, Timed& timed) {
+    timed = {};
+    for (int attempt = 0; attempt < 4 && !timed.inQuickMoment; ++attempt) {
+        const double before = YardstickSpeed();
+        const Speed own = Measure(description, runs);
+        if (own.samplesPerSecond < 0) return false;
+        const double yardstick = std::min(before, YardstickSpeed());
+        quickest = std::max(quickest, yardstick);
+        timed.inQuickMoment = yardstick >= 0.9 * quickest;
+        if (timed.inQuickMoment || own.samplesPerSecond > timed.own.samplesPerSecond)
+            timed.own = own;
+    }
     return true;
 }
 
@@ -182,20 +192,20 @@ int main(int argc, char** argv) {
         if (a < argc && std::isdigit(static_cast<unsigned char>(argv[a][0])))
             runs = std::max(1, std::atoi(argv[a++]));
         int status = 0;
+        double quickest = 0;
+        for (int y = 0; y < 10; ++y) quickest = std::max(quickest, corvane::YardstickSpeed());
         for (; a < argc; ++a) {
             std::ifstream in(argv[a], std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             corvane::Timed timed;
-            if (!in || !corvane::TimeBesideYardstick(text, runs, timed)) {
+            if (!in || !corvane::TimeInQuickMoment(text, runs, quickest, timed)) {
                 std::printf("%s: not a valid description\n", argv[a]);
                 status = 1;
                 continue;
             }
-            std::printf(
-                "%s: %.2f M samples/s, %.1f cycles a sample, %.3f of the yardstick's "
-                "speed (%.1f M samples/s)\n",
-                argv[a], timed.own.samplesPerSecond / 1e6, timed.own.cyclesPerSample, timed.ratio,
-                timed.yardstick / 1e6);
+            std::printf("%s: %.2f M samples/s, %.1f cycles a sample%s\n", argv[a],
+                        timed.own.samplesPerSecond / 1e6, timed.own.cyclesPerSample,
+                        timed.inQuickMoment ? "" : " (no quick moment of the machine)");
         }
         return status;
     }
@@ -204,51 +214,49 @@ int main(int argc, char** argv) {
     const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
     const std::size_t keep = argc > 4 ? static_cast<std::size_t>(std::atoi(argv[4])) : 3;
     const std::size_t candidates = std::max<std::size_t>(keep, 20);
-    auto byRatio = [](const corvane::Timed corvane::Found::*timed) {
+    auto slower = [](const corvane::Timed corvane::Found::*timed) {
         return [timed](const corvane::Found& a, const corvane::Found& b) {
-            return (a.*timed).ratio < (b.*timed).ratio;
+            return (a.*timed).own.samplesPerSecond < (b.*timed).own.samplesPerSecond;
         };
     };
     std::mt19937 random(seed);
     std::vector<corvane::Found> worst;
-    int tried = 0, refused = 0;
-    double quickest = 0;  // the yardstick's best speed
+    int tried = 0, refused = 0, waited = 0;
     const std::string loadBefore = corvane::LoadAverage();
     const auto start = std::chrono::steady_clock::now();
+    double quickest = 0;  // the yardstick's quickest speed
+    for (int y = 0; y < 10; ++y) quickest = std::max(quickest, corvane::YardstickSpeed());
     const auto end = start + std::chrono::duration<double>(seconds);
     while (tried < count && std::chrono::steady_clock::now() < end) {
         corvane::Found found{{}, corvane::RandomDescription(random, corvane::TrialSamples), {}};
         ++tried;
-        if (!corvane::TimeBesideYardstick(found.description, 2, found.search)) {
+        if (!corvane::TimeInQuickMoment(found.description, 2, quickest, found.search)) {
             ++refused;
             continue;
         }
-        quickest = std::max(quickest, found.search.yardstick);
+        if (!found.search.inQuickMoment) ++waited;
         worst.push_back(std::move(found));
-        std::sort(worst.begin(), worst.end(), byRatio(&corvane::Found::search));
+        std::sort(worst.begin(), worst.end(), slower(&corvane::Found::search));
         if (worst.size() > candidates) worst.resize(candidates);
     }
     const std::chrono::duration<double> searched = std::chrono::steady_clock::now() - start;
     const std::string loadAfterSearch = corvane::LoadAverage();
-    for (corvane::Found& f : worst) {
-        corvane::TimeBesideYardstick(f.description, 5, f.again);
-        quickest = std::max(quickest, f.again.yardstick);
-    }
-    std::sort(worst.begin(), worst.end(), byRatio(&corvane::Found::again));
+    for (corvane::Found& f : worst) corvane::TimeInQuickMoment(f.description, 5, quickest, f.again);
+    std::sort(worst.begin(), worst.end(), slower(&corvane::Found::again));
     if (worst.size() > keep) worst.resize(keep);
     std::printf(
-        "%d of %d random ten-module patches from seed %u tried in %.0f s (%d refused by "
-        "the reader); load average %s when the search began, %s when it ended, %s after the "
-        "slowest were timed again; the yardstick at its quickest %.1f M samples/s\n",
-        tried, count, seed, searched.count(), refused, loadBefore.c_str(), loadAfterSearch.c_str(),
-        corvane::LoadAverage().c_str(), quickest / 1e6);
+        "%d of %d random ten-module patches from seed %u tried in %.0f s (%d refused by the "
+        "reader, %d never timed in a quick moment); load average %s when the search began, %s "
+        "when it ended, %s after the slowest were timed again; the yardstick at its quickest "
+        "%.1f M samples/s\n",
+        tried, count, seed, searched.count(), refused, waited, loadBefore.c_str(),
+        loadAfterSearch.c_str(), corvane::LoadAverage().c_str(), quickest / 1e6);
     for (const corvane::Found& f : worst)
-        std::printf(
-            "\n%.1f M samples/s (%.3f of the yardstick's speed; %.1f in the search; "
-            "timed again %.1f, %.0f cycles a sample):\n%s",
-            f.again.ratio * quickest / 1e6, f.again.ratio, f.search.ratio * quickest / 1e6,
-            f.again.own.samplesPerSecond / 1e6, f.again.own.cyclesPerSample, f.description.c_str());
-    const double slowest = worst.empty() ? 0.0 : worst.front().again.ratio * quickest;
+        std::printf("\n%.1f M samples/s (%.0f cycles a sample%s; %.1f in the search):\n%s",
+                    f.again.own.samplesPerSecond / 1e6, f.again.own.cyclesPerSample,
+                    f.again.inQuickMoment ? "" : ", no quick moment",
+                    f.search.own.samplesPerSecond / 1e6, f.description.c_str());
+    const double slowest = worst.empty() ? 0.0 : worst.front().again.own.samplesPerSecond;
     std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n", slowest / 1e6,
                 worst.empty() || slowest >= 15e6 ? "met" : "NOT met");
     return 0;
