@@ -9,11 +9,11 @@
 // A shared machine's speed moves with its load, by half and more from one second to the next,
 // so that a patch timed in a slow moment would pass for a slow patch. Each patch is therefore
 // timed beside a yardstick, a fixed patch of the kind the search finds slowest, and its time
-// is kept only from a moment when the yardstick ran within a tenth of its quickest speed:
-// timed again (up to four times) until then, its fastest time kept if that never comes. The
-// twenty slowest are timed again at the end, five runs each the same way, the target judged
-// by those; the machine's load average and how many patches had to wait for a quick moment
-// are printed beside them.
+// is kept only from a quick moment, when the yardstick ran near its quicker speeds: timed again
+// (up to four times) until then. The twenty slowest, and every patch that met no quick moment,
+// are timed again at the end, five runs each the same way, and the target is judged by those;
+// the machine's load average and how many patches met no quick moment in the search are
+// printed beside them.
 //   worst_case --time [RUNS] FILE...
 // times each description in FILE… as the search times a patch (its first ten seconds, the
 // fastest of RUNS runs, default 5), to see whether a change helped the patches it found.
@@ -135,7 +135,7 @@ Speed Measure(const std::string& description, int runs, std::int32_t samples = T
 // The yardstick: a mixed feedback group of eight filters with wired resonances and cut-offs
 // that hear each other, a pulse oscillator and a File dump (bench/patches/worst-1.txt), the
 // kind of patch the search finds slowest, which a loaded machine slows much as it slows them.
-constexpr const char* Yardstick =
+constexpr const char* YardstickText =
     "441000\n10\n5\n5\n16 1 /dev/null\n5\n1 3 1\n5\n5\n5\n5\n5\n"
     "0 7 0 0 7 1 1 6000 0 5 1 1 6000 \n1 6717 1 -3093 0 4 1 0 9 0 0 8 1 \n"
     "0 0 1 1 9919 0 0 1 1 0 0 8 1 \n0 6 1 0 2 0 0 6 1 0 0 0 0 2 0 \n"
@@ -144,25 +144,42 @@ constexpr const char* Yardstick =
     "1 -12000 1 2497 0 8 1 0 3 1 1 12000 \n1 -13 0 3 0 0 0 1 0 1 1 1 9260 \n";
 constexpr std::int32_t YardstickSamples = TrialSamples / 4;
 
-// A patch's speed timed beside the yardstick, in a moment when the yardstick ran within a
-// tenth of `quickest`, its quickest speed (which this raises where it runs quicker still), or
-// the fastest of four tries. Returns false for a description the reader refuses.
+// The yardstick's speeds so far, and the one that tells a quick moment: a tenth below the
+// speed it reaches in its quickest tenth of moments (not its very quickest, which a single
+// lucky run could set out of reach).
+class Yardstick {
+  public:
+    double Time() {
+        const double speed = Measure(YardstickText, 1, YardstickSamples).samplesPerSecond;
+        speeds_.push_back(speed);
+        return speed;
+    }
+    double Quick() {
+        std::vector<double> sorted = speeds_;
+        const auto tenth = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 9 / 10);
+        std::nth_element(sorted.begin(), tenth, sorted.end());
+        return 0.9 * *tenth;
+    }
+    double Quickest() const { return *std::max_element(speeds_.begin(), speeds_.end()); }
+
+  private:
+    std::vector<double> speeds_;
+};
+
+// A patch's speed timed beside the yardstick in a quick moment, or the fastest of four tries
+// where none comes. Returns false for a description the reader refuses.
 struct Timed {
     Speed own;
     bool inQuickMoment = false;
 };
-double YardstickSpeed() {
-    return Measure(Yardstick, 1, YardstickSamples).samplesPerSecond;
-}
-bool TimeInQuickMoment(const std::string& description, int runs, double& quickest, Timed& timed) {
+bool TimeInQuickMoment(const std::string& description, int runs, Yardstick& yardstick,
+                       Timed& timed) {
     timed = {};
     for (int attempt = 0; attempt < 4 && !timed.inQuickMoment; ++attempt) {
-        const double before = YardstickSpeed();
+        const double before = yardstick.Time();
         const Speed own = Measure(description, runs);
         if (own.samplesPerSecond < 0) return false;
-        const double yardstick = std::min(before, YardstickSpeed());
-        quickest = std::max(quickest, yardstick);
-        timed.inQuickMoment = yardstick >= 0.9 * quickest;
+        timed.inQuickMoment = std::min(before, yardstick.Time()) >= yardstick.Quick();
         if (timed.inQuickMoment || own.samplesPerSecond > timed.own.samplesPerSecond)
             timed.own = own;
     }
@@ -192,13 +209,13 @@ int main(int argc, char** argv) {
         if (a < argc && std::isdigit(static_cast<unsigned char>(argv[a][0])))
             runs = std::max(1, std::atoi(argv[a++]));
         int status = 0;
-        double quickest = 0;
-        for (int y = 0; y < 10; ++y) quickest = std::max(quickest, corvane::YardstickSpeed());
+        corvane::Yardstick yardstick;
+        for (int y = 0; y < 10; ++y) yardstick.Time();
         for (; a < argc; ++a) {
             std::ifstream in(argv[a], std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             corvane::Timed timed;
-            if (!in || !corvane::TimeInQuickMoment(text, runs, quickest, timed)) {
+            if (!in || !corvane::TimeInQuickMoment(text, runs, yardstick, timed)) {
                 std::printf("%s: not a valid description\n", argv[a]);
                 status = 1;
                 continue;
@@ -222,26 +239,34 @@ int main(int argc, char** argv) {
     std::mt19937 random(seed);
     std::vector<corvane::Found> worst;
     int tried = 0, refused = 0, waited = 0;
+    // Patches never timed in a quick moment are all timed again at the end, up to a few hundred.
+    std::vector<corvane::Found> unsure;
     const std::string loadBefore = corvane::LoadAverage();
     const auto start = std::chrono::steady_clock::now();
-    double quickest = 0;  // the yardstick's quickest speed
-    for (int y = 0; y < 10; ++y) quickest = std::max(quickest, corvane::YardstickSpeed());
+    corvane::Yardstick yardstick;
+    for (int y = 0; y < 10; ++y) yardstick.Time();
     const auto end = start + std::chrono::duration<double>(seconds);
     while (tried < count && std::chrono::steady_clock::now() < end) {
         corvane::Found found{{}, corvane::RandomDescription(random, corvane::TrialSamples), {}};
         ++tried;
-        if (!corvane::TimeInQuickMoment(found.description, 2, quickest, found.search)) {
+        if (!corvane::TimeInQuickMoment(found.description, 2, yardstick, found.search)) {
             ++refused;
             continue;
         }
-        if (!found.search.inQuickMoment) ++waited;
+        if (!found.search.inQuickMoment) {
+            ++waited;
+            if (unsure.size() < 300) unsure.push_back(std::move(found));
+            continue;
+        }
         worst.push_back(std::move(found));
         std::sort(worst.begin(), worst.end(), slower(&corvane::Found::search));
         if (worst.size() > candidates) worst.resize(candidates);
     }
     const std::chrono::duration<double> searched = std::chrono::steady_clock::now() - start;
     const std::string loadAfterSearch = corvane::LoadAverage();
-    for (corvane::Found& f : worst) corvane::TimeInQuickMoment(f.description, 5, quickest, f.again);
+    for (corvane::Found& f : unsure) worst.push_back(std::move(f));
+    for (corvane::Found& f : worst)
+        corvane::TimeInQuickMoment(f.description, 5, yardstick, f.again);
     std::sort(worst.begin(), worst.end(), slower(&corvane::Found::again));
     if (worst.size() > keep) worst.resize(keep);
     std::printf(
@@ -250,7 +275,7 @@ int main(int argc, char** argv) {
         "when it ended, %s after the slowest were timed again; the yardstick at its quickest "
         "%.1f M samples/s\n",
         tried, count, seed, searched.count(), refused, waited, loadBefore.c_str(),
-        loadAfterSearch.c_str(), corvane::LoadAverage().c_str(), quickest / 1e6);
+        loadAfterSearch.c_str(), corvane::LoadAverage().c_str(), yardstick.Quickest() / 1e6);
     for (const corvane::Found& f : worst)
         std::printf("\n%.1f M samples/s (%.0f cycles a sample%s; %.1f in the search):\n%s",
                     f.again.own.samplesPerSecond / 1e6, f.again.own.cyclesPerSample,
