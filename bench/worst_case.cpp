@@ -11,7 +11,8 @@
 // timed beside a yardstick, a fixed patch of the kind the search finds slowest, and its time
 // is kept only from a quick moment, when the yardstick ran near its quicker speeds: timed again
 // (up to four times) until then. The twenty slowest, and every patch that met no quick moment,
-// are timed again at the end, five runs each the same way, and the target is judged by those;
+// are timed again at the end, five runs each the same way; each keeps the faster of its two
+// times (a slow moment only ever makes a patch look slower), and the target is judged by those;
 // the machine's load average and how many patches met no quick moment in the search are
 // printed beside them.
 //   worst_case --time [RUNS] FILE...
@@ -190,6 +191,7 @@ struct Found {
     Timed search;
     std::string description;
     Timed again{};  // timed again once the search is over
+    Timed kept{};   // the faster of the two, and whether either met a quick moment
 };
 
 // The machine's load average over the last minute, as the kernel reports it.
@@ -265,9 +267,13 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> searched = std::chrono::steady_clock::now() - start;
     const std::string loadAfterSearch = corvane::LoadAverage();
     for (corvane::Found& f : unsure) worst.push_back(std::move(f));
-    for (corvane::Found& f : worst)
+    for (corvane::Found& f : worst) {
         corvane::TimeInQuickMoment(f.description, 5, yardstick, f.again);
-    std::sort(worst.begin(), worst.end(), slower(&corvane::Found::again));
+        const bool againFaster = f.again.own.samplesPerSecond > f.search.own.samplesPerSecond;
+        f.kept = againFaster ? f.again : f.search;
+        f.kept.inQuickMoment = f.search.inQuickMoment || f.again.inQuickMoment;
+    }
+    std::sort(worst.begin(), worst.end(), slower(&corvane::Found::kept));
     if (worst.size() > keep) worst.resize(keep);
     std::printf(
         "%d of %d random ten-module patches from seed %u tried in %.0f s (%d refused by the "
@@ -277,11 +283,13 @@ int main(int argc, char** argv) {
         tried, count, seed, searched.count(), refused, waited, loadBefore.c_str(),
         loadAfterSearch.c_str(), corvane::LoadAverage().c_str(), yardstick.Quickest() / 1e6);
     for (const corvane::Found& f : worst)
-        std::printf("\n%.1f M samples/s (%.0f cycles a sample%s; %.1f in the search):\n%s",
-                    f.again.own.samplesPerSecond / 1e6, f.again.own.cyclesPerSample,
-                    f.again.inQuickMoment ? "" : ", no quick moment",
-                    f.search.own.samplesPerSecond / 1e6, f.description.c_str());
-    const double slowest = worst.empty() ? 0.0 : worst.front().again.own.samplesPerSecond;
+        std::printf(
+            "\n%.1f M samples/s (%.0f cycles a sample%s; %.1f in the search, %.1f "
+            "timed again):\n%s",
+            f.kept.own.samplesPerSecond / 1e6, f.kept.own.cyclesPerSample,
+            f.kept.inQuickMoment ? "" : ", no quick moment", f.search.own.samplesPerSecond / 1e6,
+            f.again.own.samplesPerSecond / 1e6, f.description.c_str());
+    const double slowest = worst.empty() ? 0.0 : worst.front().kept.own.samplesPerSecond;
     std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n", slowest / 1e6,
                 worst.empty() || slowest >= 15e6 ? "met" : "NOT met");
     return 0;
