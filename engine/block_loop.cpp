@@ -89,6 +89,53 @@ struct IoIntoFileDump : Base {
     }
 };
 
+// A steady oscillator of a table waveform whose outputs nothing but the File dump reads: the
+// phase steps as OscillatorStep steps it, and each sample's bytes come from the phase at once
+// (WaveSampleBytes). The samples are taken four phases at a time, each phase four samples
+// apart, stepping by four increments: the phases do not wait for each other, where one phase
+// stepping one sample at a time holds every sample up for its add, compare and select. Four
+// increments stay below one cycle (the highest pitch's is 1084890; a test holds the tables to
+// it), so that one subtraction is still the modulus. Only the block's last levels are kept, for the
+// next block: the last sample's entry is the one before the last advance, and that advance wrapped
+// exactly when the phase it left is below the increment (a phase is below one cycle, an increment
+// too).
+template <int Kind>
+void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, const BlockIo& io,
+                               int n) {
+    constexpr std::uint32_t PhaseModulus = WaveTableLength * 1000;
+    constexpr int Waveform = KindWaveform(Kind);
+    constexpr bool Bipolar = KindBipolar(Kind);
+    const SampleBytes* sampleOf = WaveSampleBytes[Waveform][Bipolar];
+    const auto increment = static_cast<std::uint32_t>(state.increment);
+    auto step = [&](std::uint32_t phase, std::uint32_t by) {
+        phase += by;
+        return phase >= PhaseModulus ? phase - PhaseModulus : phase;
+    };
+    if (n <= 0) return;
+    std::uint32_t phase = static_cast<std::uint32_t>(state.phase);
+    std::uint32_t p[4] = {phase};
+    for (int k = 1; k < 4; ++k) p[k] = step(p[k - 1], increment);
+    const std::uint32_t increment4 = 4 * increment;
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        for (int k = 0; k < 4; ++k) {
+            std::memcpy(bytes + 2 * (j + k), &sampleOf[p[k] / 1000u], 2);
+            p[k] = step(p[k], increment4);
+        }
+    }
+    phase = p[0];
+    for (; j < n; ++j) {
+        std::memcpy(bytes + 2 * j, &sampleOf[phase / 1000u], 2);
+        phase = step(phase, increment);
+    }
+    const bool wrapped = phase < increment;
+    const std::uint32_t last = wrapped ? phase + PhaseModulus - increment : phase - increment;
+    io.main[n - 1] =
+        OscillatorMainLevel<Bipolar>(WaveTable[Waveform * WaveTableLength + last / 1000u]);
+    io.sync[n - 1] = wrapped ? FullScale : 0;
+    state.phase = static_cast<std::int32_t>(phase);
+}
+
 // An oscillator alone, followed in the plan by a File dump alone that records its main output:
 // both for n samples in one loop, as RunAlone runs each, so that the levels need no second pass.
 template <int Kind>
@@ -98,6 +145,14 @@ void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
     OscillatorState state = stored;
     unsigned char* bytes = bus.States[dump].fileDump.file->Reserve(n);
     const BlockIo io = IoAtBlockStart(bus.Blocks, module);
+    if constexpr (KindSteady(Kind) && KindWaveform(Kind) < WaveTableCount) {
+        if (bus.Blocks.mainReaders[module] <= 1 && !bus.Blocks.syncRead[module]) {
+            CountPath(DataPath::SteadyWaveDump);
+            RunSteadyWaveIntoFileDump<Kind>(state, bytes, io, n);
+            stored = state;
+            return;
+        }
+    }
     auto run = [&](auto on) { RunOscillatorOn<Kind>(bus, module, state, on, n); };
     const bool syncRead = bus.Blocks.syncRead[module];
     // The File dump's input is one reader of the main output; any other keeps the row.

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <mutex>
 
+#include "file_dump.h"
+#include "oscillator.h"
+
 namespace corvane {
 
 SignalLevel WaveTable[WaveTableCount * WaveTableLength];
+SampleBytes WaveSampleBytes[WaveTableCount][2][WaveTableLength];
 
 namespace {
 
@@ -60,6 +64,15 @@ void BuildWaveTables() {
         BuildSawtooth(WaveTable + 0 * WaveTableLength);
         BuildTriangle(WaveTable + 2 * WaveTableLength);
         BuildSine(WaveTable + 1 * WaveTableLength);
+        for (int w = 0; w < WaveTableCount; ++w) {
+            for (int entry = 0; entry < WaveTableLength; ++entry) {
+                const SignalLevel sample = WaveTable[w * WaveTableLength + entry];
+                WaveSampleBytes[w][0][entry] = LevelSampleBytes[static_cast<std::uint16_t>(
+                    OscillatorMainLevel<false>(sample))];
+                WaveSampleBytes[w][1][entry] =
+                    LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<true>(sample))];
+            }
+        }
     });
 }
 
