@@ -1,6 +1,7 @@
 // Running a block of samples group by group, each group by the runner made for it.
 #include "block_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -92,13 +93,14 @@ struct IoIntoFileDump : Base {
 // A steady oscillator of a table waveform whose outputs nothing but the File dump reads: the
 // phase steps as OscillatorStep steps it, and each sample's bytes come from the phase at once
 // (WaveSampleBytes). The samples are taken four phases at a time, each phase four samples
-// apart, stepping by four increments: the phases do not wait for each other, where one phase
-// stepping one sample at a time holds every sample up for its add, compare and select. Four
-// increments stay below one cycle (the highest pitch's is 1084890; a test holds the tables to
-// it), so that one subtraction is still the modulus. Only the block's last levels are kept, for the
-// next block: the last sample's entry is the one before the last advance, and that advance wrapped
-// exactly when the phase it left is below the increment (a phase is below one cycle, an increment
-// too).
+// apart and stepping by four increments, so that no phase waits for another's. The table holds
+// two cycles, so that a phase may run past one cycle: it is brought back only after a stretch
+// of steps that cannot take it past two, instead of at every step. Four increments stay below
+// one cycle (the highest pitch's is 1084890; a test holds the tables to it), so that a stretch
+// has a step at least and one subtraction brings a phase back. Only the block's last levels are
+// kept, for the next block: the last sample's entry is the one before the last advance, and
+// that advance wrapped exactly when the phase it left is below the increment (a phase is below
+// one cycle, an increment too).
 template <int Kind>
 void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, const BlockIo& io,
                                int n) {
@@ -107,26 +109,32 @@ void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, con
     constexpr bool Bipolar = KindBipolar(Kind);
     const SampleBytes* sampleOf = WaveSampleBytes[Waveform][Bipolar];
     const auto increment = static_cast<std::uint32_t>(state.increment);
-    auto step = [&](std::uint32_t phase, std::uint32_t by) {
-        phase += by;
+    auto wrap = [](std::uint32_t phase) {
         return phase >= PhaseModulus ? phase - PhaseModulus : phase;
     };
     if (n <= 0) return;
-    std::uint32_t phase = static_cast<std::uint32_t>(state.phase);
-    std::uint32_t p[4] = {phase};
-    for (int k = 1; k < 4; ++k) p[k] = step(p[k - 1], increment);
+    std::uint32_t p[4] = {static_cast<std::uint32_t>(state.phase)};
+    for (int k = 1; k < 4; ++k) p[k] = wrap(p[k - 1] + increment);
     const std::uint32_t increment4 = 4 * increment;
+    // From below one cycle, this many steps of four increments stay below two.
+    const int stretch = static_cast<int>(PhaseModulus / increment4);
     int j = 0;
-    for (; j + 4 <= n; j += 4) {
-        for (int k = 0; k < 4; ++k) {
-            std::memcpy(bytes + 2 * (j + k), &sampleOf[p[k] / 1000u], 2);
-            p[k] = step(p[k], increment4);
+    while (j + 4 <= n) {
+        const int steps = std::min((n - j) / 4, stretch);
+        unsigned char* out = bytes + 2 * j;
+        for (int s = 0; s < steps; ++s, out += 8) {
+            for (int k = 0; k < 4; ++k) {
+                std::memcpy(out + 2 * k, &sampleOf[p[k] / 1000u], 2);
+                p[k] += increment4;
+            }
         }
+        for (std::uint32_t& phase : p) phase = wrap(phase);
+        j += 4 * steps;
     }
-    phase = p[0];
+    std::uint32_t phase = p[0];
     for (; j < n; ++j) {
         std::memcpy(bytes + 2 * j, &sampleOf[phase / 1000u], 2);
-        phase = step(phase, increment);
+        phase = wrap(phase + increment);
     }
     const bool wrapped = phase < increment;
     const std::uint32_t last = wrapped ? phase + PhaseModulus - increment : phase - increment;

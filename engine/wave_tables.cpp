@@ -1,6 +1,7 @@
 // Builds the waveform tables by the exact stepping and truncation that sample files depend on.
 #include "wave_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -10,7 +11,7 @@
 namespace corvane {
 
 SignalLevel WaveTable[WaveTableCount * WaveTableLength];
-SampleBytes WaveSampleBytes[WaveTableCount][2][WaveTableLength];
+SampleBytes WaveSampleBytes[WaveTableCount][2][2 * WaveTableLength];
 
 namespace {
 
@@ -72,6 +73,8 @@ void BuildWaveTables() {
                 WaveSampleBytes[w][1][entry] =
                     LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<true>(sample))];
             }
+            for (auto& range : WaveSampleBytes[w])
+                std::copy(range, range + WaveTableLength, range + WaveTableLength);
         }
     });
 }

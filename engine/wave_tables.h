@@ -12,9 +12,10 @@ inline constexpr int WaveTableCount = 3;
 extern SignalLevel WaveTable[WaveTableCount * WaveTableLength];
 
 // An oscillator's main output at each entry of waveform w's table, as the bytes a File dump
-// writes for it: WaveSampleBytes[w][bipolar][entry]. A steady oscillator that only a File dump
-// reads goes from its phase to its samples with one look-up instead of two.
-extern SampleBytes WaveSampleBytes[WaveTableCount][2][WaveTableLength];
+// writes for it: WaveSampleBytes[w][bipolar][entry], over two cycles (the second entry
+// WaveTableLength + e is entry e again). A steady oscillator that only a File dump reads goes
+// from its phase to its samples with one look-up instead of two.
+extern SampleBytes WaveSampleBytes[WaveTableCount][2][2 * WaveTableLength];
 
 // Fills WaveTable and WaveSampleBytes, once in a process whichever thread calls first; tests
 // may call it freely.
