@@ -14,7 +14,7 @@ bool CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, cons
     ModuleStateRecord& record = bus.States[index];
     switch (entry.typeCode) {
         case OscillatorType:
-            BuildWaveTables();
+            BuildWaveTablesFor(entry.waveform);
             OscillatorInit(record.oscillator, entry.waveform, entry.bipolar);
             module.kind = OscillatorKind(entry.waveform, entry.bipolar);
             break;

@@ -59,24 +59,42 @@ void BuildSine(SignalLevel* table) {
 
 }  // namespace
 
-void BuildWaveTables() {
+namespace {
+
+void BuildLevels() {
     static std::once_flag once;
     std::call_once(once, [] {
         BuildSawtooth(WaveTable + 0 * WaveTableLength);
         BuildTriangle(WaveTable + 2 * WaveTableLength);
         BuildSine(WaveTable + 1 * WaveTableLength);
-        for (int w = 0; w < WaveTableCount; ++w) {
-            for (int entry = 0; entry < WaveTableLength; ++entry) {
-                const SignalLevel sample = WaveTable[w * WaveTableLength + entry];
-                WaveSampleBytes[w][0][entry] = LevelSampleBytes[static_cast<std::uint16_t>(
-                    OscillatorMainLevel<false>(sample))];
-                WaveSampleBytes[w][1][entry] =
-                    LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<true>(sample))];
-            }
-            for (auto& range : WaveSampleBytes[w])
-                std::copy(range, range + WaveTableLength, range + WaveTableLength);
-        }
     });
+}
+
+void BuildSampleBytes(int waveform) {
+    static std::once_flag once[WaveTableCount];
+    std::call_once(once[waveform], [waveform] {
+        for (int entry = 0; entry < WaveTableLength; ++entry) {
+            const SignalLevel sample = WaveTable[waveform * WaveTableLength + entry];
+            WaveSampleBytes[waveform][0][entry] =
+                LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<false>(sample))];
+            WaveSampleBytes[waveform][1][entry] =
+                LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<true>(sample))];
+        }
+        for (auto& range : WaveSampleBytes[waveform])
+            std::copy(range, range + WaveTableLength, range + WaveTableLength);
+    });
+}
+
+}  // namespace
+
+void BuildWaveTables() {
+    BuildLevels();
+    for (int w = 0; w < WaveTableCount; ++w) BuildSampleBytes(w);
+}
+
+void BuildWaveTablesFor(int waveform) {
+    BuildLevels();
+    if (waveform >= 0 && waveform < WaveTableCount) BuildSampleBytes(waveform);
 }
 
 }  // namespace corvane

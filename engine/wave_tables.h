@@ -17,8 +17,11 @@ extern SignalLevel WaveTable[WaveTableCount * WaveTableLength];
 // from its phase to its samples with one look-up instead of two.
 extern SampleBytes WaveSampleBytes[WaveTableCount][2][2 * WaveTableLength];
 
-// Fills WaveTable and WaveSampleBytes, once in a process whichever thread calls first; tests
-// may call it freely.
+// Fills WaveTable and WaveSampleBytes, each part once in a process whichever thread calls
+// first; tests may call it freely.
 void BuildWaveTables();
+// The same, but WaveSampleBytes for one waveform code only (none for the pulse): what a run
+// needs for an oscillator of that waveform.
+void BuildWaveTablesFor(int waveform);
 
 }  // namespace corvane
