@@ -98,12 +98,12 @@ struct IoIntoFileDump : Base {
 // of steps that cannot take it past two, instead of at every step. Four increments stay below
 // one cycle (the highest pitch's is 1084890; a test holds the tables to it), so that a stretch
 // has a step at least and one subtraction brings a phase back. Only the block's last levels are
-// kept, for the next block: the last sample's entry is the one before the last advance, and
-// that advance wrapped exactly when the phase it left is below the increment (a phase is below
-// one cycle, an increment too).
+// kept (in lastMain and lastSync), for the next block: the last sample's entry is the one
+// before the last advance, and that advance wrapped exactly when the phase it left is below the
+// increment (a phase is below one cycle, an increment too).
 template <int Kind>
-void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, const BlockIo& io,
-                               int n) {
+void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, SignalLevel& lastMain,
+                               SignalLevel& lastSync, int n) {
     constexpr std::uint32_t PhaseModulus = WaveTableLength * 1000;
     constexpr int Waveform = KindWaveform(Kind);
     constexpr bool Bipolar = KindBipolar(Kind);
@@ -138,9 +138,8 @@ void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, con
     }
     const bool wrapped = phase < increment;
     const std::uint32_t last = wrapped ? phase + PhaseModulus - increment : phase - increment;
-    io.main[n - 1] =
-        OscillatorMainLevel<Bipolar>(WaveTable[Waveform * WaveTableLength + last / 1000u]);
-    io.sync[n - 1] = wrapped ? FullScale : 0;
+    lastMain = OscillatorMainLevel<Bipolar>(WaveTable[Waveform * WaveTableLength + last / 1000u]);
+    lastSync = wrapped ? FullScale : 0;
     state.phase = static_cast<std::int32_t>(phase);
 }
 
@@ -156,7 +155,7 @@ void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
     if constexpr (KindSteady(Kind) && KindWaveform(Kind) < WaveTableCount) {
         if (bus.Blocks.mainReaders[module] <= 1 && !bus.Blocks.syncRead[module]) {
             CountPath(DataPath::SteadyWaveDump);
-            RunSteadyWaveIntoFileDump<Kind>(state, bytes, io, n);
+            RunSteadyWaveIntoFileDump<Kind>(state, bytes, io.main[n - 1], io.sync[n - 1], n);
             stored = state;
             return;
         }
@@ -185,6 +184,47 @@ constexpr auto MakeIntoFileDumpRunners(std::index_sequence<Kinds...>) {
 }
 constexpr auto IntoFileDumpRunners =
     MakeIntoFileDumpRunners(std::make_index_sequence<2 * SteadyOffset>{});
+
+// Whether a steady oscillator kind of a table waveform.
+constexpr bool SteadyWaveKind(int kind) {
+    return kind < 2 * SteadyOffset && KindSteady(kind) && KindWaveform(kind) < WaveTableCount;
+}
+
+// Whether every group of the plan is a steady table oscillator that only the File dump after it
+// reads: then no row is read by anything, and a block may be as long as the files have room for
+// (see RunBlocks).
+bool OnlySteadyWavesIntoFileDumps(const SignalBus& bus) {
+    const BlockPlan& plan = bus.Blocks;
+    for (int g = 0; g < plan.groupCount; ++g) {
+        if (plan.runner[g] == GroupRunner::RunBefore) continue;  // the group before runs it
+        const int m = plan.members[plan.groupStart[g]];
+        if (plan.runner[g] != GroupRunner::OscillatorIntoFileDump ||
+            !SteadyWaveKind(static_cast<int>(bus.ModuleTable[m].kind)) || plan.mainReaders[m] > 1 ||
+            plan.syncRead[m])
+            return false;
+    }
+    return true;
+}
+
+// Such an oscillator and its File dump for n samples, with no row: the last levels go straight
+// to the output table.
+template <int Kind>
+void RunSteadyWaveWithoutRows(SignalBus& bus, int module, int dump, int n) {
+    if constexpr (SteadyWaveKind(Kind)) {
+        CountPath(DataPath::SteadyWavesOnly);
+        OscillatorState state = bus.States[module].oscillator;
+        RunSteadyWaveIntoFileDump<Kind>(state, bus.States[dump].fileDump.file->Reserve(n),
+                                        bus.OutputTable[module][0], bus.OutputTable[module][1], n);
+        bus.States[module].oscillator = state;
+    }
+}
+
+template <std::size_t... Kinds>
+constexpr auto MakeWithoutRowsRunners(std::index_sequence<Kinds...>) {
+    return std::array<IntoFileDumpRunner, sizeof...(Kinds)>{RunSteadyWaveWithoutRows<Kinds>...};
+}
+constexpr auto WithoutRowsRunners =
+    MakeWithoutRowsRunners(std::make_index_sequence<2 * SteadyOffset>{});
 
 // A member of a mixed feedback group while the group runs a block: a copy of its state, where
 // it reads and writes, and the code of its step. An oscillator's pitch inputs are summed as its
@@ -406,6 +446,10 @@ bool FirstTickToRun(const SignalBus& bus) {
 
 }  // namespace
 
+bool BlocksKeepRows(const SignalBus& bus) {
+    return !OnlySteadyWavesIntoFileDumps(bus);
+}
+
 bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     BlockPlan& plan = bus.Blocks;
     const int count = bus.header.ModuleCount;
@@ -414,8 +458,11 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
         ++j;
     }
+    // Where no row is read, a block is not held to the rows' length: it goes to the end of the
+    // stretch or of a file's room, whichever comes first.
+    const bool withoutRows = !BlocksKeepRows(bus);
     while (j < last) {
-        std::int32_t n = last - j < BlockLength ? last - j : BlockLength;
+        std::int32_t n = last - j < BlockLength || withoutRows ? last - j : BlockLength;
         for (int d = 0; d < plan.fileDumpCount; ++d) {
             const std::int32_t room = bus.States[plan.fileDumps[d]].fileDump.file->RoomInSamples();
             if (room < n) n = room;
@@ -423,6 +470,16 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         if (n == 0) {  // a buffer is full: the next sample writes it out, exactly as ever
             if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
             ++j;
+            continue;
+        }
+        if (withoutRows) {
+            for (int g = 0; g < plan.groupCount; ++g) {
+                if (plan.runner[g] == GroupRunner::RunBefore) continue;
+                const int m = plan.members[plan.groupStart[g]];
+                WithoutRowsRunners[static_cast<int>(bus.ModuleTable[m].kind)](
+                    bus, m, plan.members[plan.groupStart[g + 1]], static_cast<int>(n));
+            }
+            j += n;
             continue;
         }
         for (int i = 0; i < count; ++i) {

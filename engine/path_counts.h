@@ -9,7 +9,8 @@ namespace corvane {
 enum class DataPath : int {
     HeldPitch,        // an oscillator alone whose pitch inputs hold still over the block
     MovingPitch,      // … and one whose pitch moves
-    SteadyWaveDump,   // a steady table oscillator that only a File dump reads
+    SteadyWaveDump,   // a steady table oscillator that only a File dump reads, among others
+    SteadyWavesOnly,  // … and such pairs alone, in blocks not held to the rows' length
     SilentFilters,    // a filter alone or a filter group that stays silent over the block
     SteadyFilter,     // a filter alone whose cut-off and resonance hold still
     MovingFilter,     // … and one whose cut-off or resonance moves

@@ -117,6 +117,10 @@ TEST(BlockLoop, OscillatorIntoFileDumpWritesExactlyAsSampleBySample) {
     for (const char* wave : {"0 0", "0 1", "1 0", "1 1", "2 0", "2 1", "3 0", "3 1"})
         patches.push_back(std::string("2\n1 ") + wave +
                           "\n16 0 FILE\n1 6900 1 0 1 0 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n");
+    // Beside an oscillator whose pitch is its own output, so that the blocks keep their rows.
+    patches.push_back(
+        "3\n1 1 0\n16 0 FILE\n1 0 1\n1 6900 1 0 1 0 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n"
+        "0 2 0 1 0 1 0 1 6000 1 0\n");
     // The lowest and the highest set pitch, whose phases wrap least and most often.
     for (const char* pitch : {"1 0 1 0 1 0", "1 9000 1 3000 1 0"})
         patches.push_back(std::string("2\n1 1 1\n16 0 FILE\n") + pitch +

@@ -101,7 +101,11 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
         {DataPath::HeldPitch,
          "2\n1 0 1\n16 0 /dev/null\n0 7 0 1 0 1 0 1 6000 1 0\n"
          "0 0 0 1 0 1 0 1 0 1 0\n"},
+        // Beside an oscillator whose pitch is its own output, and alone.
         {DataPath::SteadyWaveDump,
+         "3\n1 1 1\n16 0 /dev/null\n1 0 1\n1 6900 1 0 1 0 1 6000 1 0\n"
+         "0 0 0 1 0 1 0 1 0 1 0\n0 2 0 1 0 1 0 1 6000 1 0\n"},
+        {DataPath::SteadyWavesOnly,
          "2\n1 1 1\n16 0 /dev/null\n1 6900 1 0 1 0 1 6000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n"},
         {DataPath::MovingPitch,
          "2\n1 1 1\n1 0 1\n1 6000 1 0 1 0 1 6000 1 0\n"
