@@ -16,6 +16,7 @@ enum class DataPath : int {
     MovingFilter,     // … and one whose cut-off or resonance moves
     SoundingFilters,  // a filter group that is not silent
     SeriesFilters,    // filters in series, in one loop: cut-offs and resonances hold still
+    SeriesSettled,    // … a round of theirs whose floats the quick check could not settle
     EnvelopeRamp,     // an envelope alone following its step's ramp
     EnvelopeHold,     // … and holding its last level
     Count,

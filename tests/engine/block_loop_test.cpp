@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_wavefront.h"
 #include "patch_runner.h"
 #include "random_patch.h"
 #include "sample_file.h"
@@ -94,6 +95,41 @@ TEST(BlockLoop, FilterPairsRenderExactlyAsSampleBySample) {
     };
     std::mt19937 random(1222);
     for (const char* pair : pairs) ExpectBothWaysAgree(100000, "5\n" + std::string(pair), random);
+}
+
+// Filters in series with set cut-offs run side by side on vectors, the lanes a sample apart:
+// chains of two to ten (past the eight one wavefront takes), after a sawtooth or a set level,
+// with set cut-offs and resonances from silent to ringing, on each vector unit the processor
+// has. Long enough that some samples lie too near a float's rounding for the quick check.
+TEST(BlockLoop, FiltersInSeriesRenderExactlyAsSampleBySampleOnEveryVectorUnit) {
+    std::mt19937 random(2612);
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Avx2, VectorUnit::Avx512}) {
+        if (!VectorUnitAvailable(unit)) continue;
+        UseVectorUnitForWavefronts(unit);
+        for (int length = 2; length <= MaxModules; ++length) {
+            const bool oscillator = length < MaxModules && length % 3 != 0;
+            std::string types = std::to_string(length + (oscillator ? 1 : 0)) + "\n";
+            std::string inputs;
+            if (oscillator) {
+                types += "1 0 1\n";
+                inputs += "1 4500 1 0 1 0 1 " + std::to_string(pick(3000, 12000)) + " 1 0\n";
+            }
+            for (int k = 0; k < length; ++k) {
+                types += "5\n";
+                const std::string audio = k > 0 || oscillator
+                                              ? "0 " + std::to_string(oscillator ? k : k - 1) + " 0"
+                                              : "1 " + std::to_string(pick(-12000, 12000));
+                inputs += audio + " 1 " + std::to_string(pick(0, 12000)) + " 1 0 1 0 1 " +
+                          std::to_string(pick(0, 12000)) + "\n";
+            }
+            ExpectBothWaysAgree(40000, types + inputs, random);
+            ASSERT_FALSE(HasFatalFailure()) << "unit " << static_cast<int>(unit);
+        }
+    }
+    UseVectorUnitForWavefronts(BestVectorUnit());
 }
 
 // Envelopes restarted by their own output reaching the trigger level, or by an oscillator's

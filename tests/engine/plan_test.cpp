@@ -123,6 +123,13 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
         {DataPath::SeriesFilters,
          "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 1 3000 1 0 1 0 1 9000\n"
          "0 1 0 1 5000 1 0 1 0 1 9000\n"},
+        // Eight filters ringing: some of their samples lie too near a float's rounding.
+        {DataPath::SeriesSettled,
+         "9\n1 0 1\n5\n5\n5\n5\n5\n5\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n"
+         "0 0 0 1 9000 1 0 1 0 1 9000\n0 1 0 1 8600 1 0 1 0 1 9300\n"
+         "0 2 0 1 8200 1 0 1 0 1 9600\n0 3 0 1 7800 1 0 1 0 1 9900\n"
+         "0 4 0 1 7400 1 0 1 0 1 10200\n0 5 0 1 7000 1 0 1 0 1 10500\n"
+         "0 6 0 1 6600 1 0 1 0 1 10800\n0 7 0 1 6200 1 0 1 0 1 11100\n"},
         {DataPath::EnvelopeRamp,
          "1\n7 1 12000 0 200 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
          "1 0 1 0 1 0 1 0 1 0\n"},
