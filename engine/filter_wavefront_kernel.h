@@ -38,6 +38,16 @@ struct Vectors<8> {
     }
 };
 
+// The same bits as another type of the same size: std::bit_cast, which the sanitizers' build of
+// this compiler takes for a load through a null pointer where vectors are involved.
+template <class To, class From>
+[[gnu::always_inline]] inline To Copied(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // The few steps the compiler's general code makes slowly of some vector units, in each one's
 // own instructions: widening to doubles, and whether any lane of a comparison is set.
 template <class Doubles, class Narrow>
@@ -45,9 +55,9 @@ template <class Doubles, class Narrow>
 #if defined(CORVANE_WAVEFRONT_AVX512)
     if constexpr (sizeof(Doubles) == 64 &&
                   std::is_integral_v<std::remove_cvref_t<decltype(narrow[0])>>)
-        return std::bit_cast<Doubles>(_mm512_cvtepi32_pd(std::bit_cast<__m256i>(narrow)));
+        return Copied<Doubles>(_mm512_cvtepi32_pd(Copied<__m256i>(narrow)));
     else if constexpr (sizeof(Doubles) == 64)
-        return std::bit_cast<Doubles>(_mm512_cvtps_pd(std::bit_cast<__m256>(narrow)));
+        return Copied<Doubles>(_mm512_cvtps_pd(Copied<__m256>(narrow)));
 #endif
     return __builtin_convertvector(narrow, Doubles);
 }
@@ -56,10 +66,10 @@ template <class Ints>
 [[gnu::always_inline]] inline bool AnyLane(const Ints& mask) {
 #if defined(CORVANE_WAVEFRONT_AVX2)
     if constexpr (sizeof mask == 16) {
-        const auto m = std::bit_cast<__m128i>(mask);
+        const auto m = Copied<__m128i>(mask);
         return !_mm_testz_si128(m, m);
     } else {
-        const auto m = std::bit_cast<__m256i>(mask);
+        const auto m = Copied<__m256i>(mask);
         return !_mm256_testz_si256(m, m);
     }
 #else
@@ -76,17 +86,17 @@ template <class Doubles, class Op>
 [[gnu::always_inline]] inline Doubles ByQuarters(const Doubles& a, const Doubles& b, Op op) {
 #if defined(CORVANE_WAVEFRONT_AVX512)
     if constexpr (sizeof(Doubles) == 64)
-        return std::bit_cast<Doubles>(op(std::bit_cast<__m512d>(a), std::bit_cast<__m512d>(b)));
+        return Copied<Doubles>(op(Copied<__m512d>(a), Copied<__m512d>(b)));
 #endif
     if constexpr (sizeof(Doubles) == 32) {
-        return std::bit_cast<Doubles>(op(std::bit_cast<__m256d>(a), std::bit_cast<__m256d>(b)));
+        return Copied<Doubles>(op(Copied<__m256d>(a), Copied<__m256d>(b)));
     } else {
         struct Halves {
             __m256d low, high;
         };
-        const auto x = std::bit_cast<Halves>(a);
-        const auto y = std::bit_cast<Halves>(b);
-        return std::bit_cast<Doubles>(Halves{op(x.low, y.low), op(x.high, y.high)});
+        const auto x = Copied<Halves>(a);
+        const auto y = Copied<Halves>(b);
+        return Copied<Doubles>(Halves{op(x.low, y.low), op(x.high, y.high)});
     }
 }
 #endif
@@ -221,7 +231,7 @@ template <int Length, bool EveryFilterTicks>
     // RoundToOneFloat, every filter at once: the same floats compared bit for bit.
     const Floats low = __builtin_convertvector(z - AnyStateErrorBound, Floats);
     const Floats high = __builtin_convertvector(z + AnyStateErrorBound, Floats);
-    const Ints apart = std::bit_cast<Ints>(low) != std::bit_cast<Ints>(high);
+    const Ints apart = Copied<Ints>(low) != Copied<Ints>(high);
     Doubles y0 = Widen<Doubles>(__builtin_convertvector(z, Floats));
     const Doubles storedLow = Doubles{} - 120000.0, storedHigh = Doubles{} + 120000.0;
     Doubles limited = AtMost(AtLeast(y0, storedLow), storedHigh);
@@ -297,16 +307,16 @@ void RunWavefront(SignalBus& bus, const int* members, int n) {
     using V = typename Wavefront<Length>::V;
     using Ints = typename V::Ints;
     using Doubles = typename V::Doubles;
-    Wavefront<Length> f{std::bit_cast<Ints>(x1),
-                        std::bit_cast<Ints>(x2),
+    Wavefront<Length> f{Copied<Ints>(x1),
+                        Copied<Ints>(x2),
                         Ints{},
                         Doubles{},
-                        std::bit_cast<Doubles>(y1),
-                        std::bit_cast<Doubles>(y2),
-                        std::bit_cast<Doubles>(y0),
-                        std::bit_cast<Doubles>(input),
-                        std::bit_cast<Doubles>(pastY1),
-                        std::bit_cast<Doubles>(pastY2)};
+                        Copied<Doubles>(y1),
+                        Copied<Doubles>(y2),
+                        Copied<Doubles>(y0),
+                        Copied<Doubles>(input),
+                        Copied<Doubles>(pastY1),
+                        Copied<Doubles>(pastY2)};
     // The first filter's audio may be its own output, written as the rounds go. Every
     // filter's last tick falls in a round where not every filter ticks, and only those rounds
     // keep y0, which is needed only at the block's end.
@@ -317,11 +327,11 @@ void RunWavefront(SignalBus& bus, const int* members, int n) {
         Round<Length, false>(f, filters, j < n ? audio[j] : 0, j, n);
     for (; j < n - 1; ++j) Round<Length, true>(f, filters, audio[j], j, n);
     for (; j < rounds; ++j) Round<Length, false>(f, filters, j < n ? audio[j] : 0, j, n);
-    x1 = std::bit_cast<decltype(x1)>(f.x1);
-    x2 = std::bit_cast<decltype(x2)>(f.x2);
-    y1 = std::bit_cast<decltype(y1)>(f.y1);
-    y2 = std::bit_cast<decltype(y2)>(f.y2);
-    y0 = std::bit_cast<decltype(y0)>(f.y0);
+    x1 = Copied<decltype(x1)>(f.x1);
+    x2 = Copied<decltype(x2)>(f.x2);
+    y1 = Copied<decltype(y1)>(f.y1);
+    y2 = Copied<decltype(y2)>(f.y2);
+    y0 = Copied<decltype(y0)>(f.y0);
     for (int s = 0; s < Length; ++s) {
         FilterRegisters r;
         r.x1 = x1[s];
