@@ -3,18 +3,16 @@
 // Filter s ticks sample j − s in round j, on the level filter s − 1 made of sample j − s the
 // round before, so the ticks of one round depend on nothing of that round and run as one, each
 // filter in a lane of the same vectors (the compiler's vector extensions pick the instructions,
-// for each vector unit the processor may have). Each filter's tick does the arithmetic
-// FilterTickOn does, in the order of FilterEstimateLateWeights, with the same exactness check,
-// so every output and every state is the one its ticks in turn would leave.
+// for AVX2 and for AVX-512; a processor with neither runs filters in series the scalar way). Each
+// filter's tick does the arithmetic FilterTickOn does, in the order of FilterEstimateLateWeights,
+// with the same exactness check, so every output and every state is the one its ticks in turn would
+// leave.
 #include "filter_wavefront.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -28,9 +26,6 @@
 namespace corvane {
 namespace {
 // The same code for each vector unit: the compiler makes each one's instructions of it.
-namespace baseline {
-#include "filter_wavefront_kernel.h"
-}  // namespace baseline
 #if defined(__x86_64__)
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -57,20 +52,16 @@ namespace avx512 {
 
 using WavefrontRunner = void (*)(SignalBus&, const int*, int);
 
-template <int... Lengths>
-constexpr auto MakeRunners(std::integer_sequence<int, Lengths...>) {
-    constexpr int Units = 3;
-    std::array<std::array<WavefrontRunner, WavefrontMostFilters + 1>, Units> runners{};
-    runners[0] = {nullptr, nullptr, baseline::RunWavefront<Lengths>...};
 #if defined(__x86_64__)
-    runners[1] = {nullptr, nullptr, avx2::RunWavefront<Lengths>...};
-    runners[2] = {nullptr, nullptr, avx512::RunWavefront<Lengths>...};
-#else
-    runners[1] = runners[2] = runners[0];
+// By unit and number of filters: AVX2's wavefronts take up to 4 (see WavefrontWidth).
+constexpr WavefrontRunner Runners[][WavefrontMostFilters + 1] = {
+    {},
+    {nullptr, nullptr, avx2::RunWavefront<2>, avx2::RunWavefront<3>, avx2::RunWavefront<4>},
+    {nullptr, nullptr, avx512::RunWavefront<2>, avx512::RunWavefront<3>, avx512::RunWavefront<4>,
+     avx512::RunWavefront<5>, avx512::RunWavefront<6>, avx512::RunWavefront<7>,
+     avx512::RunWavefront<8>},
+};
 #endif
-    return runners;
-}
-constexpr auto Runners = MakeRunners(std::integer_sequence<int, 2, 3, 4, 5, 6, 7, 8>{});
 
 // Chosen while the program starts, before any thread renders.
 VectorUnit WavefrontUnit = BestVectorUnit();
@@ -104,8 +95,24 @@ void UseVectorUnitForWavefronts(VectorUnit unit) {
     WavefrontUnit = unit;
 }
 
+int WavefrontWidth() {
+    switch (WavefrontUnit) {
+        case VectorUnit::Avx512:
+            return 8;
+        case VectorUnit::Avx2:
+            return 4;
+        case VectorUnit::Baseline:
+            break;
+    }
+    return 0;
+}
+
 void RunFiltersAsWavefront(SignalBus& bus, const int* members, int length, int n) {
+#if defined(__x86_64__)
     Runners[static_cast<int>(WavefrontUnit)][length](bus, members, n);
+#else
+    (void)bus, (void)members, (void)length, (void)n;  // WavefrontWidth() is 0: never called
+#endif
 }
 
 }  // namespace corvane

@@ -1,7 +1,10 @@
 // The wavefront's code, made once for each vector unit: filter_wavefront.cpp includes this
 // file several times, each time in a namespace of its own and with the compiler told which
 // instructions it may use there (so it has no include guard), and CORVANE_WAVEFRONT_AVX2 or
-// CORVANE_WAVEFRONT_AVX512 defined where those are the instructions.
+// CORVANE_WAVEFRONT_AVX512 defined where those are the instructions: AVX2 at least.
+#if !defined(CORVANE_WAVEFRONT_AVX2)
+#error "the wavefront needs AVX2's instructions at least"
+#endif
 
 // Lanes: one filter each, Lanes of them side by side in one vector of each kind.
 template <int Lanes>
@@ -48,8 +51,9 @@ template <class To, class From>
     return to;
 }
 
-// The few steps the compiler's general code makes slowly of some vector units, in each one's
-// own instructions: widening to doubles, and whether any lane of a comparison is set.
+// The steps the compiler's general code makes slowly, or not in the one instruction the unit
+// has for them, in the unit's own instructions: widening to doubles, whether any lane of a
+// comparison is set, maximum, minimum and truncation.
 template <class Doubles, class Narrow>
 [[gnu::always_inline]] inline Doubles Widen(const Narrow& narrow) {
 #if defined(CORVANE_WAVEFRONT_AVX512)
@@ -64,7 +68,6 @@ template <class Doubles, class Narrow>
 
 template <class Ints>
 [[gnu::always_inline]] inline bool AnyLane(const Ints& mask) {
-#if defined(CORVANE_WAVEFRONT_AVX2)
     if constexpr (sizeof mask == 16) {
         const auto m = Copied<__m128i>(mask);
         return !_mm_testz_si128(m, m);
@@ -72,91 +75,61 @@ template <class Ints>
         const auto m = Copied<__m256i>(mask);
         return !_mm256_testz_si256(m, m);
     }
-#else
-    constexpr int Lanes = sizeof mask / sizeof mask[0];
-    std::int32_t any = 0;
-    for (int i = 0; i < Lanes; ++i) any |= mask[i];
-    return any != 0;
-#endif
 }
 
-#if defined(CORVANE_WAVEFRONT_AVX2)
-// One of the unit's instructions on vectors of 4 doubles, on either half of a vector of 8.
+// One of the unit's instructions on the whole vector: of 4 doubles (AVX2), or of 8 (AVX-512).
 template <class Doubles, class Op>
-[[gnu::always_inline]] inline Doubles ByQuarters(const Doubles& a, const Doubles& b, Op op) {
-#if defined(CORVANE_WAVEFRONT_AVX512)
-    if constexpr (sizeof(Doubles) == 64)
-        return Copied<Doubles>(op(Copied<__m512d>(a), Copied<__m512d>(b)));
-#endif
+[[gnu::always_inline]] inline Doubles Whole(const Doubles& a, const Doubles& b, Op op) {
     if constexpr (sizeof(Doubles) == 32) {
         return Copied<Doubles>(op(Copied<__m256d>(a), Copied<__m256d>(b)));
     } else {
-        struct Halves {
-            __m256d low, high;
-        };
-        const auto x = Copied<Halves>(a);
-        const auto y = Copied<Halves>(b);
-        return Copied<Doubles>(Halves{op(x.low, y.low), op(x.high, y.high)});
+#if defined(CORVANE_WAVEFRONT_AVX512)
+        return Copied<Doubles>(op(Copied<__m512d>(a), Copied<__m512d>(b)));
+#endif
     }
 }
-#endif
 
 // std::max(value, low) and std::min(value, high), lane by lane: the same comparisons, so the
 // same values, zeros' signs included (as the unit's own maximum and minimum compare: the first
 // operand where it is greater, or less, else the second).
 template <class Doubles>
 [[gnu::always_inline]] inline Doubles AtLeast(const Doubles& value, const Doubles& low) {
-#if defined(CORVANE_WAVEFRONT_AVX2)
-    return ByQuarters(low, value, [](auto a, auto b) {
-        if constexpr (sizeof a == 64) {
+    return Whole(low, value, [](auto a, auto b) {
+        if constexpr (sizeof a == 32) {
+            return _mm256_max_pd(a, b);
+        } else {
 #if defined(CORVANE_WAVEFRONT_AVX512)
             return _mm512_max_pd(a, b);
 #endif
-        } else {
-            return _mm256_max_pd(a, b);
         }
     });
-#else
-    return value < low ? low : value;
-#endif
 }
 template <class Doubles>
 [[gnu::always_inline]] inline Doubles AtMost(const Doubles& value, const Doubles& high) {
-#if defined(CORVANE_WAVEFRONT_AVX2)
-    return ByQuarters(high, value, [](auto a, auto b) {
-        if constexpr (sizeof a == 64) {
+    return Whole(high, value, [](auto a, auto b) {
+        if constexpr (sizeof a == 32) {
+            return _mm256_min_pd(a, b);
+        } else {
 #if defined(CORVANE_WAVEFRONT_AVX512)
             return _mm512_min_pd(a, b);
 #endif
-        } else {
-            return _mm256_min_pd(a, b);
         }
     });
-#else
-    return high < value ? high : value;
-#endif
 }
 
-// Whole numbers of at most the signal's size toward zero, as doubles: from `levels`, which are
-// those, or where the unit rounds doubles itself, from `value` straight.
-template <class Doubles, class Ints>
-[[gnu::always_inline]] inline Doubles Truncated(const Doubles& value, const Ints& levels) {
-#if defined(CORVANE_WAVEFRONT_AVX2)
-    (void)levels;
+// Each lane toward zero, to a whole number.
+template <class Doubles>
+[[gnu::always_inline]] inline Doubles Truncated(const Doubles& value) {
     constexpr int TowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    return ByQuarters(value, value, [](auto a, auto) {
-        if constexpr (sizeof a == 64) {
+    return Whole(value, value, [](auto a, auto) {
+        if constexpr (sizeof a == 32) {
+            return _mm256_round_pd(a, TowardZero);
+        } else {
 #if defined(CORVANE_WAVEFRONT_AVX512)
             return _mm512_roundscale_pd(a, TowardZero);
 #endif
-        } else {
-            return _mm256_round_pd(a, TowardZero);
         }
     });
-#else
-    (void)value;
-    return Widen<Doubles>(levels);
-#endif
 }
 
 // What the filters write to and what never changes over the block. Filter s is lane s.
@@ -243,7 +216,7 @@ template <int Length, bool EveryFilterTicks>
     const Doubles signalLow = Doubles{} - FullScale, signalHigh = Doubles{} + FullScale;
     const Doubles quick = AtMost(AtLeast(z, signalLow), signalHigh);
     Ints levels = __builtin_convertvector(quick, Ints);
-    Doubles levelsWide = Truncated(quick, levels);
+    Doubles levelsWide = Truncated(quick);
     const Ints exact = __builtin_convertvector(AtMost(AtLeast(y0, signalLow), signalHigh), Ints);
     if (AnyLane(apart | (levels != exact))) [[unlikely]] {
         Unsettled<Length> u{x0, f.x1, f.x2, levels, f.y1, f.y2, z, y0, limited};

@@ -188,10 +188,60 @@ void RunFilterAlone(SignalBus& bus, int module, int n) {
     stored = state;
 }
 
-// The filters run side by side as a wavefront (filter_wavefront.h), as many at a time as one
-// takes; one left over runs alone. Where any cut-off or resonance moves, or the first filter is
-// silent over the block (the rest may then be too), each runs alone instead, in the same
-// order, as the plan would have had it.
+namespace {
+
+// Filters in series whose cut-offs and resonances hold still: Width of them sample by sample in
+// one loop, each tick's level going straight to the next filter's input. Each filter's ticks
+// form a chain of dependent steps (from y1 through the estimate to the next y1) that leaves the
+// processor idle most of the time when one filter runs a block alone; the filters' chains are
+// independent of one another (a filter's input comes off the chain of the one before it), so
+// in one loop the processor works on several at once: filter k on sample j while filter k − 1
+// is already on sample j + 1. Every tick is the same FilterTickOn, with its exactness check,
+// on the same inputs in the same order as the filters run alone, so every output and state is
+// the same.
+template <int Width>
+void RunSeriesOnRegisters(SignalBus& bus, const int* members, int n) {
+    BlockPlan& plan = bus.Blocks;
+    FilterRegisters r[Width];
+    FilterWeights w[Width];
+    SignalLevel cutoff[Width], resonance[Width];
+    SignalLevel* out[Width];
+    for (int s = 0; s < Width; ++s) {
+        const BlockIo io = IoAtBlockStart(plan, members[s]);
+        r[s] = FilterRegisters(bus.States[members[s]].filter);
+        cutoff[s] = FilterCutoff(io.In(1), io.In(2), io.In(3));
+        resonance[s] = FilterResonance(io.In(4));
+        w[s] = WeighFilter(cutoff[s], resonance[s]);
+        out[s] = io.main;
+    }
+    // The first filter's audio may be its own output, written as the loop goes.
+    const SignalLevel* audio = plan.inputBase[members[0]][0];
+    // Round j, filter s ticks sample j − s, on the level filter s − 1 made of it the round
+    // before (carried[s − 1], read before filter s − 1 overwrites it): the ticks of one round
+    // depend on nothing of that round, only on the rounds before.
+    SignalLevel carried[Width] = {};
+    for (int j = 0; j < n + Width - 1; ++j) {
+#pragma GCC unroll 8
+        for (int s = Width - 1; s >= 0; --s) {
+            const int t = j - s;
+            if (t < 0 || t >= n) continue;
+            const SignalLevel in = s == 0 ? audio[t] : carried[s > 0 ? s - 1 : 0];
+            carried[s] = FilterTickOn(r[s], in, w[s], cutoff[s], resonance[s]);
+            out[s][t] = carried[s];
+        }
+    }
+    for (int s = 0; s < Width; ++s) bus.States[members[s]].filter = r[s].Stored();
+}
+
+}  // namespace
+
+// The filters run side by side as a wavefront (filter_wavefront.h) where the processor has the
+// vector unit for one, as many at a time as one takes, one left over alone; elsewhere in
+// passes of up to three on their own registers: more states than that no longer stay in
+// registers, and the spills cost more than the overlap gains (eight filters measured: 3 + 3 + 2
+// fastest). Where any cut-off or resonance moves, or the first filter is silent over the block
+// (the rest may then be too), each runs alone instead, in the same order, as the plan would
+// have had it.
 void RunFilterChain(SignalBus& bus, const int* members, int length, int n) {
     BlockPlan& plan = bus.Blocks;
     bool steady = true;
@@ -205,12 +255,29 @@ void RunFilterChain(SignalBus& bus, const int* members, int length, int n) {
         return;
     }
     CountPath(DataPath::SeriesFilters);
-    for (int s = 0; s < length; s += WavefrontMostFilters) {
-        const int pass = std::min(WavefrontMostFilters, length - s);
-        if (pass == 1)
-            RunFilterAlone(bus, members[s], n);
-        else
-            RunFiltersAsWavefront(bus, members + s, pass, n);
+    if (const int width = WavefrontWidth(); width > 0) {
+        for (int s = 0; s < length; s += width) {
+            const int pass = std::min(width, length - s);
+            if (pass == 1)
+                RunFilterAlone(bus, members[s], n);
+            else
+                RunFiltersAsWavefront(bus, members + s, pass, n);
+        }
+        return;
+    }
+    constexpr int Pass = 3;
+    for (int s = 0; s < length; s += Pass) {
+        switch (std::min(Pass, length - s)) {
+            case 1:
+                RunSeriesOnRegisters<1>(bus, members + s, n);
+                break;
+            case 2:
+                RunSeriesOnRegisters<2>(bus, members + s, n);
+                break;
+            default:
+                RunSeriesOnRegisters<Pass>(bus, members + s, n);
+                break;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "block_plan.h"
+#include "filter_wavefront.h"
 #include "patch_runner.h"
 #include "path_counts.h"
 
@@ -138,6 +139,8 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
          "1 0 1 0 1 0 1 0 1 0\n"},
     };
     for (const PathCase& c : cases) {
+        // Only a wavefront has rounds to settle; a processor without one has none.
+        if (c.path == DataPath::SeriesSettled && WavefrontWidth() == 0) continue;
         PatchRunner runner;
         ASSERT_TRUE(runner.Load(std::string("20000 ") + c.patch)) << runner.error();
         for (long long& count : PathCounts) count = 0;
