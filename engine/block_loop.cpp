@@ -1,6 +1,7 @@
 // Running a block of samples group by group, each group by the runner made for it.
 #include "block_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -89,6 +90,59 @@ struct IoIntoFileDump : Base {
     }
 };
 
+// A steady oscillator of a table waveform whose outputs nothing but the File dump reads: the
+// phase steps as OscillatorStep steps it, and each sample's bytes come from the phase at once
+// (WaveSampleBytes). The samples are taken four phases at a time, each phase four samples
+// apart and stepping by four increments, so that no phase waits for another's. The table holds
+// two cycles, so that a phase may run past one cycle: it is brought back only after a stretch
+// of steps that cannot take it past two, instead of at every step. Four increments stay below
+// one cycle (the highest pitch's is 1084890; a test holds the tables to it), so that a stretch
+// has a step at least and one subtraction brings a phase back. Only the block's last levels are
+// kept (in lastMain and lastSync), for the next block: the last sample's entry is the one
+// before the last advance, and that advance wrapped exactly when the phase it left is below the
+// increment (a phase is below one cycle, an increment too).
+template <int Kind>
+void RunSteadyWaveIntoFileDump(OscillatorState& state, unsigned char* bytes, SignalLevel& lastMain,
+                               SignalLevel& lastSync, int n) {
+    constexpr std::uint32_t PhaseModulus = WaveTableLength * 1000;
+    constexpr int Waveform = KindWaveform(Kind);
+    constexpr bool Bipolar = KindBipolar(Kind);
+    const SampleBytes* sampleOf = WaveSampleBytes[Waveform][Bipolar];
+    const auto increment = static_cast<std::uint32_t>(state.increment);
+    auto wrap = [](std::uint32_t phase) {
+        return phase >= PhaseModulus ? phase - PhaseModulus : phase;
+    };
+    if (n <= 0) return;
+    std::uint32_t p[4] = {static_cast<std::uint32_t>(state.phase)};
+    for (int k = 1; k < 4; ++k) p[k] = wrap(p[k - 1] + increment);
+    const std::uint32_t increment4 = 4 * increment;
+    // From below one cycle, this many steps of four increments stay below two.
+    const int stretch = static_cast<int>(PhaseModulus / increment4);
+    int j = 0;
+    while (j + 4 <= n) {
+        const int steps = std::min((n - j) / 4, stretch);
+        unsigned char* out = bytes + 2 * j;
+        for (int s = 0; s < steps; ++s, out += 8) {
+            for (int k = 0; k < 4; ++k) {
+                std::memcpy(out + 2 * k, &sampleOf[p[k] / 1000u], 2);
+                p[k] += increment4;
+            }
+        }
+        for (std::uint32_t& phase : p) phase = wrap(phase);
+        j += 4 * steps;
+    }
+    std::uint32_t phase = p[0];
+    for (; j < n; ++j) {
+        std::memcpy(bytes + 2 * j, &sampleOf[phase / 1000u], 2);
+        phase = wrap(phase + increment);
+    }
+    const bool wrapped = phase < increment;
+    const std::uint32_t last = wrapped ? phase + PhaseModulus - increment : phase - increment;
+    lastMain = OscillatorMainLevel<Bipolar>(WaveTable[Waveform * WaveTableLength + last / 1000u]);
+    lastSync = wrapped ? FullScale : 0;
+    state.phase = static_cast<std::int32_t>(phase);
+}
+
 // An oscillator alone, followed in the plan by a File dump alone that records its main output:
 // both for n samples in one loop, as RunAlone runs each, so that the levels need no second pass.
 template <int Kind>
@@ -98,6 +152,14 @@ void RunOscillatorIntoFileDump(SignalBus& bus, int module, int dump, int n) {
     OscillatorState state = stored;
     unsigned char* bytes = bus.States[dump].fileDump.file->Reserve(n);
     const BlockIo io = IoAtBlockStart(bus.Blocks, module);
+    if constexpr (KindSteady(Kind) && KindWaveform(Kind) < WaveTableCount) {
+        if (bus.Blocks.mainReaders[module] <= 1 && !bus.Blocks.syncRead[module]) {
+            CountPath(DataPath::SteadyWaveDump);
+            RunSteadyWaveIntoFileDump<Kind>(state, bytes, io.main[n - 1], io.sync[n - 1], n);
+            stored = state;
+            return;
+        }
+    }
     auto run = [&](auto on) { RunOscillatorOn<Kind>(bus, module, state, on, n); };
     const bool syncRead = bus.Blocks.syncRead[module];
     // The File dump's input is one reader of the main output; any other keeps the row.
@@ -122,6 +184,47 @@ constexpr auto MakeIntoFileDumpRunners(std::index_sequence<Kinds...>) {
 }
 constexpr auto IntoFileDumpRunners =
     MakeIntoFileDumpRunners(std::make_index_sequence<2 * SteadyOffset>{});
+
+// Whether a steady oscillator kind of a table waveform.
+constexpr bool SteadyWaveKind(int kind) {
+    return kind < 2 * SteadyOffset && KindSteady(kind) && KindWaveform(kind) < WaveTableCount;
+}
+
+// Whether every group of the plan is a steady table oscillator that only the File dump after it
+// reads: then no row is read by anything, and a block may be as long as the files have room for
+// (see RunBlocks).
+bool OnlySteadyWavesIntoFileDumps(const SignalBus& bus) {
+    const BlockPlan& plan = bus.Blocks;
+    for (int g = 0; g < plan.groupCount; ++g) {
+        if (plan.runner[g] == GroupRunner::RunBefore) continue;  // the group before runs it
+        const int m = plan.members[plan.groupStart[g]];
+        if (plan.runner[g] != GroupRunner::OscillatorIntoFileDump ||
+            !SteadyWaveKind(static_cast<int>(bus.ModuleTable[m].kind)) || plan.mainReaders[m] > 1 ||
+            plan.syncRead[m])
+            return false;
+    }
+    return true;
+}
+
+// Such an oscillator and its File dump for n samples, with no row: the last levels go straight
+// to the output table.
+template <int Kind>
+void RunSteadyWaveWithoutRows(SignalBus& bus, int module, int dump, int n) {
+    if constexpr (SteadyWaveKind(Kind)) {
+        CountPath(DataPath::SteadyWavesOnly);
+        OscillatorState state = bus.States[module].oscillator;
+        RunSteadyWaveIntoFileDump<Kind>(state, bus.States[dump].fileDump.file->Reserve(n),
+                                        bus.OutputTable[module][0], bus.OutputTable[module][1], n);
+        bus.States[module].oscillator = state;
+    }
+}
+
+template <std::size_t... Kinds>
+constexpr auto MakeWithoutRowsRunners(std::index_sequence<Kinds...>) {
+    return std::array<IntoFileDumpRunner, sizeof...(Kinds)>{RunSteadyWaveWithoutRows<Kinds>...};
+}
+constexpr auto WithoutRowsRunners =
+    MakeWithoutRowsRunners(std::make_index_sequence<2 * SteadyOffset>{});
 
 // A member of a mixed feedback group while the group runs a block: a copy of its state, where
 // it reads and writes, and the code of its step. An oscillator's pitch inputs are summed as its
@@ -343,6 +446,10 @@ bool FirstTickToRun(const SignalBus& bus) {
 
 }  // namespace
 
+bool BlocksKeepRows(const SignalBus& bus) {
+    return !OnlySteadyWavesIntoFileDumps(bus);
+}
+
 bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     BlockPlan& plan = bus.Blocks;
     const int count = bus.header.ModuleCount;
@@ -351,8 +458,11 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
         ++j;
     }
+    // Where no row is read, a block is not held to the rows' length: it goes to the end of the
+    // stretch or of a file's room, whichever comes first.
+    const bool withoutRows = !BlocksKeepRows(bus);
     while (j < last) {
-        std::int32_t n = last - j < BlockLength ? last - j : BlockLength;
+        std::int32_t n = last - j < BlockLength || withoutRows ? last - j : BlockLength;
         for (int d = 0; d < plan.fileDumpCount; ++d) {
             const std::int32_t room = bus.States[plan.fileDumps[d]].fileDump.file->RoomInSamples();
             if (room < n) n = room;
@@ -360,6 +470,16 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
         if (n == 0) {  // a buffer is full: the next sample writes it out, exactly as ever
             if (!RunSampleLoop(bus, j, j + 1, SampleOrder::OneByOne)) return false;
             ++j;
+            continue;
+        }
+        if (withoutRows) {
+            for (int g = 0; g < plan.groupCount; ++g) {
+                if (plan.runner[g] == GroupRunner::RunBefore) continue;
+                const int m = plan.members[plan.groupStart[g]];
+                WithoutRowsRunners[static_cast<int>(bus.ModuleTable[m].kind)](
+                    bus, m, plan.members[plan.groupStart[g + 1]], static_cast<int>(n));
+            }
+            j += n;
             continue;
         }
         for (int i = 0; i < count; ++i) {

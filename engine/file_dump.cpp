@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <initializer_list>
-#include <mutex>
 
 namespace corvane {
 
@@ -18,19 +17,22 @@ void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
 
 }  // namespace
 
-SampleBytes LevelSampleBytes[65536];
+namespace {
 
-void BuildLevelSampleBytes() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int bits = 0; bits < 65536; ++bits) {
-            const auto sample =
-                static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
-            LevelSampleBytes[bits] = {static_cast<unsigned char>(sample & 0xFF),
-                                      static_cast<unsigned char>(sample >> 8)};
-        }
-    });
+constexpr std::array<SampleBytes, 65536> MakeLevelSampleBytes() {
+    std::array<SampleBytes, 65536> table{};
+    for (int bits = 0; bits < 65536; ++bits) {
+        const auto sample =
+            static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
+        table[bits] = {static_cast<unsigned char>(sample & 0xFF),
+                       static_cast<unsigned char>(sample >> 8)};
+    }
+    return table;
 }
+
+}  // namespace
+
+constinit const std::array<SampleBytes, 65536> LevelSampleBytes = MakeLevelSampleBytes();
 
 void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSize]) {
     static constexpr unsigned char Template[WavHeaderSize] = {
@@ -45,7 +47,6 @@ void MakeWavHeader(std::int32_t sampleCount, unsigned char (&header)[WavHeaderSi
 
 bool FileDumpOpen(FileDumpState& state, SampleFile& file, const char* path, std::int16_t format,
                   std::int32_t sampleCount) {
-    BuildLevelSampleBytes();
     state.file = &file;
     if (!file.IsOpen() && !file.Open(path)) return false;
     if (format == 0) {

@@ -1,6 +1,7 @@
 // File dump (type 16): records its audio input as 16-bit mono samples in a WAV or raw file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -44,14 +45,9 @@ inline bool FileDumpStep(FileDumpState& state, const Io& io) {
 }
 
 // Every level's sample as its two bytes in the file (low byte first), by the level's 16 bits:
-// a look-up is quicker than the division, and the table is made once, by FileDumpOpen.
-struct SampleBytes {
-    unsigned char low, high;
-};
-extern SampleBytes LevelSampleBytes[65536];
-// Makes the table, once in a process whichever thread calls first; FileDumpOpen calls it too.
-// Once made, it is only read.
-void BuildLevelSampleBytes();
+// a look-up is quicker than the division. Made by the compiler, so that no run spends time
+// filling it and a run touches only the pages of the levels it writes.
+extern const std::array<SampleBytes, 65536> LevelSampleBytes;
 
 // Records count levels at once; the file's buffer must have room for them all.
 inline void FileDumpRecordWithinRoom(FileDumpState& state, const SignalLevel* levels, int count) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "block_io.h"
+#include "filter_wavefront.h"
 #include "lowpass_filter.h"
 #include "path_counts.h"
 #include "signal_bus.h"
@@ -234,10 +235,13 @@ void RunSeriesOnRegisters(SignalBus& bus, const int* members, int n) {
 
 }  // namespace
 
-// The filters run in passes of up to three: more states than that no longer stay in registers,
-// and the spills cost more than the overlap gains (eight filters measured: 3 + 3 + 2 fastest).
-// Where any cut-off or resonance moves, or the first filter is silent over the block (the rest
-// may then be too), each runs alone instead, in the same order, as the plan would have had it.
+// The filters run side by side as a wavefront (filter_wavefront.h) where the processor has the
+// vector unit for one, as many at a time as one takes, one left over alone; elsewhere in
+// passes of up to three on their own registers: more states than that no longer stay in
+// registers, and the spills cost more than the overlap gains (eight filters measured: 3 + 3 + 2
+// fastest). Where any cut-off or resonance moves, or the first filter is silent over the block
+// (the rest may then be too), each runs alone instead, in the same order, as the plan would
+// have had it.
 void RunFilterChain(SignalBus& bus, const int* members, int length, int n) {
     BlockPlan& plan = bus.Blocks;
     bool steady = true;
@@ -251,6 +255,16 @@ void RunFilterChain(SignalBus& bus, const int* members, int length, int n) {
         return;
     }
     CountPath(DataPath::SeriesFilters);
+    if (const int width = WavefrontWidth(); width > 0) {
+        for (int s = 0; s < length; s += width) {
+            const int pass = std::min(width, length - s);
+            if (pass == 1)
+                RunFilterAlone(bus, members[s], n);
+            else
+                RunFiltersAsWavefront(bus, members + s, pass, n);
+        }
+        return;
+    }
     constexpr int Pass = 3;
     for (int s = 0; s < length; s += Pass) {
         switch (std::min(Pass, length - s)) {
@@ -259,9 +273,6 @@ void RunFilterChain(SignalBus& bus, const int* members, int length, int n) {
                 break;
             case 2:
                 RunSeriesOnRegisters<2>(bus, members + s, n);
-                break;
-            case 3:
-                RunSeriesOnRegisters<3>(bus, members + s, n);
                 break;
             default:
                 RunSeriesOnRegisters<Pass>(bus, members + s, n);

@@ -55,6 +55,13 @@ template <class Io>
     return IncrementByPitch[ClampControl(PitchSumOf(io))];
 }
 
+// The main output for a waveform's sample: the table's level, or for the unipolar range that
+// level halved and raised to 0 … 12000.
+template <bool Bipolar>
+constexpr SignalLevel OscillatorMainLevel(std::int32_t sample) {
+    return static_cast<SignalLevel>(Bipolar ? sample : sample / 2 + 6000);
+}
+
 // One tick, made for the waveform and the output range, which never change during a run, so
 // that the sample loop pays for neither choice.
 //
@@ -107,7 +114,7 @@ template <int Waveform, bool Bipolar, bool Steady, bool MayBeFirst = true, class
     }
     if (syncHigh) sync = FullScale;
 
-    io.SetMain(static_cast<SignalLevel>(Bipolar ? sample : sample / 2 + 6000));
+    io.SetMain(OscillatorMainLevel<Bipolar>(sample));
     io.SetSync(sync);
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "banner.h"
 #include "console.h"
@@ -131,9 +132,10 @@ int OpenDescription(const char* name) {
 // The set-up's steps, in their order (see RunSetUp), with the phase lines between them. The
 // connection section is read with the module section; a fault in it is reported when the run
 // reaches the phase that has always reported it.
+// The tables are made as the modules that read them are (see CreateModuleOnBus): a run pays
+// only for those of the kinds its patch has.
 void InitialiseSynthesiser() {
     PrintLabel(Initialising);
-    RunSetUp::MakeTables();
     PrintComplete();
 }
 
@@ -185,14 +187,23 @@ void StopIfAsked(std::int32_t samplesDone, bool onPhaseLine = false) {
     if (platform::StopRequested()) StopEarly(samplesDone, onPhaseLine);
 }
 
-// "%ld / %ld" without the cost of a formatted print.
-void ShowProgress(std::int32_t index, std::int32_t count) {
+// "%ld / %ld" without the cost of a formatted print; the part after the index, which stays,
+// is made once (by MakeProgressTail).
+struct ProgressTail {
+    char text[16];
+    std::size_t length;
+};
+ProgressTail MakeProgressTail(std::int32_t count) {
+    ProgressTail tail{{' ', '/', ' '}, 0};
+    tail.length = static_cast<std::size_t>(
+        std::to_chars(tail.text + 3, tail.text + sizeof tail.text, count).ptr - tail.text);
+    return tail;
+}
+void ShowProgress(std::int32_t index, const ProgressTail& tail) {
     char text[32];
     char* end = std::to_chars(text, text + 11, index).ptr;
-    *end++ = ' ';
-    *end++ = '/';
-    *end++ = ' ';
-    end = std::to_chars(end, text + sizeof text, count).ptr;
+    std::memcpy(end, tail.text, tail.length);
+    end += tail.length;
     Console().Redraw({text, static_cast<std::size_t>(end - text)});
 }
 
@@ -206,6 +217,7 @@ void ProcessSignal() {
     // so the loop runs in stretches that end on those samples and needs no per-sample test.
     const std::int32_t count = Bus.header.SampleCount;
     std::int64_t nextShown = ProgressInterval;
+    const ProgressTail tail = MakeProgressTail(count);
     std::int32_t& done = SamplesDone;
     while (done < count) {
         StopIfAsked(done, true);
@@ -214,7 +226,7 @@ void ProcessSignal() {
         if (!RunSampleLoop(Bus, done, stop)) FatalError(FatalCode::SampleNotWritten);
         done = stop;
         if (done == nextShown + 1) {
-            ShowProgress(static_cast<std::int32_t>(nextShown), count);
+            ShowProgress(static_cast<std::int32_t>(nextShown), tail);
             nextShown += ProgressInterval;
         }
     }

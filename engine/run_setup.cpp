@@ -31,7 +31,6 @@ void RunSetUp::MakeTables() {
     static std::once_flag once;
     std::call_once(once, [] {
         BuildWaveTables();
-        BuildLevelSampleBytes();
         FilterState unused;
         FilterInit(unused);  // makes the filter's coefficient tables
     });

@@ -3,6 +3,7 @@
 #include "signal_bus.h"
 
 #include "block_loop.h"
+#include "wave_tables.h"
 
 namespace corvane {
 
@@ -13,6 +14,7 @@ bool CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, cons
     ModuleStateRecord& record = bus.States[index];
     switch (entry.typeCode) {
         case OscillatorType:
+            BuildWaveTablesFor(entry.waveform);
             OscillatorInit(record.oscillator, entry.waveform, entry.bipolar);
             module.kind = OscillatorKind(entry.waveform, entry.bipolar);
             break;

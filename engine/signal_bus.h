@@ -40,8 +40,9 @@ struct SignalBus {
     BlockPlan Blocks;                    // made by ConnectInputs
 };
 
-// Stores the module's type and tick kind and runs its set-up; a File dump opens its file
-// where the run has not, and false says it could not.
+// Stores the module's type and tick kind and runs its set-up, making the tables its kind reads
+// if no module has yet; a File dump opens its file where the run has not, and false says it
+// could not.
 bool CreateModuleOnBus(SignalBus& bus, int index, const ModuleEntry& entry, const RunHeader& header,
                        SampleFile& sampleFile);
 

@@ -23,6 +23,11 @@ constexpr SignalLevel ClampControl(std::int32_t value) {
     return static_cast<SignalLevel>(value);
 }
 
+// A 16-bit sample as the two bytes a sample file holds, low byte first.
+struct SampleBytes {
+    unsigned char low, high;
+};
+
 // What one module's tick can reach: its private state, its five input references and
 // its two output slots. Built once per module before the loop and handed to its tick.
 struct CurrentModule {

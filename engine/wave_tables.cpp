@@ -1,12 +1,17 @@
 // Builds the waveform tables by the exact stepping and truncation that sample files depend on.
 #include "wave_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+
+#include "file_dump.h"
+#include "oscillator.h"
 
 namespace corvane {
 
 SignalLevel WaveTable[WaveTableCount * WaveTableLength];
+SampleBytes WaveSampleBytes[WaveTableCount][2][2 * WaveTableLength];
 
 namespace {
 
@@ -54,13 +59,42 @@ void BuildSine(SignalLevel* table) {
 
 }  // namespace
 
-void BuildWaveTables() {
+namespace {
+
+void BuildLevels() {
     static std::once_flag once;
     std::call_once(once, [] {
         BuildSawtooth(WaveTable + 0 * WaveTableLength);
         BuildTriangle(WaveTable + 2 * WaveTableLength);
         BuildSine(WaveTable + 1 * WaveTableLength);
     });
+}
+
+void BuildSampleBytes(int waveform) {
+    static std::once_flag once[WaveTableCount];
+    std::call_once(once[waveform], [waveform] {
+        for (int entry = 0; entry < WaveTableLength; ++entry) {
+            const SignalLevel sample = WaveTable[waveform * WaveTableLength + entry];
+            WaveSampleBytes[waveform][0][entry] =
+                LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<false>(sample))];
+            WaveSampleBytes[waveform][1][entry] =
+                LevelSampleBytes[static_cast<std::uint16_t>(OscillatorMainLevel<true>(sample))];
+        }
+        for (auto& range : WaveSampleBytes[waveform])
+            std::copy(range, range + WaveTableLength, range + WaveTableLength);
+    });
+}
+
+}  // namespace
+
+void BuildWaveTables() {
+    BuildLevels();
+    for (int w = 0; w < WaveTableCount; ++w) BuildSampleBytes(w);
+}
+
+void BuildWaveTablesFor(int waveform) {
+    BuildLevels();
+    if (waveform >= 0 && waveform < WaveTableCount) BuildSampleBytes(waveform);
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include <langinfo.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,17 @@ namespace {
 constexpr std::string_view SaveSequence = "\0337";
 constexpr std::string_view RestoreSequence = "\0338";
 constexpr std::string_view ClearSequence = "\033[K";
+
+// The time for the redraw interval, from the clock the system keeps a tick at a time: a read is
+// a fifth of a precise one's, and a render asks once every thousand samples. A tick (a few
+// milliseconds) is fine enough for intervals of tens.
+std::chrono::steady_clock::time_point CoarseNow() {
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
 }  // namespace
 
 Console::Console(int outputFd, int inputFd, Mode mode)
@@ -107,7 +119,7 @@ void Console::Redraw(std::string_view text) {
     // a line of its own: nobody sees more, and a slow console must not slow the render. The
     // first shows at once, so a short run looks as it always has; the last skipped one is
     // drawn before anything else is printed.
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = CoarseNow();
     const auto interval = mode_ == Mode::Terminal ? TerminalRedrawInterval : PlainRedrawInterval;
     if (!redrawn_ || now - lastRedraw_ >= interval || text.size() > PendingCapacity) {
         pendingRedraw_ = false;
@@ -150,7 +162,7 @@ void Console::DrawPlain(std::string_view text) {
 void Console::DrawPendingRedraw() {
     if (!pendingRedraw_) return;
     pendingRedraw_ = false;
-    lastRedraw_ = std::chrono::steady_clock::now();
+    lastRedraw_ = CoarseNow();
     DrawRedraw({pending_, pendingLength_});
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_wavefront.h"
 #include "patch_runner.h"
 #include "random_patch.h"
 #include "sample_file.h"
@@ -96,6 +97,41 @@ TEST(BlockLoop, FilterPairsRenderExactlyAsSampleBySample) {
     for (const char* pair : pairs) ExpectBothWaysAgree(100000, "5\n" + std::string(pair), random);
 }
 
+// Filters in series with set cut-offs run side by side on vectors, the lanes a sample apart:
+// chains of two to ten (past the eight one wavefront takes), after a sawtooth or a set level,
+// with set cut-offs and resonances from silent to ringing, on each vector unit the processor
+// has. Long enough that some samples lie too near a float's rounding for the quick check.
+TEST(BlockLoop, FiltersInSeriesRenderExactlyAsSampleBySampleOnEveryVectorUnit) {
+    std::mt19937 random(2612);
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (const VectorUnit unit : {VectorUnit::Baseline, VectorUnit::Avx2, VectorUnit::Avx512}) {
+        if (!VectorUnitAvailable(unit)) continue;
+        UseVectorUnitForWavefronts(unit);
+        for (int length = 2; length <= MaxModules; ++length) {
+            const bool oscillator = length < MaxModules && length % 3 != 0;
+            std::string types = std::to_string(length + (oscillator ? 1 : 0)) + "\n";
+            std::string inputs;
+            if (oscillator) {
+                types += "1 0 1\n";
+                inputs += "1 4500 1 0 1 0 1 " + std::to_string(pick(3000, 12000)) + " 1 0\n";
+            }
+            for (int k = 0; k < length; ++k) {
+                types += "5\n";
+                const std::string audio = k > 0 || oscillator
+                                              ? "0 " + std::to_string(oscillator ? k : k - 1) + " 0"
+                                              : "1 " + std::to_string(pick(-12000, 12000));
+                inputs += audio + " 1 " + std::to_string(pick(0, 12000)) + " 1 0 1 0 1 " +
+                          std::to_string(pick(0, 12000)) + "\n";
+            }
+            ExpectBothWaysAgree(40000, types + inputs, random);
+            ASSERT_FALSE(HasFatalFailure()) << "unit " << static_cast<int>(unit);
+        }
+    }
+    UseVectorUnitForWavefronts(BestVectorUnit());
+}
+
 // Envelopes restarted by their own output reaching the trigger level, or by an oscillator's
 // sync, or never: the stretches an envelope runs as plain ramps must end at every trigger.
 TEST(BlockLoop, EnvelopeTriggersRenderExactlyAsSampleBySample) {
@@ -117,6 +153,14 @@ TEST(BlockLoop, OscillatorIntoFileDumpWritesExactlyAsSampleBySample) {
     for (const char* wave : {"0 0", "0 1", "1 0", "1 1", "2 0", "2 1", "3 0", "3 1"})
         patches.push_back(std::string("2\n1 ") + wave +
                           "\n16 0 FILE\n1 6900 1 0 1 0 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n");
+    // Beside an oscillator whose pitch is its own output, so that the blocks keep their rows.
+    patches.push_back(
+        "3\n1 1 0\n16 0 FILE\n1 0 1\n1 6900 1 0 1 0 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n"
+        "0 2 0 1 0 1 0 1 6000 1 0\n");
+    // The lowest and the highest set pitch, whose phases wrap least and most often.
+    for (const char* pitch : {"1 0 1 0 1 0", "1 9000 1 3000 1 0"})
+        patches.push_back(std::string("2\n1 1 1\n16 0 FILE\n") + pitch +
+                          " 1 4000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n");
     // The pitch follows another oscillator; the dumped one's sync restarts a third, whose pitch
     // its main output is too (or only its sync is read).
     for (const char* third : {"0 1 0", "1 3000"})

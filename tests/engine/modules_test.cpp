@@ -230,17 +230,13 @@ TEST(FileDumpConversion, ScalesTruncatesAndStaysWithin16Bits) {
                           Case{-12004, -32768}, Case{32767, 32767}, Case{-32768, -32768}})
         EXPECT_EQ(LevelToSample(c.level), c.sample) << c.level;
 
-    // The block-wise loop looks the bytes up instead; the table is made when a dump opens.
-    SampleFile file;
-    FileDumpState state;
-    FileDumpOpen(state, file, "/dev/null", 1, 1);
+    // The block-wise loop looks the bytes up instead.
     for (int bits = 0; bits < 65536; ++bits) {
         const auto sample =
             static_cast<std::uint16_t>(LevelToSample(static_cast<SignalLevel>(bits)));
         ASSERT_EQ(LevelSampleBytes[bits].low, sample & 0xFF) << bits;
         ASSERT_EQ(LevelSampleBytes[bits].high, sample >> 8) << bits;
     }
-    EXPECT_TRUE(file.Close());
 }
 
 TEST(FileDumpHeader, SizesFollowTheSampleCount) {

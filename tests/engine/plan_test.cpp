@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "block_plan.h"
+#include "filter_wavefront.h"
 #include "patch_runner.h"
 #include "path_counts.h"
 
@@ -101,6 +102,12 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
         {DataPath::HeldPitch,
          "2\n1 0 1\n16 0 /dev/null\n0 7 0 1 0 1 0 1 6000 1 0\n"
          "0 0 0 1 0 1 0 1 0 1 0\n"},
+        // Beside an oscillator whose pitch is its own output, and alone.
+        {DataPath::SteadyWaveDump,
+         "3\n1 1 1\n16 0 /dev/null\n1 0 1\n1 6900 1 0 1 0 1 6000 1 0\n"
+         "0 0 0 1 0 1 0 1 0 1 0\n0 2 0 1 0 1 0 1 6000 1 0\n"},
+        {DataPath::SteadyWavesOnly,
+         "2\n1 1 1\n16 0 /dev/null\n1 6900 1 0 1 0 1 6000 1 0\n0 0 0 1 0 1 0 1 0 1 0\n"},
         {DataPath::MovingPitch,
          "2\n1 1 1\n1 0 1\n1 6000 1 0 1 0 1 6000 1 0\n"
          "0 0 0 1 0 1 0 1 6000 1 0\n"},
@@ -117,6 +124,13 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
         {DataPath::SeriesFilters,
          "3\n1 0 1\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n0 0 0 1 3000 1 0 1 0 1 9000\n"
          "0 1 0 1 5000 1 0 1 0 1 9000\n"},
+        // Eight filters ringing: some of their samples lie too near a float's rounding.
+        {DataPath::SeriesSettled,
+         "9\n1 0 1\n5\n5\n5\n5\n5\n5\n5\n5\n1 4500 1 0 1 0 1 6000 1 0\n"
+         "0 0 0 1 9000 1 0 1 0 1 9000\n0 1 0 1 8600 1 0 1 0 1 9300\n"
+         "0 2 0 1 8200 1 0 1 0 1 9600\n0 3 0 1 7800 1 0 1 0 1 9900\n"
+         "0 4 0 1 7400 1 0 1 0 1 10200\n0 5 0 1 7000 1 0 1 0 1 10500\n"
+         "0 6 0 1 6600 1 0 1 0 1 10800\n0 7 0 1 6200 1 0 1 0 1 11100\n"},
         // The second filter's cut-off hears the first, whose output moves every sample.
         {DataPath::FreshWeights,
          "3\n1 0 1\n5\n5\n0 2 0 1 0 1 0 1 6000 1 0\n0 0 0 0 2 0 1 3000 1 0 1 9000\n"
@@ -129,6 +143,8 @@ TEST(BlockRunners, TakeEveryPathTheLevelsChoose) {
          "1 0 1 0 1 0 1 0 1 0\n"},
     };
     for (const PathCase& c : cases) {
+        // Only a wavefront has rounds to settle; a processor without one has none.
+        if (c.path == DataPath::SeriesSettled && WavefrontWidth() == 0) continue;
         PatchRunner runner;
         ASSERT_TRUE(runner.Load(std::string("20000 ") + c.patch)) << runner.error();
         for (long long& count : PathCounts) count = 0;

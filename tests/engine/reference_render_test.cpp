@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "block_loop.h"
 #include "patch_runner.h"
 #include "random_patch.h"
 #include "sample_file.h"
@@ -55,11 +56,12 @@ bool MainReadBeyondFileDumps(const SignalBus& bus, int m) {
 }
 
 // A random patch rendered three ways: the block loop runs stretches of random length that are
-// one block each, whose every output it keeps in its block buffers (but for an oscillator's
-// sync output that no input reads, and its main output that only File dumps read, of which it
-// may keep the last value only: the files show the rest); the sample-by-sample
-// order and the reference run the same samples one at a time. Each output is compared after
-// every sample, and each File dump's bytes at the end. File names in the text start with @.
+// one block each, whose every output it keeps in its block buffers where it keeps any (see
+// BlocksKeepRows), but for an oscillator's sync output that no input reads, and its main output
+// that only File dumps read, of which it may keep the last value only (the files show the
+// rest); the sample-by-sample order and the reference run the same samples one at a time. Each
+// output is compared after every sample, and each File dump's bytes at the end. File names in
+// the text start with @.
 void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, std::int32_t samples,
                                  std::mt19937& random) {
     PatchRunner blockwise, oneByOne;
@@ -91,7 +93,7 @@ void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, st
                     const bool kept =
                         bus.ModuleTable[m].typeCode != OscillatorType ||
                         (o == 0 ? MainReadBeyondFileDumps(bus, m) : bus.Blocks.syncRead[m]);
-                    if (block > 0 && (kept || last)) {
+                    if (block > 0 && BlocksKeepRows(bus) && (kept || last)) {
                         ASSERT_EQ(bus.Blocks.outputs[m][o][t + 1], expected)
                             << "block-wise: module " << m << " output " << o << " sample " << sample
                             << "\n"

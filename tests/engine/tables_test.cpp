@@ -76,6 +76,13 @@ TEST(PitchIncrementTable, LookUpGivesTheRulesIncrementForEverySum) {
         ASSERT_EQ(OscillatorIncrement(PitchInputs{sum}), IncrementForPitch(sum)) << "sum " << sum;
 }
 
+// A steady oscillator into a File dump steps four phases by four increments each, with one
+// subtraction for the modulus: that needs four of the highest increment below one cycle.
+TEST(PitchIncrementTable, FourOfTheHighestIncrementStayWithinOneCycle) {
+    EXPECT_LT(4 * IncrementForPitch(FullScale), WaveTableLength * 1000);
+    EXPECT_EQ(IncrementForPitch(3 * FullScale), IncrementForPitch(FullScale));
+}
+
 TEST(FilterTables, FollowTangentRuleToTheNearestFloat) {
     for (int n = 0; n < SemitoneTableLength; ++n) {
         const double hz = 440.0 * std::pow(2.0, (n - 69) / 12.0);
