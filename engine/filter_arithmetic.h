@@ -137,12 +137,12 @@ struct WeighedLevels {
 // with u = 2^-53, B the real denominator and T as below, the numerator's factors are t2
 // (exact), 2·t2 − 2 (one rounding) and (1 − k) + t2 (two, the first of 1 − k, at most
 // 1 + k ≤ (1 + 2^-24)·B in size, B holding k rounded to float); the three products and the two
-// sums add a rounding of their results each. So the computed numerator is within u·(4T + (1 + 2^-24)·|y2|)·B of the real one. b is
-// within 2u·B of B (two sums of positive terms), its reciprocal within 3u of 1/B relatively,
-// and the last product adds u·|z|: altogether |z − real| < u·(8T + (1 + 2^-24)·|y2|) + O(u²)
-// < 9u·(T + |y2|), below the 8u·(T + 5|y2|) + u·|y2| < 2^-49·(T + 5|y2|) the argument allows
-// FilterEstimate's z, so the bound keeps all of its sixteenfold slack. (Silence stays exact as
-// there: a zero numerator times the positive reciprocal is +0.)
+// sums add a rounding of their results each. So the computed numerator is within u·(4T + (1 +
+// 2^-24)·|y2|)·B of the real one. b is within 2u·B of B (two sums of positive terms), its
+// reciprocal within 3u of 1/B relatively, and the last product adds u·|z|: altogether |z − real| <
+// u·(8T + (1 + 2^-24)·|y2|) + O(u²) < 9u·(T + |y2|), below the 8u·(T + 5|y2|) + u·|y2| < 2^-49·(T +
+// 5|y2|) the argument allows FilterEstimate's z, so the bound keeps all of its sixteenfold slack.
+// (Silence stays exact as there: a zero numerator times the positive reciprocal is +0.)
 [[gnu::always_inline]] inline double FilterEstimateReciprocalLast(double x0, double x1, double x2,
                                                                   double y1, double y2,
                                                                   const FilterTerms& f) {
