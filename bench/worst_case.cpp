@@ -228,6 +228,18 @@ int main(int argc, char** argv) {
         }
         return status;
     }
+    // Numbers only: a word taken for a count of 0 would search nothing and judge that met.
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg.empty() || arg.find_first_not_of("0123456789.") != std::string::npos) {
+            std::fprintf(stderr,
+                         "usage: worst_case [COUNT] [SECONDS] [SEED] [KEEP]\n"
+                         "       worst_case --time [RUNS] FILE...\n"
+                         "'%s' is not a number\n",
+                         argv[a]);
+            return 64;
+        }
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 600;
     const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
@@ -289,8 +301,12 @@ int main(int argc, char** argv) {
             f.kept.own.samplesPerSecond / 1e6, f.kept.own.cyclesPerSample,
             f.kept.inQuickMoment ? "" : ", no quick moment", f.search.own.samplesPerSecond / 1e6,
             f.again.own.samplesPerSecond / 1e6, f.description.c_str());
-    const double slowest = worst.empty() ? 0.0 : worst.front().kept.own.samplesPerSecond;
+    if (worst.empty()) {
+        std::printf("\nslowest: none, no patch was timed (target at least 15): not judged\n");
+        return 1;
+    }
+    const double slowest = worst.front().kept.own.samplesPerSecond;
     std::printf("\nslowest: %.1f M samples/s (target at least 15): %s\n", slowest / 1e6,
-                worst.empty() || slowest >= 15e6 ? "met" : "NOT met");
+                slowest >= 15e6 ? "met" : "NOT met");
     return 0;
 }
