@@ -27,25 +27,40 @@ namespace corvane {
 namespace {
 // The same code for each vector unit: the compiler makes each one's instructions of it.
 #if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define CORVANE_WAVEFRONT_AVX2
 namespace avx2 {
 #include "filter_wavefront_kernel.h"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 // The widening intrinsics start from the compiler's own undefined vector, which its flow
 // analysis then takes for a value used uninitialised.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define CORVANE_WAVEFRONT_AVX512
 namespace avx512 {
 #include "filter_wavefront_kernel.h"
 }  // namespace avx512
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #undef CORVANE_WAVEFRONT_AVX2
 #undef CORVANE_WAVEFRONT_AVX512
 #endif
