@@ -270,6 +270,15 @@ pid_t AwaitEngine(pid_t cvnrender, const std::string& sampleFile) {
     return 0;
 }
 
+// Whether the file at path holds text, awaited for ten seconds.
+bool AwaitOutput(const std::string& path, const std::string& text) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (ReadBytes(path).find(text) != std::string::npos) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
 TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
     struct Case {
         int signal;
@@ -289,6 +298,9 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
         const pid_t engine = AwaitEngine(cvnrender, out + "/BASS.WAV");
         ASSERT_NE(engine, 0) << "the engine did not start";
         ASSERT_FALSE(std::filesystem::is_empty(home / "tmp"));
+        // Stopped before its first sample, an engine leaves no file (nothing to keep); its first
+        // progress count says it has samples to give.
+        ASSERT_TRUE(AwaitOutput(home / "stdout", " / ")) << "the engine rendered nothing";
         kill(cvnrender, c.signal);
         RunResult r = FinishCvnrender(cvnrender, home);
         // cvnrender has waited for its engine, so the engine is gone by now.
