@@ -185,27 +185,6 @@ constexpr auto MakeIntoFileDumpRunners(std::index_sequence<Kinds...>) {
 constexpr auto IntoFileDumpRunners =
     MakeIntoFileDumpRunners(std::make_index_sequence<2 * SteadyOffset>{});
 
-// Whether a steady oscillator kind of a table waveform.
-constexpr bool SteadyWaveKind(int kind) {
-    return kind < 2 * SteadyOffset && KindSteady(kind) && KindWaveform(kind) < WaveTableCount;
-}
-
-// Whether every group of the plan is a steady table oscillator that only the File dump after it
-// reads: then no row is read by anything, and a block may be as long as the files have room for
-// (see RunBlocks).
-bool OnlySteadyWavesIntoFileDumps(const SignalBus& bus) {
-    const BlockPlan& plan = bus.Blocks;
-    for (int g = 0; g < plan.groupCount; ++g) {
-        if (plan.runner[g] == GroupRunner::RunBefore) continue;  // the group before runs it
-        const int m = plan.members[plan.groupStart[g]];
-        if (plan.runner[g] != GroupRunner::OscillatorIntoFileDump ||
-            !SteadyWaveKind(static_cast<int>(bus.ModuleTable[m].kind)) || plan.mainReaders[m] > 1 ||
-            plan.syncRead[m])
-            return false;
-    }
-    return true;
-}
-
 // Such an oscillator and its File dump for n samples, with no row: the last levels go straight
 // to the output table.
 template <int Kind>
@@ -446,10 +425,6 @@ bool FirstTickToRun(const SignalBus& bus) {
 
 }  // namespace
 
-bool BlocksKeepRows(const SignalBus& bus) {
-    return !OnlySteadyWavesIntoFileDumps(bus);
-}
-
 bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     BlockPlan& plan = bus.Blocks;
     const int count = bus.header.ModuleCount;
@@ -460,7 +435,7 @@ bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last) {
     }
     // Where no row is read, a block is not held to the rows' length: it goes to the end of the
     // stretch or of a file's room, whichever comes first.
-    const bool withoutRows = !BlocksKeepRows(bus);
+    const bool withoutRows = !plan.keepsRows;
     while (j < last) {
         std::int32_t n = last - j < BlockLength || withoutRows ? last - j : BlockLength;
         for (int d = 0; d < plan.fileDumpCount; ++d) {

@@ -15,9 +15,4 @@ struct SignalBus;
 // sample it would have happened on anyway: false then, as RunSampleLoop.
 bool RunBlocks(SignalBus& bus, std::int32_t first, std::int32_t last);
 
-// Whether the blocks keep their rows of levels: not where every group is a steady table
-// oscillator that only the File dump after it reads, whose blocks then run without rows and as
-// long as the files have room for, only the last levels kept in the output table.
-bool BlocksKeepRows(const SignalBus& bus);
-
 }  // namespace corvane

@@ -260,6 +260,21 @@ MixedStep PlanMixedStep(const SignalBus& bus, int module, const int (&filters)[2
     return step;
 }
 
+// Whether every group of the plan is a steady table oscillator that only the File dump after it
+// reads: then no row is read by anything (see BlockPlan::keepsRows).
+bool OnlySteadyWavesIntoFileDumps(const SignalBus& bus) {
+    const BlockPlan& plan = bus.Blocks;
+    for (int g = 0; g < plan.groupCount; ++g) {
+        if (plan.runner[g] == GroupRunner::RunBefore) continue;  // the group before runs it
+        const int m = plan.members[plan.groupStart[g]];
+        if (plan.runner[g] != GroupRunner::OscillatorIntoFileDump ||
+            !SteadyWaveKind(static_cast<int>(bus.ModuleTable[m].kind)) || plan.mainReaders[m] > 1 ||
+            plan.syncRead[m])
+            return false;
+    }
+    return true;
+}
+
 // Each group's runner, and a mixed group's steps.
 void PlanGroupRunners(SignalBus& bus) {
     BlockPlan& plan = bus.Blocks;
@@ -384,6 +399,7 @@ void PlanBlocks(SignalBus& bus, const ConnectionSpecs& connections) {
     LayOutInputs(bus, connections);
     PlanFilterWeightTables(bus, connections);
     PlanGroupRunners(bus);
+    plan.keepsRows = !OnlySteadyWavesIntoFileDumps(bus);
     plan.ready = true;
 }
 

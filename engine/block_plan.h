@@ -201,6 +201,10 @@ struct BlockPlan {
     int mixedFilters[MaxModules][2] = {};
     // A chain's length, by its first group: the groups g … g + length − 1 are its filters.
     int chainLength[MaxModules] = {};
+    // Whether the blocks keep their rows of levels: not where every group is a steady table
+    // oscillator that only the File dump after it reads, whose blocks then run without rows and
+    // as long as the files have room for, only the last levels kept in the output table.
+    bool keepsRows = true;
 
     // The weights by cut-off level for the filters of feedback groups whose resonance is a set
     // level: their cut-off moves every sample, on the path from one filter's output to the

@@ -46,6 +46,11 @@ constexpr bool KindSteady(int kind) {
     return kind >= SteadyOffset;
 }
 
+// Whether a steady oscillator kind of a table waveform.
+constexpr bool SteadyWaveKind(int kind) {
+    return kind < 2 * SteadyOffset && KindSteady(kind) && KindWaveform(kind) < WaveTableCount;
+}
+
 // The numbering above is arithmetic that the set-up computes and the kernels decode; it must
 // match the enumerators one for one.
 constexpr bool OscillatorKindsRoundTrip() {

@@ -57,8 +57,8 @@ bool MainReadBeyondFileDumps(const SignalBus& bus, int m) {
 
 // A random patch rendered three ways: the block loop runs stretches of random length that are
 // one block each, whose every output it keeps in its block buffers where it keeps any (see
-// BlocksKeepRows), but for an oscillator's sync output that no input reads, and its main output
-// that only File dumps read, of which it may keep the last value only (the files show the
+// BlockPlan::keepsRows), but for an oscillator's sync output that no input reads, and its main
+// output that only File dumps read, of which it may keep the last value only (the files show the
 // rest); the sample-by-sample order and the reference run the same samples one at a time. Each
 // output is compared after every sample, and each File dump's bytes at the end. File names in
 // the text start with @.
@@ -93,7 +93,7 @@ void ExpectRendersAsTheReference(const TempDir& dir, const std::string& text, st
                     const bool kept =
                         bus.ModuleTable[m].typeCode != OscillatorType ||
                         (o == 0 ? MainReadBeyondFileDumps(bus, m) : bus.Blocks.syncRead[m]);
-                    if (block > 0 && BlocksKeepRows(bus) && (kept || last)) {
+                    if (block > 0 && bus.Blocks.keepsRows && (kept || last)) {
                         ASSERT_EQ(bus.Blocks.outputs[m][o][t + 1], expected)
                             << "block-wise: module " << m << " output " << o << " sample " << sample
                             << "\n"
