@@ -51,6 +51,16 @@ struct Launch {
     rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
+// Whether done() comes true, asked every 5 ms for ten seconds.
+template <class Condition>
+bool AwaitTenSeconds(Condition done) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (done()) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
 // Starts cvnrender with the arguments (no shell), standard input at end of input, in a fresh
 // environment whose settings and temporary folders live in home. Returns the child's id.
 pid_t StartCvnrender(const std::vector<std::string>& arguments, const TempFolder& home,
@@ -258,25 +268,22 @@ bool HoldsAFileIn(pid_t process, const std::string& folder) {
 pid_t AwaitEngine(pid_t cvnrender, const std::string& sampleFile) {
     const auto engine = std::filesystem::canonical(CVNVSE_PATH);
     const std::string folder = std::filesystem::path(sampleFile).parent_path().string();
-    for (int attempt = 0; attempt < 2000; ++attempt) {
+    pid_t found = 0;
+    AwaitTenSeconds([&] {
         for (pid_t child : ChildrenOf(cvnrender)) {
             std::error_code error;
             auto exe =
                 std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-            if (!error && exe == engine && HoldsAFileIn(child, folder)) return child;
+            if (!error && exe == engine && HoldsAFileIn(child, folder)) found = child;
         }
-        usleep(5000);
-    }
-    return 0;
+        return found != 0;
+    });
+    return found;
 }
 
 // Whether the file at path holds text, awaited for ten seconds.
 bool AwaitOutput(const std::string& path, const std::string& text) {
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        if (ReadBytes(path).find(text) != std::string::npos) return true;
-        usleep(5000);
-    }
-    return false;
+    return AwaitTenSeconds([&] { return ReadBytes(path).find(text) != std::string::npos; });
 }
 
 TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
@@ -318,14 +325,11 @@ TEST(Cvnrender, ATerminationSignalStopsTheEngineAndClearsUp) {
 
 // Whether process pid has ended (gone, or a zombie nobody reaped yet), awaited for ten seconds.
 bool AwaitEnd(pid_t pid) {
-    for (int attempt = 0; attempt < 2000; ++attempt) {
+    return AwaitTenSeconds([&] {
         const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
         const auto close = stat.rfind(')');
-        if (stat.empty() || (close != std::string::npos && stat.substr(close + 1, 3) == " Z "))
-            return true;
-        usleep(5000);
-    }
-    return false;
+        return stat.empty() || (close != std::string::npos && stat.substr(close + 1, 3) == " Z ");
+    });
 }
 
 TEST(Cvnrender, KilledItLeavesNoEngineAndNoFolderBehind) {
@@ -422,14 +426,10 @@ struct TerminalRun {
     }
     // Waits up to ten seconds for the terminal to show `text`; whether it did.
     bool AwaitShown(const std::string& text) {
-        for (int attempt = 0; attempt < 2000; ++attempt) {
-            {
-                const std::lock_guard lock(guard);
-                if (output.find(text) != std::string::npos) return true;
-            }
-            usleep(5000);
-        }
-        return false;
+        return AwaitTenSeconds([&] {
+            const std::lock_guard lock(guard);
+            return output.find(text) != std::string::npos;
+        });
     }
     // The exit status, or 128 + the signal; the output is complete afterwards.
     int Finish() {
