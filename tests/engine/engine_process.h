@@ -29,7 +29,8 @@ namespace detail {
 
 // Runs the engine in dir with the arguments (the editor's "~CVN0001.TMP" by default).
 inline void ExecEngine(const std::string& dir, const std::vector<std::string>& env,
-                       const std::vector<std::string>& arguments = {"~CVN0001.TMP"}) {
+                       const std::vector<std::string>& arguments = {"~CVN0001.TMP"},
+                       const char* engine = CVNVSE_PATH) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("CORVANE_SPEAKER", "off", 1);
     setenv("LC_ALL", "C", 1);
@@ -37,7 +38,7 @@ inline void ExecEngine(const std::string& dir, const std::vector<std::string>& e
     std::vector<char*> argv{const_cast<char*>("cvnvse")};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(CVNVSE_PATH, argv.data());
+    execv(engine, argv.data());
     _exit(127);
 }
 

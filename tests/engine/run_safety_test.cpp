@@ -393,10 +393,14 @@ TEST(EngineSafety, NoRoomForATemporaryRefusesTheRunWithTheReason) {
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
     WriteFileBytes(dir / Description, SineTo(10, "locked/out.wav"));
     ASSERT_EQ(chmod((dir / Description).c_str(), 0644), 0);
-    // Root may write anywhere; the engine then runs as a user who may not.
+    // Root may write anywhere; the engine then runs as a user who may not, from a copy beside
+    // the test's files, which that user can reach wherever the checkout lies.
+    const std::string engine = dir / "cvnvse";
+    std::filesystem::copy_file(CVNVSE_PATH, engine);
+    ASSERT_EQ(chmod(engine.c_str(), 0755), 0);
     const auto run = testing::detail::RunOnPipe([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-        testing::detail::ExecEngine(dir.path(), {});
+        testing::detail::ExecEngine(dir.path(), {}, {"~CVN0001.TMP"}, engine.c_str());
     });
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("FAILED\n\n  *** Could not open sample file for output: "
